@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (only what is missing), then configures and builds.
+# Usage: scripts/setup.sh <build-dir> <cmake options...>
+set -euo pipefail
+
+PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
+          clang libclang-rt-14-dev xauth)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$pkg")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages and not root: run as root or install them: ${missing[*]}" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$1
+shift
+cmake -S "$top" -B "$build_dir" -G Ninja "$@"
+cmake --build "$build_dir" --parallel "$(nproc)"
