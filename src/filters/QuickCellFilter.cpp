@@ -1,0 +1,105 @@
+#include "QuickCellFilter.h"
+
+QuickCellFilter::QuickCellFilter(const MsgLoggingProducer* producer)
+    : MsgLoggingProducer(producer)
+    , m_wildcardConfig(producer)
+    , m_regExp(QString(), Qt::CaseInsensitive, QRegExp::WildcardUnix)
+{
+}
+
+QuickCellFilter::QuickCellFilter(const QuickCellFilter& other) = default;
+
+QuickCellFilter& QuickCellFilter::operator=(const QuickCellFilter& other)
+{
+    if (this != &other) {
+        m_mode = other.m_mode;
+        m_matchCase = other.m_matchCase;
+        m_matchFullColumn = other.m_matchFullColumn;
+        m_string = other.m_string;
+        m_wildcardConfig = other.m_wildcardConfig;
+        prepare();
+    }
+    return *this;
+}
+
+QuickCellFilter::~QuickCellFilter() = default;
+
+bool QuickCellFilter::operator==(const QuickCellFilter& other) const
+{
+    return m_wildcardConfig == other.m_wildcardConfig && m_matchFullColumn == other.m_matchFullColumn
+        && m_matchCase == other.m_matchCase && m_mode == other.m_mode
+        && m_string.compare(other.m_string, m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+void QuickCellFilter::setString(const QString& string)
+{
+    if (string == m_string) {
+        return;
+    }
+    m_string = string;
+    prepare();
+}
+
+void QuickCellFilter::setMode(Mode mode)
+{
+    if (mode == m_mode) {
+        return;
+    }
+    m_mode = mode;
+    prepare();
+}
+
+void QuickCellFilter::setMatchCase(bool matchCase)
+{
+    m_matchCase = matchCase;
+    prepare();
+}
+
+void QuickCellFilter::setMatchFullColumn(bool matchFullColumn)
+{
+    m_matchFullColumn = matchFullColumn;
+}
+
+void QuickCellFilter::setWildCardConfig(const WildcardConfig& config)
+{
+    m_wildcardConfig = config;
+    setLogBuffer(config.getLogBuffer());
+    prepare();
+}
+
+bool QuickCellFilter::isValid() const
+{
+    return m_string.isEmpty() || m_regExp.isValid();
+}
+
+bool QuickCellFilter::matches(const QString& text) const
+{
+    if (m_string.isEmpty()) {
+        return true;
+    }
+    if (m_matchFullColumn) {
+        return m_regExp.exactMatch(text);
+    }
+    return m_regExp.indexIn(text, 0) >= 0;
+}
+
+void QuickCellFilter::prepare()
+{
+    QString pattern = m_string;
+    QRegExp::PatternSyntax syntax = QRegExp::FixedString;
+    switch (m_mode) {
+    case Wildcard:
+        // processPattern escapes with "\", which only the Unix wildcard syntax honours.
+        pattern = m_wildcardConfig.processPattern(m_string);
+        syntax = QRegExp::WildcardUnix;
+        break;
+    case RegularExpression:
+        syntax = QRegExp::RegExp2;
+        break;
+    case FixedString:
+        break;
+    }
+    m_regExp = QRegExp(pattern, m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive, syntax);
+    // Compile now rather than at the first match.
+    m_regExp.isValid();
+}
