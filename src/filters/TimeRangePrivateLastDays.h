@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TimeRangePrivate.h"
+
+// The last count days, time of day kept, up to the extension past now. Internal; user-interface thread only.
+class TimeRangePrivateLastDays : public TimeRangePrivate
+{
+public:
+    explicit TimeRangePrivateLastDays(const MsgLoggingProducer* producer);
+
+    TimeRangePrivate* clone() const override;
+    QDateTime getStartTime(int count, int nowExtensionSec) const override;
+    void setStartTime(const QDateTime& time) override;
+    QDateTime getEndTime(int count, int nowExtensionSec) const override;
+    void setEndTime(const QDateTime& time) override;
+    QString getDescription(int count, int nowExtensionSec) const override;
+    QString getValueLabel() const override;
+
+private:
+    TimeRangePrivateLastDays(const TimeRangePrivateLastDays& other) = default;
+};

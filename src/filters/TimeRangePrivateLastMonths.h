@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TimeRangePrivate.h"
+
+// The last count months from midnight, up to the extension past now. Internal; user-interface thread only.
+class TimeRangePrivateLastMonths : public TimeRangePrivate
+{
+public:
+    explicit TimeRangePrivateLastMonths(const MsgLoggingProducer* producer);
+
+    TimeRangePrivate* clone() const override;
+    QDateTime getStartTime(int count, int nowExtensionSec) const override;
+    void setStartTime(const QDateTime& time) override;
+    QDateTime getEndTime(int count, int nowExtensionSec) const override;
+    void setEndTime(const QDateTime& time) override;
+    QString getDescription(int count, int nowExtensionSec) const override;
+    QString getValueLabel() const override;
+
+private:
+    TimeRangePrivateLastMonths(const TimeRangePrivateLastMonths& other) = default;
+};
