@@ -1,0 +1,3 @@
+#include "AlertQueryHandler.h"
+
+AlertQueryHandler::~AlertQueryHandler() = default;

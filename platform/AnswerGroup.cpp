@@ -1,0 +1,3 @@
+#include "AnswerGroup.h"
+
+AnswerGroup::~AnswerGroup() = default;

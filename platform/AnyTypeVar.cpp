@@ -1,0 +1,8 @@
+#include "AnyTypeVar.h"
+
+AnyTypeVar::AnyTypeVar(Variable* value)
+    : WrappedVar(value)
+{
+}
+
+AnyTypeVar::~AnyTypeVar() = default;

@@ -1,0 +1,8 @@
+#include "MixedVar.h"
+
+MixedVar::MixedVar(Variable* value)
+    : WrappedVar(value)
+{
+}
+
+MixedVar::~MixedVar() = default;

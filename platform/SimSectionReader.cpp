@@ -1,0 +1,5 @@
+#include "SimSectionReader.h"
+
+SimSectionReader::~SimSectionReader() = default;
+
+void SimSectionReader::discard() { }

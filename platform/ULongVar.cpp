@@ -1,0 +1,4 @@
+#include "ULongVar.h"
+
+// Out of line: the vtable and type info live in this library.
+ULongVar::~ULongVar() = default;
