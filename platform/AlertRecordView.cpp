@@ -1,0 +1,3 @@
+#include "AlertRecordView.h"
+
+AlertRecordView::~AlertRecordView() = default;
