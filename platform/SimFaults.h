@@ -5,11 +5,13 @@
 #include "SimCall.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QVector>
 
 // Fault injection of the simulated runtime: refused calls and spoiled answers per call kind, and spoiled CTRL
-// results. Reached through SimRuntime::faults(); UI thread only.
+// results. Reached through SimRuntime::faults(). Thread-safe: identifier look-ups of pool threads consume
+// refusals too; a mutex guards the rules.
 class OASTUB_EXPORT SimFaults
 {
 public:
@@ -27,8 +29,8 @@ public:
 
     // Used by the runtime: consumes one refusal when the call is refused. `names` are the names the call is about.
     bool takeRefusal(SimCall call, const QStringList& names = QStringList());
-    // The fault for the next answer of the kind (consumes one use); null when answers stay whole.
-    const SimAnswerFault* takeAnswerFault(SimCall call);
+    // The fault for the next answer of the kind (consumes one use); false when answers stay whole.
+    bool takeAnswerFault(SimCall call, SimAnswerFault& fault);
     CtrlResult takeCtrlResult(const QString& function);
 
 private:
@@ -44,8 +46,8 @@ private:
         int remaining = -1;
     };
 
-    QHash<int, QVector<Refusal>> m_refusals;
-    QHash<int, SimAnswerFault> m_answerFaults;
-    SimAnswerFault m_lastTaken;
-    QVector<CtrlOverride> m_ctrlOverrides;
+    mutable QMutex m_mutex;
+    QHash<int, QVector<Refusal>> m_refusals; // guarded by m_mutex
+    QHash<int, SimAnswerFault> m_answerFaults; // guarded by m_mutex
+    QVector<CtrlOverride> m_ctrlOverrides; // guarded by m_mutex
 };

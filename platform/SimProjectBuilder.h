@@ -55,6 +55,8 @@ public:
     bool isOk() const { return m_error.isEmpty(); }
     const QString& error() const { return m_error; }
 
+    // The project as built so far (without the finishing additions).
+    const SimProject& draft() const { return m_project; }
     // The finished project; check isOk() first.
     SimProject project() const;
     // Installs into SimRuntime; false (and the error) when a call failed.

@@ -1,21 +1,606 @@
 #include "SimProjectLoader.h"
 
-#include "SimProject.h"
+#include "LangTextVar.h"
+#include "RecVar.h"
+#include "SimProjectBuilder.h"
+#include "SimRuntime.h"
+#include "SimSectionReader.h"
+#include "SimValueCodec.h"
 
-bool SimProjectLoader::loadFile(const QString&, QString& error)
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <memory>
+
+namespace {
+
+QMap<QString, SimSectionReader*>& sectionReaders()
 {
-    error = QStringLiteral("not yet");
-    return false;
+    static QMap<QString, SimSectionReader*> readers;
+    return readers;
 }
-bool SimProjectLoader::loadJson(const QByteArray&, const QString&, QString& error)
+
+// Reads one project file into a builder; every failure names its place (a key path) in the file.
+class Reader
 {
-    error = QStringLiteral("not yet");
-    return false;
-}
-bool SimProjectLoader::parse(const QByteArray&, const QString&, SimProject&, QString& error)
+public:
+    Reader(const QString& baseDir)
+        : m_baseDir(baseDir)
+    {
+    }
+
+    bool read(const QJsonObject& root, SimProjectBuilder& builder, QString& error);
+    const QStringList& unknownKeys() const { return m_unknownKeys; }
+
+private:
+    bool fail(const QString& place, const QString& message)
+    {
+        if (m_error.isEmpty())
+            m_error = place.isEmpty() ? message : QStringLiteral("%1: %2").arg(place, message);
+        return false;
+    }
+    // The builder's first error, at `place`.
+    bool check(const SimProjectBuilder& builder, const QString& place)
+    {
+        return builder.isOk() || fail(place, builder.error());
+    }
+    bool onlyKeys(const QJsonObject& object, const QStringList& keys, const QString& place);
+    bool need(const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& place);
+    bool optional(const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& place);
+    bool readLangText(const QJsonValue& value, const QString& place, LangText& text);
+    bool readSystems(const QJsonValue& value, SimProjectBuilder& builder);
+    bool readTypes(const QJsonValue& value, SimProjectBuilder& builder);
+    bool readDps(const QJsonValue& value, SimProjectBuilder& builder);
+    bool readElement(
+        const QJsonObject& object, const QString& element, const QString& place, SimProjectBuilder& builder);
+    bool readAlert(const QJsonValue& value, const QString& place, SimElementAlertConfig& config);
+    bool readCtrlLibraries(const QJsonValue& value, SimProjectBuilder& builder);
+    QString path(const QString& value) const;
+
+    QString m_baseDir;
+    QStringList m_languages { QStringLiteral("en_US.utf8") };
+    QStringList m_unknownKeys;
+    QString m_error;
+};
+
+QString typeText(QJsonValue::Type type)
 {
-    error = QStringLiteral("not yet");
-    return false;
+    switch (type) {
+    case QJsonValue::Bool:
+        return QStringLiteral("true or false");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a text");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    default:
+        return QStringLiteral("a value");
+    }
 }
-void SimProjectLoader::registerSectionReader(const QString&, SimSectionReader*) { }
-void SimProjectLoader::unregisterSectionReader(const QString&) { }
+
+QString at(const QString& place, const QString& key)
+{
+    return place.isEmpty() ? key : place + QLatin1Char('.') + key;
+}
+
+QString at(const QString& place, int index)
+{
+    return QStringLiteral("%1[%2]").arg(place).arg(index);
+}
+
+bool Reader::onlyKeys(const QJsonObject& object, const QStringList& keys, const QString& place)
+{
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!keys.contains(it.key()))
+            return fail(
+                at(place, it.key()), QStringLiteral("unknown key (known: %1)").arg(keys.join(QStringLiteral(", "))));
+    }
+    return true;
+}
+
+bool Reader::need(const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& place)
+{
+    if (!object.contains(key))
+        return fail(at(place, key), QStringLiteral("missing"));
+    return optional(object, key, type, place);
+}
+
+bool Reader::optional(const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& place)
+{
+    if (object.contains(key) && object.value(key).type() != type)
+        return fail(at(place, key), QStringLiteral("expected %1").arg(typeText(type)));
+    return true;
+}
+
+bool Reader::readLangText(const QJsonValue& value, const QString& place, LangText& text)
+{
+    text = LangText();
+    if (value.isString()) {
+        for (int i = 0; i < m_languages.size(); ++i)
+            text.setText(i, CharString(value.toString().toLatin1()));
+        return true;
+    }
+    if (!value.isObject())
+        return fail(place, QStringLiteral("expected a text or an object of texts per language"));
+    const QJsonObject object = value.toObject();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const int language = m_languages.indexOf(it.key());
+        if (language < 0)
+            return fail(at(place, it.key()), QStringLiteral("not a language of the project"));
+        if (!it.value().isString())
+            return fail(at(place, it.key()), QStringLiteral("expected a text"));
+        text.setText(language, CharString(it.value().toString().toLatin1()));
+    }
+    return true;
+}
+
+bool Reader::read(const QJsonObject& root, SimProjectBuilder& builder, QString& error)
+{
+    static const QStringList known = { QStringLiteral("languages"), QStringLiteral("activeLanguage"),
+        QStringLiteral("systems"), QStringLiteral("types"), QStringLiteral("dps"), QStringLiteral("projectPaths"),
+        QStringLiteral("productPath"), QStringLiteral("ctrlLibraries") };
+    for (auto it = root.constBegin(); it != root.constEnd(); ++it) {
+        if (!known.contains(it.key()))
+            m_unknownKeys.append(it.key());
+    }
+    bool ok = optional(root, QStringLiteral("languages"), QJsonValue::Array, QString())
+        && optional(root, QStringLiteral("activeLanguage"), QJsonValue::Double, QString())
+        && optional(root, QStringLiteral("projectPaths"), QJsonValue::Array, QString())
+        && optional(root, QStringLiteral("productPath"), QJsonValue::String, QString());
+    if (ok && root.contains(QStringLiteral("languages"))) {
+        QStringList languages;
+        const QJsonArray array = root.value(QStringLiteral("languages")).toArray();
+        for (int i = 0; ok && i < array.size(); ++i) {
+            if (!array.at(i).isString())
+                ok = fail(at(QStringLiteral("languages"), i), QStringLiteral("expected a text"));
+            languages.append(array.at(i).toString());
+        }
+        if (ok) {
+            m_languages = languages;
+            builder.setLanguages(languages, root.value(QStringLiteral("activeLanguage")).toInt(0));
+            ok = check(builder, QStringLiteral("languages"));
+        }
+    } else if (ok && root.contains(QStringLiteral("activeLanguage"))) {
+        builder.setLanguages(m_languages, root.value(QStringLiteral("activeLanguage")).toInt());
+        ok = check(builder, QStringLiteral("activeLanguage"));
+    }
+    ok = ok && readSystems(root.value(QStringLiteral("systems")), builder)
+        && readTypes(root.value(QStringLiteral("types")), builder)
+        && readDps(root.value(QStringLiteral("dps")), builder)
+        && readCtrlLibraries(root.value(QStringLiteral("ctrlLibraries")), builder);
+    const QJsonArray paths = root.value(QStringLiteral("projectPaths")).toArray();
+    for (int i = 0; ok && i < paths.size(); ++i) {
+        if (!paths.at(i).isString() || paths.at(i).toString().isEmpty())
+            ok = fail(at(QStringLiteral("projectPaths"), i), QStringLiteral("expected a directory"));
+        else
+            builder.addProjectPath(path(paths.at(i).toString()));
+    }
+    if (ok && root.contains(QStringLiteral("productPath")))
+        builder.setProductPath(path(root.value(QStringLiteral("productPath")).toString()));
+    ok = ok && check(builder, QStringLiteral("projectPaths"));
+    error = m_error;
+    return ok;
+}
+
+bool Reader::readSystems(const QJsonValue& value, SimProjectBuilder& builder)
+{
+    const QString place = QStringLiteral("systems");
+    if (!value.isArray() || value.toArray().isEmpty())
+        return fail(place, QStringLiteral("expected an array of at least one system"));
+    const QJsonArray systems = value.toArray();
+    for (int i = 0; i < systems.size(); ++i) {
+        const QString here = at(place, i);
+        if (!systems.at(i).isObject())
+            return fail(here, QStringLiteral("expected an object"));
+        const QJsonObject system = systems.at(i).toObject();
+        if (!onlyKeys(system,
+                { QStringLiteral("number"), QStringLiteral("name"), QStringLiteral("own"),
+                    QStringLiteral("connected") },
+                here)
+            || !need(system, QStringLiteral("number"), QJsonValue::Double, here)
+            || !need(system, QStringLiteral("name"), QJsonValue::String, here)
+            || !optional(system, QStringLiteral("own"), QJsonValue::Bool, here)
+            || !optional(system, QStringLiteral("connected"), QJsonValue::Bool, here))
+            return false;
+        const double number = system.value(QStringLiteral("number")).toDouble();
+        if (number != double(int(number)))
+            return fail(at(here, QStringLiteral("number")), QStringLiteral("expected a whole number"));
+        builder.addSystem(int(number), system.value(QStringLiteral("name")).toString(),
+            system.value(QStringLiteral("own")).toBool(false), system.value(QStringLiteral("connected")).toBool(true));
+        if (!check(builder, here))
+            return false;
+    }
+    if (builder.draft().ownSystem() == 0)
+        return fail(place, QStringLiteral("no system is marked \"own\""));
+    return true;
+}
+
+bool Reader::readTypes(const QJsonValue& value, SimProjectBuilder& builder)
+{
+    const QString place = QStringLiteral("types");
+    if (value.isUndefined())
+        return true;
+    if (!value.isArray())
+        return fail(place, QStringLiteral("expected an array"));
+    const QJsonArray types = value.toArray();
+    for (int i = 0; i < types.size(); ++i) {
+        const QString here = at(place, i);
+        if (!types.at(i).isObject())
+            return fail(here, QStringLiteral("expected an object"));
+        const QJsonObject type = types.at(i).toObject();
+        if (!onlyKeys(type, { QStringLiteral("name"), QStringLiteral("rootType"), QStringLiteral("elements") }, here)
+            || !need(type, QStringLiteral("name"), QJsonValue::String, here)
+            || !optional(type, QStringLiteral("rootType"), QJsonValue::String, here)
+            || !optional(type, QStringLiteral("elements"), QJsonValue::Array, here))
+            return false;
+        VariableType rootType = NOTYPE_VAR;
+        if (type.contains(QStringLiteral("rootType"))) {
+            rootType = SimValueCodec::typeByName(type.value(QStringLiteral("rootType")).toString());
+            if (rootType == NOTYPE_VAR)
+                return fail(at(here, QStringLiteral("rootType")),
+                    QStringLiteral("unknown value type (known: %1)")
+                        .arg(SimValueCodec::typeNames().join(QStringLiteral(", "))));
+        }
+        QList<QPair<QString, VariableType>> elements;
+        const QJsonArray array = type.value(QStringLiteral("elements")).toArray();
+        for (int e = 0; e < array.size(); ++e) {
+            const QString elementPlace = at(at(here, QStringLiteral("elements")), e);
+            if (!array.at(e).isObject())
+                return fail(elementPlace, QStringLiteral("expected an object"));
+            const QJsonObject element = array.at(e).toObject();
+            if (!onlyKeys(element, { QStringLiteral("path"), QStringLiteral("type") }, elementPlace)
+                || !need(element, QStringLiteral("path"), QJsonValue::String, elementPlace)
+                || !need(element, QStringLiteral("type"), QJsonValue::String, elementPlace))
+                return false;
+            const VariableType elementType
+                = SimValueCodec::typeByName(element.value(QStringLiteral("type")).toString());
+            if (elementType == NOTYPE_VAR)
+                return fail(at(elementPlace, QStringLiteral("type")),
+                    QStringLiteral("unknown value type (known: %1)")
+                        .arg(SimValueCodec::typeNames().join(QStringLiteral(", "))));
+            elements.append(qMakePair(element.value(QStringLiteral("path")).toString(), elementType));
+        }
+        builder.addType(type.value(QStringLiteral("name")).toString(), elements, rootType);
+        if (!check(builder, here))
+            return false;
+    }
+    return true;
+}
+
+bool Reader::readDps(const QJsonValue& value, SimProjectBuilder& builder)
+{
+    const QString place = QStringLiteral("dps");
+    if (value.isUndefined())
+        return true;
+    if (!value.isArray())
+        return fail(place, QStringLiteral("expected an array"));
+    const QJsonArray dps = value.toArray();
+    for (int i = 0; i < dps.size(); ++i) {
+        const QString here = at(place, i);
+        if (!dps.at(i).isObject())
+            return fail(here, QStringLiteral("expected an object"));
+        const QJsonObject dp = dps.at(i).toObject();
+        if (!onlyKeys(dp,
+                { QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("system"), QStringLiteral("number"),
+                    QStringLiteral("elements") },
+                here)
+            || !need(dp, QStringLiteral("name"), QJsonValue::String, here)
+            || !need(dp, QStringLiteral("type"), QJsonValue::String, here)
+            || !optional(dp, QStringLiteral("system"), QJsonValue::String, here)
+            || !optional(dp, QStringLiteral("number"), QJsonValue::Double, here)
+            || !optional(dp, QStringLiteral("elements"), QJsonValue::Object, here))
+            return false;
+        const double number = dp.value(QStringLiteral("number")).toDouble(0);
+        if (number < 0 || number > 4294967295.0 || number != double(qint64(number)))
+            return fail(at(here, QStringLiteral("number")), QStringLiteral("expected a whole number from 1"));
+        const QString name = dp.value(QStringLiteral("name")).toString();
+        const QString system = dp.value(QStringLiteral("system")).toString();
+        builder.addDp(name, dp.value(QStringLiteral("type")).toString(), system, DpIdType(number));
+        if (!check(builder, here))
+            return false;
+        const QJsonObject elements = dp.value(QStringLiteral("elements")).toObject();
+        for (auto it = elements.constBegin(); it != elements.constEnd(); ++it) {
+            const QString elementPlace = at(at(here, QStringLiteral("elements")), it.key());
+            if (!it.value().isObject())
+                return fail(elementPlace, QStringLiteral("expected an object"));
+            const QString path = it.key() == QLatin1String(".") ? QString() : it.key();
+            const QString element = (system.isEmpty() ? QString() : system + QLatin1Char(':')) + name + QLatin1Char('.')
+                + (path.startsWith(QLatin1Char('.')) ? path.mid(1) : path);
+            if (!readElement(it.value().toObject(), element, elementPlace, builder))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool Reader::readElement(
+    const QJsonObject& object, const QString& element, const QString& place, SimProjectBuilder& builder)
+{
+    if (!onlyKeys(object,
+            { QStringLiteral("value"), QStringLiteral("comment"), QStringLiteral("alias"), QStringLiteral("format"),
+                QStringLiteral("unit"), QStringLiteral("alert") },
+            place)
+        || !optional(object, QStringLiteral("alias"), QJsonValue::String, place)
+        || !optional(object, QStringLiteral("format"), QJsonValue::String, place)
+        || !optional(object, QStringLiteral("unit"), QJsonValue::String, place))
+        return false;
+    const SimProject& project = builder.draft();
+    DpIdentifier id;
+    if (!project.resolve(element, id))
+        return fail(place, QStringLiteral("the type has no such element"));
+    if (object.contains(QStringLiteral("value"))) {
+        const QJsonValue value = object.value(QStringLiteral("value"));
+        const QString here = at(place, QStringLiteral("value"));
+        const SimDpType::Element* typeElement = project.typeElement(
+            DpIdentifier(id.getSystem(), id.getDp(), id.getEl() == 0 ? DpIdentifier::RootElement : id.getEl()));
+        if (!typeElement || typeElement->valueType == NOTYPE_VAR)
+            return fail(here, QStringLiteral("the element holds no value"));
+        Variable* converted = nullptr;
+        if (typeElement->valueType == LANGTEXT_VAR) {
+            LangText text;
+            if (!readLangText(value, here, text))
+                return false;
+            converted = new LangTextVar(text);
+        } else {
+            QString error;
+            converted = SimValueCodec::fromVariant(typeElement->valueType, value.toVariant(), error);
+            if (!converted)
+                return fail(here,
+                    QStringLiteral("%1 (element type %2)").arg(error, SimValueCodec::typeName(typeElement->valueType)));
+        }
+        builder.setValue(element, converted);
+    }
+    if (object.contains(QStringLiteral("comment"))) {
+        LangText comment;
+        if (!readLangText(object.value(QStringLiteral("comment")), at(place, QStringLiteral("comment")), comment))
+            return false;
+        builder.setComment(element, comment);
+    }
+    if (object.contains(QStringLiteral("alias")))
+        builder.setAlias(element, object.value(QStringLiteral("alias")).toString());
+    if (object.contains(QStringLiteral("format")))
+        builder.setFormat(element, object.value(QStringLiteral("format")).toString());
+    if (object.contains(QStringLiteral("unit")))
+        builder.setUnit(element, object.value(QStringLiteral("unit")).toString());
+    if (object.contains(QStringLiteral("alert"))) {
+        SimElementAlertConfig config;
+        if (!readAlert(object.value(QStringLiteral("alert")), at(place, QStringLiteral("alert")), config))
+            return false;
+        builder.setAlertConfig(element, config);
+    }
+    return check(builder, place);
+}
+
+bool Reader::readAlert(const QJsonValue& value, const QString& place, SimElementAlertConfig& config)
+{
+    if (!value.isObject())
+        return fail(place, QStringLiteral("expected an object"));
+    const QJsonObject object = value.toObject();
+    if (!onlyKeys(object, { QStringLiteral("ranges") }, place)
+        || !need(object, QStringLiteral("ranges"), QJsonValue::Array, place))
+        return false;
+    const QJsonArray ranges = object.value(QStringLiteral("ranges")).toArray();
+    for (int i = 0; i < ranges.size(); ++i) {
+        const QString here = at(at(place, QStringLiteral("ranges")), i);
+        if (!ranges.at(i).isObject())
+            return fail(here, QStringLiteral("expected an object"));
+        const QJsonObject range = ranges.at(i).toObject();
+        static const QStringList texts
+            = { QStringLiteral("cameColor"), QStringLiteral("cameForeColor"), QStringLiteral("wentColor"),
+                  QStringLiteral("wentForeColor"), QStringLiteral("fontStyle"), QStringLiteral("panel") };
+        static const QStringList numbers
+            = { QStringLiteral("detail"), QStringLiteral("prior"), QStringLiteral("ackType"), QStringLiteral("dest") };
+        static const QStringList flags
+            = { QStringLiteral("ackable"), QStringLiteral("ackOblig"), QStringLiteral("sum") };
+        if (!onlyKeys(range,
+                texts + numbers + flags
+                    + QStringList { QStringLiteral("text"), QStringLiteral("abbr"), QStringLiteral("panelParams") },
+                here))
+            return false;
+        for (const QString& key : texts) {
+            if (!optional(range, key, QJsonValue::String, here))
+                return false;
+        }
+        for (const QString& key : numbers) {
+            if (!optional(range, key, QJsonValue::Double, here))
+                return false;
+            const double number = range.value(key).toDouble(0);
+            if (number != double(int(number)))
+                return fail(at(here, key), QStringLiteral("expected a whole number"));
+        }
+        for (const QString& key : flags) {
+            if (!optional(range, key, QJsonValue::Bool, here))
+                return false;
+        }
+        if (!optional(range, QStringLiteral("panelParams"), QJsonValue::Array, here))
+            return false;
+        SimElementAlertConfig::Range entry;
+        entry.detail = range.value(QStringLiteral("detail")).toInt(i + 1);
+        entry.prior = range.value(QStringLiteral("prior")).toInt(0);
+        entry.ackType = range.value(QStringLiteral("ackType")).toInt(0);
+        entry.dest = range.value(QStringLiteral("dest")).toInt(0);
+        entry.ackable = range.value(QStringLiteral("ackable")).toBool(true);
+        entry.ackOblig = range.value(QStringLiteral("ackOblig")).toBool(false);
+        entry.sum = range.value(QStringLiteral("sum")).toBool(false);
+        entry.cameColor = range.value(QStringLiteral("cameColor")).toString();
+        entry.cameForeColor = range.value(QStringLiteral("cameForeColor")).toString();
+        entry.wentColor = range.value(QStringLiteral("wentColor")).toString();
+        entry.wentForeColor = range.value(QStringLiteral("wentForeColor")).toString();
+        entry.fontStyle = range.value(QStringLiteral("fontStyle")).toString();
+        entry.panel = range.value(QStringLiteral("panel")).toString();
+        const QJsonArray params = range.value(QStringLiteral("panelParams")).toArray();
+        for (int p = 0; p < params.size(); ++p) {
+            if (!params.at(p).isString())
+                return fail(at(at(here, QStringLiteral("panelParams")), p), QStringLiteral("expected a text"));
+            entry.panelParams.append(params.at(p).toString());
+        }
+        if (range.contains(QStringLiteral("text"))
+            && !readLangText(range.value(QStringLiteral("text")), at(here, QStringLiteral("text")), entry.text))
+            return false;
+        if (range.contains(QStringLiteral("abbr"))
+            && !readLangText(range.value(QStringLiteral("abbr")), at(here, QStringLiteral("abbr")), entry.abbr))
+            return false;
+        config.ranges.append(entry);
+    }
+    return true;
+}
+
+bool Reader::readCtrlLibraries(const QJsonValue& value, SimProjectBuilder& builder)
+{
+    const QString place = QStringLiteral("ctrlLibraries");
+    if (value.isUndefined())
+        return true;
+    if (!value.isObject())
+        return fail(place, QStringLiteral("expected an object of libraries"));
+    const QJsonObject libraries = value.toObject();
+    for (auto library = libraries.constBegin(); library != libraries.constEnd(); ++library) {
+        const QString libraryPlace = at(place, library.key());
+        if (!library.value().isObject())
+            return fail(libraryPlace, QStringLiteral("expected an object of functions"));
+        const QJsonObject functions = library.value().toObject();
+        for (auto function = functions.constBegin(); function != functions.constEnd(); ++function) {
+            const QString here = at(libraryPlace, function.key());
+            if (!function.value().isObject())
+                return fail(here, QStringLiteral("expected an object"));
+            const QJsonObject definition = function.value().toObject();
+            if (!onlyKeys(definition,
+                    { QStringLiteral("result"), QStringLiteral("byFirstArgument"), QStringLiteral("delayMs") }, here)
+                || !optional(definition, QStringLiteral("byFirstArgument"), QJsonValue::Object, here)
+                || !optional(definition, QStringLiteral("delayMs"), QJsonValue::Double, here))
+                return false;
+            // Results are checked now so that a call cannot fail later.
+            QMap<QString, QJsonValue> results;
+            const QJsonObject byArgument = definition.value(QStringLiteral("byFirstArgument")).toObject();
+            for (auto it = byArgument.constBegin(); it != byArgument.constEnd(); ++it)
+                results.insert(it.key(), it.value());
+            for (auto it = results.constBegin(); it != results.constEnd(); ++it) {
+                QString error;
+                std::unique_ptr<Variable> probe(SimValueCodec::fromJson(it.value(), error));
+                if (!error.isEmpty())
+                    return fail(at(at(here, QStringLiteral("byFirstArgument")), it.key()), error);
+            }
+            const QJsonValue fallback = definition.value(QStringLiteral("result"));
+            QString error;
+            std::unique_ptr<Variable> probe(SimValueCodec::fromJson(fallback, error));
+            if (!error.isEmpty())
+                return fail(at(here, QStringLiteral("result")), error);
+            const int delay = definition.value(QStringLiteral("delayMs")).toInt(0);
+            if (delay < 0)
+                return fail(at(here, QStringLiteral("delayMs")), QStringLiteral("expected 0 or more"));
+            builder.addCtrlFunction(
+                library.key(), function.key(),
+                [results, fallback](const RecVar& args) -> Variable* {
+                    const Variable* first = args.getAt(0);
+                    const QString key = first ? QString::fromLatin1(first->toText().c_str()) : QString();
+                    QString error;
+                    return SimValueCodec::fromJson(results.value(key, fallback), error);
+                },
+                delay);
+            if (!check(builder, here))
+                return false;
+        }
+    }
+    return true;
+}
+
+QString Reader::path(const QString& value) const
+{
+    return QDir::isAbsolutePath(value) ? value : QDir(m_baseDir).filePath(value);
+}
+
+// Parses and builds; the section readers of unknown keys read (but do not apply) when `readers` is set.
+bool load(const QByteArray& json, const QString& baseDir, SimProject& project, QString& error,
+    QList<SimSectionReader*>* readers)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (document.isNull()) {
+        error = QStringLiteral("offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+        return false;
+    }
+    if (!document.isObject()) {
+        error = QStringLiteral("<root>: expected an object");
+        return false;
+    }
+    const QJsonObject root = document.object();
+    SimProjectBuilder builder;
+    Reader reader(baseDir);
+    if (!reader.read(root, builder, error))
+        return false;
+    project = builder.project();
+    for (const QString& key : reader.unknownKeys()) {
+        SimSectionReader* section = sectionReaders().value(key);
+        if (!section || !readers) {
+            if (!section) {
+                error = QStringLiteral("%1: unknown key").arg(key);
+                if (readers) {
+                    for (SimSectionReader* done : *readers)
+                        done->discard();
+                    readers->clear();
+                }
+                return false;
+            }
+            continue;
+        }
+        if (!section->read(root.value(key), key, project, error)) {
+            section->discard();
+            for (SimSectionReader* done : *readers)
+                done->discard();
+            readers->clear();
+            return false;
+        }
+        readers->append(section);
+    }
+    return true;
+}
+
+} // namespace
+
+bool SimProjectLoader::loadFile(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!loadJson(file.readAll(), QFileInfo(path).absolutePath(), error)) {
+        error = QStringLiteral("%1: %2").arg(path, error);
+        return false;
+    }
+    return true;
+}
+
+bool SimProjectLoader::loadJson(const QByteArray& json, const QString& baseDir, QString& error)
+{
+    SimProject project;
+    QList<SimSectionReader*> readers;
+    if (!load(json, baseDir, project, error, &readers))
+        return false;
+    SimRuntime::instance().installProject(project);
+    for (SimSectionReader* reader : readers)
+        reader->apply();
+    return true;
+}
+
+bool SimProjectLoader::parse(const QByteArray& json, const QString& baseDir, SimProject& project, QString& error)
+{
+    return load(json, baseDir, project, error, nullptr);
+}
+
+void SimProjectLoader::registerSectionReader(const QString& key, SimSectionReader* reader)
+{
+    if (reader)
+        sectionReaders().insert(key, reader);
+}
+
+void SimProjectLoader::unregisterSectionReader(const QString& key)
+{
+    sectionReaders().remove(key);
+}

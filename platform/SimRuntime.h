@@ -21,7 +21,8 @@ class RecVar;
 class WaitForAnswer;
 
 // The simulated manager behind the platform calls: the installed project, the time-ordered delivery queue,
-// connections, latencies, fault injection and the CTRL controller. One per process (instance()).
+// connections, latencies, fault injection and the CTRL controller. One per process (instance()), never destroyed,
+// so that callbacks may unregister from static destructors; reset() releases what it holds.
 //
 // Threads: everything runs in the UI thread (asserted), except reading the project from other threads, which must
 // hold projectLock() for reading; the UI thread takes it for writing whenever it changes the project.
@@ -90,12 +91,12 @@ public:
     void postHotLinkGroup(ChannelId channel, const DpHLGroup& group, int latencyMs);
     // Applies the answer faults of `call` (error group, null/flagged/missing items, split, delay, never answer) and
     // posts the answer through callBack or hotLinkCallBack(DpMsgAnswer&). With lastDelivery the channel closes
-    // after the last message (also when the answer is never sent: the channel then closes at once... silently,
-    // so that an owned callback is released).
+    // after the last message; an answer that is never sent closes a one-shot channel at once, so that an owned
+    // callback is released.
     void postShapedAnswer(
         SimCall call, ChannelId channel, const DpMsgAnswer& answer, int latencyMs, bool viaHotLink, bool lastDelivery);
-    // An event not tied to a callback.
-    void postTask(int latencyMs, std::function<void()> task);
+    // An event not tied to a callback. `discard` runs instead of `task` when reset() drops the event.
+    void postTask(int latencyMs, std::function<void()> task, std::function<void()> discard = nullptr);
     // A flag-1 callback of a refused request: deleted during the next dispatch.
     void deleteRefusedCallback(WaitForAnswer* callback);
     // See Manager::dispatch.
@@ -122,6 +123,8 @@ public:
     int dpConnect(const DpIdentList& ids, HotLinkWaitForAnswer* callback, bool del);
     int dpDisconnect(const DpIdentList& ids, HotLinkWaitForAnswer* callback);
     int checkIn(const CharString& script);
+    // The function's result passes SimFaults::takeCtrlResult: Nothing delivers null, WrongType a TextVar (an
+    // IntegerVar when the function returned a text).
     ExecReturn startFunc(int scriptId, const CharString& function, const RecVar* args, DoneCB* callback);
 
     // Element text without config part for fault and latency patterns ("Sys1:pump1.state"); empty when unknown.
