@@ -71,6 +71,10 @@ QString MsgLoggingMessage::shortFunctionName(const char* prettyFunction)
     const int with = text.indexOf(QLatin1String(" [with "));
     if (with >= 0)
         text.truncate(with);
+    // A lambda is named after the function that holds it.
+    const int lambda = text.indexOf(QLatin1String("::<lambda("));
+    if (lambda >= 0)
+        text.truncate(lambda);
     const int close = text.lastIndexOf(QLatin1Char(')'));
     if (close < 0)
         return text;

@@ -10,7 +10,6 @@ MsgLoggingProducer::MsgLoggingProducer()
 MsgLoggingProducer::MsgLoggingProducer(const MsgLoggingProducer* const parent)
     : m_logBuffer(parent->getLogBuffer())
 {
-    Q_ASSERT(parent);
 }
 
 MsgLoggingProducer::MsgLoggingProducer(const MsgLoggingProducer& other)

@@ -22,6 +22,7 @@ class MsgLoggerModel;
 class ALARMMODELS_EXPORT MsgLoggingProducer
 {
 public:
+    // Shares parent->getLogBuffer() (a multi-producer parent gives its first buffer); parent must not be null.
     explicit MsgLoggingProducer(const MsgLoggingProducer* const parent);
     MsgLoggingProducer(const MsgLoggingProducer& other);
     MsgLoggingProducer& operator=(const MsgLoggingProducer& other);
