@@ -40,7 +40,7 @@ bool SpecificOptions::parse(const QStringList& path, const QJsonValue& value)
     if (!jsonValueToObject(path, value, json)) {
         return false;
     }
-    for (auto member = json.constBegin(); member != json.constEnd() && getError().isEmpty(); ++member) {
+    for (auto member = json.constBegin(); member != json.constEnd(); ++member) {
         const QJsonValue memberValue = member.value();
         switch (memberValue.type()) {
         case QJsonValue::Bool:
@@ -54,6 +54,9 @@ bool SpecificOptions::parse(const QStringList& path, const QJsonValue& value)
             setError(QStringLiteral("%1: unexpected value type %2")
                          .arg(jsonHierarchyToString(path))
                          .arg(static_cast<int>(memberValue.type())));
+            break;
+        }
+        if (!getError().isEmpty()) {
             break;
         }
     }

@@ -91,6 +91,10 @@ void QuickCellFilter::prepare()
     case Wildcard:
         // processPattern escapes with "\", which only the Unix wildcard syntax honours.
         pattern = m_wildcardConfig.processPattern(m_string);
+        if (pattern.isEmpty()) {
+            // A lone zero-or-more wildcard converts to "no restriction"; as a whole-cell match it must stay one.
+            pattern = QStringLiteral("*");
+        }
         syntax = QRegExp::WildcardUnix;
         break;
     case RegularExpression:

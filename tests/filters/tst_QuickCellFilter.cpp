@@ -1,0 +1,295 @@
+#include "JsonTestLog.h"
+#include "QuickCellFilter.h"
+
+#include <QtTest>
+
+namespace {
+
+WildcardConfig makeWildcards(const MsgLoggingProducer* log, const QString& zeroOrMore, const QString& single)
+{
+    WildcardConfig config(log);
+    const QJsonObject json { { "matchZeroOrMoreChars", zeroOrMore }, { "matchSingleChar", single } };
+    if (!config.parse({ "<root>" }, json)) {
+        qFatal("bad wildcard characters in test data: %s", qPrintable(config.getError()));
+    }
+    return config;
+}
+
+} // namespace
+
+class tst_QuickCellFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void matches_data();
+    void matches();
+    void emptyFilter();
+    void invalidExpression();
+    void equality_data();
+    void equality();
+    void rebuildsOnlyOnChange();
+    void copyAndAssignment();
+
+private:
+    JsonTestLog m_log;
+};
+
+void tst_QuickCellFilter::matches_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("matchFullColumn");
+    QTest::addColumn<QString>("wildcards"); // zero-or-more and single character
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("expected");
+
+    const int fixed = QuickCellFilter::FixedString;
+    const int wildcard = QuickCellFilter::Wildcard;
+    const int regExp = QuickCellFilter::RegularExpression;
+
+    QTest::newRow("fixed: part, any case") << fixed << false << false << "*?"
+                                           << "PUMP"
+                                           << "Pump 1 failed" << true;
+    QTest::newRow("fixed: case") << fixed << true << false << "*?"
+                                 << "PUMP"
+                                 << "Pump 1 failed" << false;
+    QTest::newRow("fixed: wildcard is literal") << fixed << false << false << "*?"
+                                                << "a*b"
+                                                << "xa*by" << true;
+    QTest::newRow("fixed: no wildcard meaning") << fixed << false << false << "*?"
+                                                << "a*b"
+                                                << "axxb" << false;
+    QTest::newRow("fixed: full column") << fixed << false << true << "*?"
+                                        << "Pump"
+                                        << "Pump 1" << false;
+    QTest::newRow("fixed: full column, any case") << fixed << false << true << "*?"
+                                                  << "pump 1"
+                                                  << "Pump 1" << true;
+    QTest::newRow("fixed: non-ASCII, any case") << fixed << false << false << "*?"
+                                                << "ÜBER"
+                                                << "Temp über 50 °C" << true;
+
+    QTest::newRow("wildcard: part") << wildcard << false << false << "*?"
+                                    << "p?mp"
+                                    << "Main pump 1" << true;
+    QTest::newRow("wildcard: part anywhere") << wildcard << false << false << "*?"
+                                             << "p*"
+                                             << "a pump" << true;
+    QTest::newRow("wildcard: full column") << wildcard << false << true << "*?"
+                                           << "p*1"
+                                           << "pump 1" << true;
+    QTest::newRow("wildcard: full column, whole text") << wildcard << false << true << "*?"
+                                                       << "p*"
+                                                       << "a pump" << false;
+    QTest::newRow("wildcard: case") << wildcard << true << false << "*?"
+                                    << "P*"
+                                    << "pump" << false;
+    QTest::newRow("wildcard: case, same case") << wildcard << true << true << "*?"
+                                               << "P*"
+                                               << "Pump" << true;
+    QTest::newRow("wildcard: lone star, full column") << wildcard << false << true << "*?"
+                                                      << "*"
+                                                      << "any text" << true;
+    QTest::newRow("wildcard: escaped star is literal") << wildcard << false << true << "*?"
+                                                       << R"(a\*c)"
+                                                       << "a*c" << true;
+    QTest::newRow("wildcard: escaped star no wildcard") << wildcard << false << true << "*?"
+                                                        << R"(a\*c)"
+                                                        << "abc" << false;
+    QTest::newRow("wildcard: backslash before letter") << wildcard << false << true << "*?"
+                                                       << R"(C:\temp*)"
+                                                       << R"(C:\temp\x)" << true;
+    QTest::newRow("custom: configured character") << wildcard << false << true << "%?"
+                                                  << "a%c"
+                                                  << "abbc" << true;
+    QTest::newRow("custom: lone character, full column") << wildcard << false << true << "%?"
+                                                         << "%"
+                                                         << "abc" << true;
+    QTest::newRow("custom: star literal") << wildcard << false << true << "%?"
+                                          << "a*c"
+                                          << "a*c" << true;
+    QTest::newRow("custom: star no wildcard") << wildcard << false << true << "%?"
+                                              << "a*c"
+                                              << "abc" << false;
+    QTest::newRow("custom: star needs no backslash") << wildcard << false << true << "%?"
+                                                     << "a*c"
+                                                     << R"(a\*c)" << false;
+    QTest::newRow("custom: escaped configured literal") << wildcard << false << true << "%?"
+                                                        << R"(50\%)"
+                                                        << "50%" << true;
+    QTest::newRow("custom: escaped configured no wildcard") << wildcard << false << true << "%?"
+                                                            << R"(50\%)"
+                                                            << "500" << false;
+    QTest::newRow("custom single: question mark literal") << wildcard << false << false << "*#"
+                                                          << "ok?"
+                                                          << "ok?" << true;
+    QTest::newRow("custom single: question mark no wildcard") << wildcard << false << false << "*#"
+                                                              << "ok?"
+                                                              << "ok!" << false;
+    QTest::newRow("custom single: configured") << wildcard << false << true << "*#"
+                                               << "ok#"
+                                               << "ok!" << true;
+
+    QTest::newRow("regexp: part") << regExp << false << false << "*?"
+                                  << R"(pu.p \d)"
+                                  << "Main Pump 1" << true;
+    QTest::newRow("regexp: full column") << regExp << false << true << "*?"
+                                         << "Pu"
+                                         << "Pump" << false;
+    QTest::newRow("regexp: full column, whole") << regExp << false << true << "*?"
+                                                << R"(Pu\w+)"
+                                                << "Pump" << true;
+    QTest::newRow("regexp: case") << regExp << true << false << "*?"
+                                  << "pump"
+                                  << "Pump" << false;
+}
+
+void tst_QuickCellFilter::matches()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, matchFullColumn);
+    QFETCH(QString, wildcards);
+    QFETCH(QString, filter);
+    QFETCH(QString, text);
+
+    QuickCellFilter edited(&m_log);
+    edited.setWildCardConfig(makeWildcards(&m_log, wildcards.left(1), wildcards.mid(1)));
+    edited.setMode(QuickCellFilter::Mode(mode));
+    edited.setMatchCase(matchCase);
+    edited.setMatchFullColumn(matchFullColumn);
+    edited.setString(filter);
+    QVERIFY(edited.isValid());
+    QTEST(edited.matches(text), "expected");
+
+    // The proxy model takes the filter over by assignment, in any order of the edits.
+    QuickCellFilter applied(&m_log);
+    applied.setString(filter);
+    applied = edited;
+    QTEST(applied.matches(text), "expected");
+}
+
+void tst_QuickCellFilter::emptyFilter()
+{
+    QuickCellFilter filter(&m_log);
+    QVERIFY(filter.isEmpty());
+    QVERIFY(filter.isValid());
+    QCOMPARE(filter.getMode(), QuickCellFilter::Wildcard);
+    QVERIFY(filter.matches("anything"));
+    QVERIFY(filter.matches(QString()));
+
+    // Empty answers true without consulting the expression, in every mode.
+    filter.setMatchFullColumn(true);
+    filter.setMode(QuickCellFilter::RegularExpression);
+    QVERIFY(filter.matches("anything"));
+}
+
+void tst_QuickCellFilter::invalidExpression()
+{
+    QuickCellFilter filter(&m_log);
+    filter.setMode(QuickCellFilter::RegularExpression);
+    filter.setString("(");
+    QVERIFY(!filter.isEmpty());
+    QVERIFY(!filter.isValid());
+    QVERIFY(!filter.matches("("));
+    QCOMPARE(filter.getString(), QString("("));
+
+    filter.setMode(QuickCellFilter::FixedString);
+    QVERIFY(filter.isValid());
+    QVERIFY(filter.matches("a(b"));
+}
+
+void tst_QuickCellFilter::equality_data()
+{
+    QTest::addColumn<QString>("leftText");
+    QTest::addColumn<QString>("rightText");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("rightMode");
+    QTest::addColumn<bool>("rightFullColumn");
+    QTest::addColumn<QString>("rightWildcards");
+    QTest::addColumn<bool>("equal");
+
+    const int wildcard = QuickCellFilter::Wildcard;
+    QTest::newRow("same") << "pump"
+                          << "pump" << false << wildcard << false << "*?" << true;
+    QTest::newRow("case differs, any case") << "pump"
+                                            << "PUMP" << false << wildcard << false << "*?" << true;
+    QTest::newRow("case differs, match case") << "pump"
+                                              << "PUMP" << true << wildcard << false << "*?" << false;
+    QTest::newRow("mode differs") << "pump"
+                                  << "pump" << false << int(QuickCellFilter::FixedString) << false << "*?" << false;
+    QTest::newRow("full column differs") << "pump"
+                                         << "pump" << false << wildcard << true << "*?" << false;
+    QTest::newRow("wildcards differ") << "pump"
+                                      << "pump" << false << wildcard << false << "%?" << false;
+}
+
+void tst_QuickCellFilter::equality()
+{
+    QFETCH(QString, leftText);
+    QFETCH(QString, rightText);
+    QFETCH(bool, matchCase);
+    QFETCH(int, rightMode);
+    QFETCH(bool, rightFullColumn);
+    QFETCH(QString, rightWildcards);
+
+    QuickCellFilter left(&m_log);
+    left.setString(leftText);
+    left.setMatchCase(matchCase);
+    QuickCellFilter right(&m_log);
+    right.setString(rightText);
+    right.setMatchCase(matchCase);
+    right.setMode(QuickCellFilter::Mode(rightMode));
+    right.setMatchFullColumn(rightFullColumn);
+    right.setWildCardConfig(makeWildcards(&m_log, rightWildcards.left(1), rightWildcards.mid(1)));
+    QTEST(left == right, "equal");
+    QTEST(right == left, "equal");
+}
+
+void tst_QuickCellFilter::rebuildsOnlyOnChange()
+{
+    // In wildcard mode every rebuild converts the pattern, which logs one Debug message.
+    QuickCellFilter filter(&m_log);
+    m_log.clear();
+    filter.setString("pump*");
+    QCOMPARE(m_log.messages().size(), 1);
+    filter.setString("pump*");
+    filter.setMode(QuickCellFilter::Wildcard);
+    QCOMPARE(m_log.messages().size(), 1);
+    filter.setString("Pump*"); // the comparison is case-sensitive
+    QCOMPARE(m_log.messages(),
+        QStringList(
+            { "0 token 'pump*' is converted to pattern 'pump*'", "0 token 'Pump*' is converted to pattern 'Pump*'" }));
+}
+
+void tst_QuickCellFilter::copyAndAssignment()
+{
+    JsonTestLog otherLog;
+    QuickCellFilter source(&otherLog);
+    source.setWildCardConfig(makeWildcards(&otherLog, "%", "?"));
+    source.setString("a%");
+    source.setMatchFullColumn(true);
+
+    const QuickCellFilter copy(source);
+    QCOMPARE(copy.getLogBuffer(), otherLog.getLogBuffer());
+    QCOMPARE(copy.getRegExp().pattern(), QString("a*"));
+    QVERIFY(copy == source);
+
+    QuickCellFilter assigned(&m_log);
+    assigned = source;
+    QCOMPARE(assigned.getLogBuffer(), m_log.getLogBuffer()); // the own buffer stays
+    QCOMPARE(assigned.getWildcardConfig().getLogBuffer(), otherLog.getLogBuffer());
+    QVERIFY(assigned == source);
+    QVERIFY(assigned.matches("abc"));
+    QVERIFY(!assigned.matches("xabc"));
+
+    // A new configuration brings its log buffer along.
+    QuickCellFilter configured(&m_log);
+    configured.setWildCardConfig(makeWildcards(&otherLog, "%", "?"));
+    QCOMPARE(configured.getLogBuffer(), otherLog.getLogBuffer());
+}
+
+QTEST_GUILESS_MAIN(tst_QuickCellFilter)
+#include "tst_QuickCellFilter.moc"
