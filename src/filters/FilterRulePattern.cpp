@@ -1,0 +1,19 @@
+#include "FilterRulePattern.h"
+
+FilterRulePattern::FilterRulePattern(const MsgLoggingProducer* parent, const QRegExp& pattern)
+    : FilterRule(parent)
+    , m_pattern(pattern)
+{
+}
+
+QString FilterRulePattern::toString() const
+{
+    return QStringLiteral("FilterRulePattern: pattern '%1' syntax %2 caseSensitivity %3")
+        .arg(m_pattern.pattern(), QString::number(static_cast<int>(m_pattern.patternSyntax())),
+            QString::number(static_cast<int>(m_pattern.caseSensitivity())));
+}
+
+bool FilterRulePattern::match(const QVariant& value) const
+{
+    return m_pattern.exactMatch(value.toString());
+}
