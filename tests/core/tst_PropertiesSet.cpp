@@ -1,0 +1,177 @@
+#include "JsonTestLog.h"
+#include "PropertiesSet.h"
+#include "PropertyKey.h"
+
+#include <QtTest>
+
+namespace {
+
+// A key written as { id, role, old } in the test tables.
+PropertyKey key(const QVariantList& parts)
+{
+    return PropertyKey(parts.at(0).toString(), Qt::ItemDataRole(parts.at(1).toInt()), parts.at(2).toBool());
+}
+
+} // namespace
+
+class tst_PropertiesSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keyOrdering_data();
+    void keyOrdering();
+    void storage_data();
+    void storage();
+    void copyProperties();
+    void copiesShareUntilWritten();
+    void checkIfOldValuesMatter_data();
+    void checkIfOldValuesMatter();
+
+private:
+    JsonTestLog m_log;
+};
+
+void tst_PropertiesSet::keyOrdering_data()
+{
+    QTest::addColumn<QVariantList>("a");
+    QTest::addColumn<QVariantList>("b");
+
+    QTest::newRow("id first") << QVariantList { "A", Qt::ForegroundRole, true }
+                              << QVariantList { "B", Qt::DisplayRole, false };
+    QTest::newRow("ids compare by case") << QVariantList { "Z", Qt::DisplayRole, false }
+                                         << QVariantList { "a", Qt::DisplayRole, false };
+    QTest::newRow("then role") << QVariantList { "A", Qt::EditRole, true }
+                               << QVariantList { "A", Qt::BackgroundRole, false };
+    QTest::newRow("then current before old")
+        << QVariantList { "A", Qt::EditRole, false } << QVariantList { "A", Qt::EditRole, true };
+}
+
+void tst_PropertiesSet::keyOrdering()
+{
+    QFETCH(QVariantList, a);
+    QFETCH(QVariantList, b);
+
+    QVERIFY(key(a) < key(b));
+    QVERIFY(!(key(b) < key(a)));
+    QVERIFY(!(key(a) == key(b)));
+    QVERIFY(!(key(a) < key(a)));
+    QVERIFY(key(a) == key(a));
+}
+
+void tst_PropertiesSet::storage_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<QVariant>("expected");
+
+    QTest::newRow("current display") << "Text" << int(Qt::DisplayRole) << false << QVariant(QStringLiteral("new"));
+    QTest::newRow("current edit, replaced") << "Text" << int(Qt::EditRole) << false << QVariant(2);
+    QTest::newRow("background colour") << "Text" << int(Qt::BackgroundRole) << false
+                                       << QVariant(QStringLiteral("_3DFace"));
+    QTest::newRow("old that differs") << "Text" << int(Qt::DisplayRole) << true << QVariant(QStringLiteral("old"));
+    QTest::newRow("old equal to current is not reported") << "Text" << int(Qt::EditRole) << true << QVariant();
+    QTest::newRow("old without current") << "Comment" << int(Qt::DisplayRole) << true << QVariant(QStringLiteral("c"));
+    QTest::newRow("current missing where only old is stored")
+        << "Comment" << int(Qt::DisplayRole) << false << QVariant();
+    QTest::newRow("role not stored") << "Text" << int(Qt::ForegroundRole) << false << QVariant();
+    QTest::newRow("unknown id") << "Priority" << int(Qt::DisplayRole) << false << QVariant();
+}
+
+void tst_PropertiesSet::storage()
+{
+    QFETCH(QString, id);
+    QFETCH(int, role);
+    QFETCH(bool, old);
+    QFETCH(QVariant, expected);
+
+    PropertiesSet set(&m_log, Constants::ArchiveOracle);
+    set.setProperty(QStringLiteral("Text"), QStringLiteral("new"), Qt::DisplayRole, false);
+    set.setProperty(QStringLiteral("Text"), QStringLiteral("old"), Qt::DisplayRole, true);
+    set.setProperty(QStringLiteral("Text"), 1, Qt::EditRole, false);
+    set.setProperty(QStringLiteral("Text"), 2, Qt::EditRole, false);
+    set.setProperty(QStringLiteral("Text"), 2, Qt::EditRole, true);
+    set.setProperty(QStringLiteral("Text"), QStringLiteral("_3DFace"), Qt::BackgroundRole, false);
+    set.setProperty(QStringLiteral("Comment"), QStringLiteral("c"), Qt::DisplayRole, true);
+
+    QCOMPARE(set.size(), 6);
+    QCOMPARE(set.getProperty(id, Qt::ItemDataRole(role), old), expected);
+    QCOMPARE(set.getSourceMode(), Constants::ArchiveOracle);
+}
+
+void tst_PropertiesSet::copyProperties()
+{
+    PropertiesSet target(&m_log, Constants::Online);
+    target.setProperty(QStringLiteral("Text"), QStringLiteral("mine"), Qt::DisplayRole, false);
+    target.setProperty(QStringLiteral("Sum"), true, Qt::DisplayRole, false);
+    PropertiesSet other(&m_log, Constants::ArchiveValarch);
+    other.setProperty(QStringLiteral("Text"), QStringLiteral("theirs"), Qt::DisplayRole, false);
+    other.setProperty(QStringLiteral("Text"), QStringLiteral("was"), Qt::DisplayRole, true);
+
+    target.copyProperties(other);
+
+    QCOMPARE(target.size(), 3);
+    QCOMPARE(target.getProperty(QStringLiteral("Text"), Qt::DisplayRole, false), QVariant(QStringLiteral("theirs")));
+    QCOMPARE(target.getProperty(QStringLiteral("Text"), Qt::DisplayRole, true), QVariant(QStringLiteral("was")));
+    QCOMPARE(target.getProperty(QStringLiteral("Sum"), Qt::DisplayRole, false), QVariant(true));
+    QCOMPARE(target.getSourceMode(), Constants::Online);
+}
+
+void tst_PropertiesSet::copiesShareUntilWritten()
+{
+    PropertiesSet original(&m_log, Constants::ArchiveValarch);
+    original.setProperty(QStringLiteral("Text"), QStringLiteral("a"), Qt::DisplayRole, false);
+
+    PropertiesSet copy(original);
+    copy.setProperty(QStringLiteral("Text"), QStringLiteral("b"), Qt::DisplayRole, false);
+    PropertiesSet assigned(&m_log, Constants::None);
+    assigned = original;
+
+    QCOMPARE(original.getProperty(QStringLiteral("Text"), Qt::DisplayRole, false), QVariant(QStringLiteral("a")));
+    QCOMPARE(copy.getProperty(QStringLiteral("Text"), Qt::DisplayRole, false), QVariant(QStringLiteral("b")));
+    QCOMPARE(copy.getSourceMode(), Constants::ArchiveValarch);
+    QCOMPARE(assigned.getSourceMode(), Constants::ArchiveValarch);
+    QCOMPARE(assigned.getProperty(QStringLiteral("Text"), Qt::DisplayRole, false), QVariant(QStringLiteral("a")));
+    QCOMPARE(copy.getLogBuffer(), m_log.getLogBuffer());
+}
+
+void tst_PropertiesSet::checkIfOldValuesMatter_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<bool>("anyDiffers");
+
+    QTest::newRow("differing display values") << QStringList { "Text" } << QStringList { "Seen", "Text" } << true;
+    QTest::newRow("equal values") << QStringList { "Panel" } << QStringList { "Seen" } << false;
+    QTest::newRow("only an old value") << QStringList { "Comment" } << QStringList { "Comment", "Seen" } << true;
+    QTest::newRow("neither value") << QStringList { "Priority" } << QStringList { "Seen" } << false;
+    QTest::newRow("old value of another role only") << QStringList { "AckState" } << QStringList { "Seen" } << false;
+    QTest::newRow("several") << QStringList { "Panel", "Priority", "Text" } << QStringList { "Seen", "Text" } << true;
+}
+
+void tst_PropertiesSet::checkIfOldValuesMatter()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, found);
+    QFETCH(bool, anyDiffers);
+
+    PropertiesSet set(&m_log, Constants::ArchiveOracle);
+    set.setProperty(QStringLiteral("Text"), QStringLiteral("now"), Qt::DisplayRole, false);
+    set.setProperty(QStringLiteral("Text"), QStringLiteral("then"), Qt::DisplayRole, true);
+    set.setProperty(QStringLiteral("Panel"), QStringLiteral("p.pnl"), Qt::DisplayRole, false);
+    set.setProperty(QStringLiteral("Panel"), QStringLiteral("p.pnl"), Qt::DisplayRole, true);
+    set.setProperty(QStringLiteral("Comment"), QStringLiteral("c"), Qt::DisplayRole, true);
+    set.setProperty(QStringLiteral("AckState"), 1, Qt::EditRole, true);
+    QMap<QString, bool> candidates;
+    for (const QString& id : ids) {
+        candidates.insert(id, true);
+    }
+    QMap<QString, bool> result { { QStringLiteral("Seen"), true } };
+
+    QCOMPARE(set.checkIfOldValuesMatter(candidates, result), anyDiffers);
+    QCOMPARE(result.keys(), found);
+}
+
+QTEST_GUILESS_MAIN(tst_PropertiesSet)
+#include "tst_PropertiesSet.moc"
