@@ -55,8 +55,8 @@ protected:
     // when the kind cannot be written.
     virtual QJsonValue filterToJson(const QStringList& path) = 0;
 
-    QList<QSharedPointer<FilterRule>> m_includeRules;
-    QList<QSharedPointer<FilterRule>> m_excludeRules;
+    QList<QSharedPointer<FilterRule>> m_includeRules; // shared with copies of the filter
+    QList<QSharedPointer<FilterRule>> m_excludeRules; // shared with copies of the filter
     WildcardConfig m_wildcardConfig;
     QString m_valueId;
     Constants::ValueSource m_source;

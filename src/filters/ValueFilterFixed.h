@@ -48,7 +48,7 @@ private:
     bool parseInclude(const QStringList& path, const QJsonValue& value);
     bool parseKind(const QStringList& path, const QJsonValue& value);
 
-    QSharedPointer<ValueFilter> m_filter;
+    QSharedPointer<ValueFilter> m_filter; // shared with copies and with the editor that set it
     QString m_kind;
     bool m_include = true;
 };

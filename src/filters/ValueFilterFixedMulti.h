@@ -38,5 +38,5 @@ protected:
     QJsonValue filterToJson(const QStringList& path) override;
 
 private:
-    QList<QSharedPointer<ValueFilterFixed>> m_filters;
+    QList<QSharedPointer<ValueFilterFixed>> m_filters; // shared with the editors that toggle them
 };

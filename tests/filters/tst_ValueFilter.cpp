@@ -7,18 +7,19 @@
 #include "ValueFilterNumbers.h"
 #include "ValueFilterSingleValue.h"
 #include "ValueFilterStringPattern.h"
+#include "ValueFilterTestJson.h"
 #include "ValueFilterTestLog.h"
 #include "ValueFilterText.h"
 #include "WildcardConfig.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 using FilterPointer = QSharedPointer<ValueFilter>;
 Q_DECLARE_METATYPE(FilterPointer)
 
 namespace {
+
+using ValueFilterTestJson::toText;
 
 // A filter that reports another kind's type name, as a foreign filter from a plug-in could.
 template <class Base> class Impostor : public Base
@@ -235,8 +236,8 @@ void tst_ValueFilter::writesCommonWrapper()
 {
     ValueFilterNumbers filter(m_wildcards, "", Constants::Partner, false);
     QVERIFY(filter.setFilterText("<5"));
-    QCOMPARE(QJsonDocument(filter.toJson(QStringList()).toObject()).toJson(QJsonDocument::Compact),
-        QByteArray(R"({"filter":{"numbers":"<5","source":"partner","valueId":""}})"));
+    QCOMPARE(toText(filter.toJson(QStringList())),
+        QString(R"({"filter":{"numbers":"<5","source":"partner","valueId":""}})"));
 
     // A payload that cannot be written gives null, not a wrapper without payload.
     QVERIFY(filter.setFilterText(""));

@@ -2,32 +2,19 @@
 #include "ValueFilterFixed.h"
 #include "ValueFilterFixedMulti.h"
 #include "ValueFilterStringPattern.h"
+#include "ValueFilterTestJson.h"
 #include "ValueFilterTestLog.h"
 #include "WildcardConfig.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 namespace {
 
+using ValueFilterTestJson::fromText;
+using ValueFilterTestJson::toText;
+
 const QStringList rootPath { "<root>" };
-
-QJsonValue json(const QString& text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qFatal("bad JSON in test: %s", qPrintable(text));
-    }
-    return document.array().at(0);
-}
-
-QString jsonText(const QJsonValue& value)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
 
 QString pattern(const QString& valueId, const QString& text, const QString& source = "this")
 {
@@ -111,7 +98,7 @@ QSharedPointer<ValueFilter> tst_ValueFilterElements::readElement(const QJsonValu
 QSharedPointer<ValueFilterFixed> tst_ValueFilterElements::readFixed(const QString& element)
 {
     QString error;
-    const auto filter = readElement(json(element), error).dynamicCast<ValueFilterFixed>();
+    const auto filter = readElement(fromText(element), error).dynamicCast<ValueFilterFixed>();
     if (!filter) {
         qFatal("bad fixed filter in test: %s", qPrintable(error));
     }
@@ -121,7 +108,7 @@ QSharedPointer<ValueFilterFixed> tst_ValueFilterElements::readFixed(const QStrin
 QSharedPointer<ValueFilterFixedMulti> tst_ValueFilterElements::readMulti(const QString& members)
 {
     QString error;
-    const auto filter = readElement(json(QStringLiteral(R"({"fixedMultiFilter": [%1]})").arg(members)), error)
+    const auto filter = readElement(fromText(QStringLiteral(R"({"fixedMultiFilter": [%1]})").arg(members)), error)
                             .dynamicCast<ValueFilterFixedMulti>();
     if (!filter) {
         qFatal("bad multi fixed filter in test: %s", qPrintable(error));
@@ -181,7 +168,7 @@ void tst_ValueFilterElements::definitionErrors()
     QFETCH(bool, validationFailed);
 
     ValueFilterFixed filter(m_wildcards, false);
-    const QJsonValue value = json(QStringLiteral(R"({"filter": %1, "kind": "k"})").arg(definition));
+    const QJsonValue value = fromText(QStringLiteral(R"({"filter": %1, "kind": "k"})").arg(definition));
     QVERIFY(!filter.parse(QStringList { "<root>", "fixedFilter" }, value));
     QCOMPARE(filter.getError(), error);
     QCOMPARE(filter.isValidationFailed(), validationFailed);
@@ -239,7 +226,7 @@ void tst_ValueFilterElements::elementErrors()
     QFETCH(bool, validationFailed);
 
     ValueFilterFixedMulti filter(m_wildcards, false);
-    QVERIFY(!filter.parse(QStringList { "<root>", "fixedMultiFilter" }, json("[" + members + "]")));
+    QVERIFY(!filter.parse(QStringList { "<root>", "fixedMultiFilter" }, fromText("[" + members + "]")));
     QCOMPARE(filter.getError(), error);
     QCOMPARE(filter.isValidationFailed(), validationFailed);
 }
@@ -270,7 +257,7 @@ void tst_ValueFilterElements::definitionAccepted()
     QFETCH(int, source);
 
     QString error;
-    const auto filter = readElement(json(QStringLiteral(R"({"filter": %1})").arg(definition)), error);
+    const auto filter = readElement(fromText(QStringLiteral(R"({"filter": %1})").arg(definition)), error);
     QVERIFY2(filter, qPrintable(error));
     QCOMPARE(filter->getJsonTypeName(), typeName);
     QCOMPARE(int(filter->getSource()), source);
@@ -312,10 +299,10 @@ void tst_ValueFilterElements::roundTrip()
     QFETCH(QString, element);
 
     QString error;
-    const auto filter = readElement(json(element), error);
+    const auto filter = readElement(fromText(element), error);
     QVERIFY2(filter, qPrintable(error));
     const QJsonValue written = filter->toJson(rootPath);
-    QCOMPARE(jsonText(written), element);
+    QCOMPARE(toText(written), element);
 
     const auto readBack = readElement(written, error);
     QVERIFY2(readBack, qPrintable(error));

@@ -1,32 +1,18 @@
 #include "ValueFilterStringPattern.h"
+#include "ValueFilterTestJson.h"
 #include "ValueFilterTestLog.h"
 #include "ValueFilterText.h"
 #include "WildcardConfig.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 namespace {
 
+using ValueFilterTestJson::fromText;
+using ValueFilterTestJson::toText;
+
 const QStringList payloadPath { "<root>", "payload" };
-
-// A JSON value from its text; scalars are written as they stand ("\"text\"", "true").
-QJsonValue json(const QString& text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qFatal("bad JSON in test: %s", qPrintable(text));
-    }
-    return document.array().at(0);
-}
-
-QString jsonText(const QJsonValue& value)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
 
 } // namespace
 
@@ -118,7 +104,7 @@ void tst_ValueFilterText::textMatch()
     QFETCH(bool, expected);
 
     ValueFilterText filter(wildcards(), "Comment", Constants::This, matchCase);
-    QVERIFY2(filter.parse(payloadPath, json(payload)), qPrintable(filter.getError()));
+    QVERIFY2(filter.parse(payloadPath, fromText(payload)), qPrintable(filter.getError()));
     QCOMPARE(filter.isValueMatch(value), expected);
 }
 
@@ -156,7 +142,7 @@ void tst_ValueFilterText::textParseErrors()
     QFETCH(QStringList, infoMessages);
 
     ValueFilterText filter(wildcards(), "Comment", Constants::This, false);
-    QVERIFY(!filter.parse(payloadPath, json(payload)));
+    QVERIFY(!filter.parse(payloadPath, fromText(payload)));
     QCOMPARE(filter.getError(), error);
     QCOMPARE(filter.isValidationFailed(), validationFailed);
     QCOMPARE(filter.getItems().size(), itemsKept);
@@ -202,7 +188,7 @@ void tst_ValueFilterText::textEquality()
     const WildcardConfig config = wildcards();
     const auto make = [&config](const QString& payload, bool matchCase, const QString& valueId = "Comment") {
         auto filter = QSharedPointer<ValueFilterText>::create(config, valueId, Constants::Came, matchCase);
-        if (!filter->parse(payloadPath, json(payload))) {
+        if (!filter->parse(payloadPath, fromText(payload))) {
             qFatal("bad payload in test: %s", qPrintable(filter->getError()));
         }
         return filter;
@@ -225,7 +211,7 @@ void tst_ValueFilterText::textWriteAndText()
     QVERIFY(filter.addItem("pump*", ValueFilterTextItem::Wildcard, false));
     QVERIFY(filter.addItem("pump 3", ValueFilterTextItem::Exact, true));
 
-    QCOMPARE(jsonText(filter.toJson(QStringList("<root>"))),
+    QCOMPARE(toText(filter.toJson(QStringList("<root>"))),
         QString(R"({"filter":{"source":"came","textRules":[{"method":"wildcard","negate":false,"text":"pump*"},)"
                 R"({"method":"exact","negate":true,"text":"pump 3"}],"valueId":"Comment"}})"));
     QCOMPARE(filter.toString(),
@@ -373,7 +359,7 @@ void tst_ValueFilterText::patternEquality()
     QVERIFY(!filter->isEqual(make("p*; q", true).data()));
 
     QCOMPARE(filter->toString(), QString("pattern for 'Text' of source this: filter text 'p*; q'"));
-    QCOMPARE(jsonText(filter->toJson(QStringList())),
+    QCOMPARE(toText(filter->toJson(QStringList())),
         QString(R"({"filter":{"pattern":"p*; q","source":"this","valueId":"Text"}})"));
 }
 

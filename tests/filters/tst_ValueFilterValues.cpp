@@ -4,32 +4,19 @@
 #include "ValueFilterDate.h"
 #include "ValueFilterNumbers.h"
 #include "ValueFilterSingleValue.h"
+#include "ValueFilterTestJson.h"
 #include "ValueFilterTestLog.h"
 #include "WildcardConfig.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 namespace {
 
+using ValueFilterTestJson::fromText;
+using ValueFilterTestJson::toText;
+
 const QStringList payloadPath { "<root>", "payload" };
-
-QJsonValue json(const QString& text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qFatal("bad JSON in test: %s", qPrintable(text));
-    }
-    return document.array().at(0);
-}
-
-QString jsonText(const QJsonValue& value)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
 
 QDateTime date(const QString& text)
 {
@@ -118,7 +105,7 @@ void tst_ValueFilterValues::dateMatch()
     QFETCH(bool, expected);
 
     ValueFilterDate filter(m_wildcards, "AlarmTime", Constants::This, false);
-    QVERIFY2(filter.parse(payloadPath, json(payload)), qPrintable(filter.getError()));
+    QVERIFY2(filter.parse(payloadPath, fromText(payload)), qPrintable(filter.getError()));
     QCOMPARE(filter.isValueMatch(value), expected);
 }
 
@@ -149,7 +136,7 @@ void tst_ValueFilterValues::dateParseErrors()
     QFETCH(QString, error);
 
     ValueFilterDate filter(m_wildcards, "AlarmTime", Constants::This, false);
-    QVERIFY(!filter.parse(payloadPath, json(payload)));
+    QVERIFY(!filter.parse(payloadPath, fromText(payload)));
     QCOMPARE(filter.getError(), error);
 }
 
@@ -158,7 +145,7 @@ void tst_ValueFilterValues::dateBetweenKeepsStoredOrder()
     const QString payload
         = R"({"date1":"2020.01.02 00:00:00.000","date2":"2020.01.01 00:00:00.000","method":"between"})";
     ValueFilterDate filter(m_wildcards, "AlarmTime", Constants::This, false);
-    QVERIFY(filter.parse(payloadPath, json(payload)));
+    QVERIFY(filter.parse(payloadPath, fromText(payload)));
     QCOMPARE(filter.getFirstDate(), date("2020.01.02 00:00:00.000"));
     QCOMPARE(filter.getsSecondDate(), date("2020.01.01 00:00:00.000"));
     const auto range = filter.getIncludeRules().value(0).dynamicCast<FilterRuleRange<QDateTime>>();
@@ -166,7 +153,7 @@ void tst_ValueFilterValues::dateBetweenKeepsStoredOrder()
     QCOMPARE(range->getMin(), date("2020.01.01 00:00:00.000"));
 
     const QJsonObject written = filter.toJson(QStringList()).toObject().value("filter").toObject();
-    QCOMPARE(jsonText(written.value("date")), payload);
+    QCOMPARE(toText(written.value("date")), payload);
 }
 
 void tst_ValueFilterValues::dateNeverSetReadsBack()
@@ -176,7 +163,7 @@ void tst_ValueFilterValues::dateNeverSetReadsBack()
     filter.setFirstDate(date("2020.01.01 00:00:00.000"));
     const QJsonValue payload = filter.toJson(QStringList("<root>"))["filter"]["date"];
     // The document keeps its form: the date never set is written as an empty text.
-    QCOMPARE(jsonText(payload), QString(R"({"date1":"2020.01.01 00:00:00.000","date2":"","method":"before"})"));
+    QCOMPARE(toText(payload), QString(R"({"date1":"2020.01.01 00:00:00.000","date2":"","method":"before"})"));
 
     ValueFilterDate readBack(m_wildcards, "AlarmTime", Constants::This, false);
     QVERIFY2(readBack.parse(payloadPath, payload), qPrintable(readBack.getError()));
@@ -189,7 +176,7 @@ void tst_ValueFilterValues::dateNeverSetReadsBack()
 void tst_ValueFilterValues::dateWithoutMethodCannotBeWritten()
 {
     ValueFilterDate filter(m_wildcards, "AlarmTime", Constants::This, false);
-    QVERIFY(filter.parse(payloadPath, json(R"({"date1": "2020.01.01 00:00:00.000"})")));
+    QVERIFY(filter.parse(payloadPath, fromText(R"({"date1": "2020.01.01 00:00:00.000"})")));
     QVERIFY(filter.isEmpty());
     QCOMPARE(filter.getComparisonMethod(), ValueFilterDate::Undefined);
 
@@ -262,7 +249,7 @@ void tst_ValueFilterValues::singleValueMatch()
     QFETCH(bool, expected);
 
     ValueFilterSingleValue filter(m_wildcards, "Priority", Constants::This, false);
-    QVERIFY2(filter.parse(payloadPath, json(payload)), qPrintable(filter.getError()));
+    QVERIFY2(filter.parse(payloadPath, fromText(payload)), qPrintable(filter.getError()));
     QCOMPARE(filter.isValueMatch(value), expected);
 }
 
@@ -288,7 +275,7 @@ void tst_ValueFilterValues::singleValueParseErrors()
     QFETCH(QString, error);
 
     ValueFilterSingleValue filter(m_wildcards, "Priority", Constants::This, false);
-    QVERIFY(!filter.parse(payloadPath, json(payload)));
+    QVERIFY(!filter.parse(payloadPath, fromText(payload)));
     QCOMPARE(filter.getError(), error);
 }
 
@@ -434,7 +421,7 @@ void tst_ValueFilterValues::numberParseAndWrite()
     QCOMPARE(filter.getError(), QString("internal: attempt to write empty ValueFilterNumbers for <root>"));
 
     QVERIFY(filter.parse(payloadPath, QJsonValue(",,,")));
-    QCOMPARE(jsonText(filter.toJson(QStringList("<root>"))),
+    QCOMPARE(toText(filter.toJson(QStringList("<root>"))),
         QString(R"({"filter":{"numbers":",,,","source":"went","valueId":"Priority"}})"));
     QCOMPARE(filter.toString(), QString("numbers for 'Priority' of source went: filter text ',,,'"));
 }

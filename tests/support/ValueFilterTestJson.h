@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+// JSON helpers of the value filter tests.
+namespace ValueFilterTestJson {
+
+// A JSON value from its text; scalars are written as they stand ("\"text\"", "true"). A bad text ends the test.
+QJsonValue fromText(const QString& text);
+// The compact text of a value; members of objects come in sorted order, as the filters write them.
+QString toText(const QJsonValue& value);
+
+} // namespace ValueFilterTestJson
