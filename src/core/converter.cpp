@@ -19,6 +19,8 @@ namespace {
 
 using VariantConverter = Variable* (*)(const MsgLoggingProducer* const, const QVariant&);
 
+constexpr int utf8Mib = 106;
+
 // Seconds and milliseconds of a time the platform can hold: a time before the epoch (or none) becomes the epoch, never
 // a second count wrapped into the far future nor a negative millisecond part.
 struct TimeParts
@@ -93,12 +95,20 @@ QString typeName(VariableType type)
 
 QByteArray encodeText(const QString& text)
 {
-    return text.toUtf8();
+    return text.toLatin1();
 }
 
 QString decodeText(const char* text)
 {
-    return QString::fromUtf8(text);
+    const int length = int(qstrlen(text));
+    QTextCodec::ConverterState state;
+    static QTextCodec* const utf8 = QTextCodec::codecForMib(utf8Mib);
+    const QString decoded = utf8->toUnicode(text, length, &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0) {
+        return decoded;
+    }
+    // Not UTF-8: Latin-1 as the library writes texts, so that what it wrote reads back unchanged.
+    return QString::fromLatin1(text, length);
 }
 
 namespace detail {

@@ -28,7 +28,8 @@ class RecVar;
 // built once: safe on any thread (the parsing pool threads run the catalogue's converters).
 namespace converter {
 
-// Texts go to the platform as UTF-8 and come back decoded as UTF-8, so a text survives the way out and back.
+// Texts go to the platform as Latin-1 and come back decoded as UTF-8; bytes that are no UTF-8 are taken as Latin-1,
+// so a text that the library wrote reads back unchanged.
 ALARMMODELS_EXPORT QByteArray encodeText(const QString& text);
 ALARMMODELS_EXPORT QString decodeText(const char* text);
 

@@ -51,8 +51,11 @@ private:
 
 void tst_AlarmMap::registeredByName()
 {
-    QCOMPARE(QMetaType::type("AlarmMap"), qMetaTypeId<AlarmMap>());
-    QCOMPARE(qRegisterMetaType<AlarmMap>("AlarmMap"), qMetaTypeId<AlarmMap>());
+    // Known by name before anything here asks for the type.
+    const int byName = QMetaType::type("AlarmMap");
+    QVERIFY(byName != QMetaType::UnknownType);
+    QCOMPARE(byName, qMetaTypeId<AlarmMap>());
+    QCOMPARE(qRegisterMetaType<AlarmMap>("AlarmMap"), byName);
 }
 
 void tst_AlarmMap::travelsFromPoolThread()

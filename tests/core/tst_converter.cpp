@@ -60,8 +60,8 @@ private slots:
     void ctrlArguments();
     void times_data();
     void times();
-    void textsSurviveTheRoundTrip_data();
-    void textsSurviveTheRoundTrip();
+    void texts_data();
+    void texts();
     void getDpIds_data();
     void getDpIds();
 
@@ -205,7 +205,7 @@ void tst_converter::toVariable_data()
     QTest::newRow("unsigned long long") << table << QVariant(quint64(1) << 63) << var(new ULongVar(quint64(1) << 63))
                                         << QStringList();
     QTest::newRow("double") << table << QVariant(2.5) << var(new FloatVar(2.5)) << QStringList();
-    QTest::newRow("string") << table << QVariant(QStringLiteral("Störung")) << var(text("Störung")) << QStringList();
+    QTest::newRow("string") << table << QVariant(QStringLiteral("Störung")) << var(text("St\xf6rung")) << QStringList();
     QTest::newRow("string list") << table << QVariant(QStringList { "a", "b" })
                                  << var(dynOf(TEXT_VAR, { text("a"), text("b") })) << QStringList();
     QTest::newRow("list") << table << QVariant(QVariantList { 1, QStringLiteral("x") })
@@ -237,7 +237,10 @@ void tst_converter::toVariable_data()
     QTest::newRow("wrapped unsigned long long")
         << wrapped << QVariant(quint64(7)) << var(new ULongVar(7)) << QStringList();
     QTest::newRow("wrapped double") << wrapped << QVariant(0.5) << var(new FloatVar(0.5)) << QStringList();
-    QTest::newRow("wrapped string") << wrapped << QVariant(QStringLiteral("°C")) << var(text("°C")) << QStringList();
+    QTest::newRow("wrapped string") << wrapped << QVariant(QStringLiteral("°C"))
+                                    << var(text("\xb0"
+                                                "C"))
+                                    << QStringList();
     QTest::newRow("wrapped date-time") << wrapped << QVariant(time) << var(new TimeVar(BC_CTime(1000000000), 123))
                                        << QStringList();
     QTest::newRow("wrapped list") << wrapped << QVariant(QVariantList { 1 }) << VariablePtr()
@@ -344,30 +347,40 @@ void tst_converter::times()
     }
 }
 
-void tst_converter::textsSurviveTheRoundTrip_data()
+void tst_converter::texts_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes"); // what the platform gets
+    QTest::addColumn<QString>("readBack");
 
-    QTest::newRow("ASCII") << QStringLiteral("pump1.state");
-    QTest::newRow("Latin-1 letters") << QStringLiteral("Störung Kühler");
-    QTest::newRow("degree sign") << QStringLiteral("5 °C");
-    QTest::newRow("beyond Latin-1") << QStringLiteral("€ 日本");
+    QTest::newRow("ASCII") << QStringLiteral("pump1.state") << QByteArray("pump1.state")
+                           << QStringLiteral("pump1.state");
+    QTest::newRow("Latin-1 letters") << QStringLiteral("Störung Kühler") << QByteArray("St\xf6rung K\xfchler")
+                                     << QStringLiteral("Störung Kühler");
+    QTest::newRow("degree sign at the end") << QStringLiteral("5 °") << QByteArray("5 \xb0") << QStringLiteral("5 °");
+    QTest::newRow("beyond Latin-1") << QStringLiteral("5 €") << QByteArray("5 ?") << QStringLiteral("5 ?");
 }
 
-void tst_converter::textsSurviveTheRoundTrip()
+void tst_converter::texts()
 {
     QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readBack);
 
-    // A text the system hands to the platform comes back through the converter, or through the platform's own text
-    // conversion when the platform formats the value.
+    // Texts go out as Latin-1; what comes back, as CTRL answers or as values the system wrote, reads unchanged.
     const std::unique_ptr<Variable> textVar(converter::variantToTextVar(&m_log, text));
     const std::unique_ptr<const Variable> anyVar(converter::variantToAnyVariable(&m_log, text));
+    const std::unique_ptr<Variable> listVar(converter::nativeToCtrlArguments(&m_log, { QStringList { text } }));
     const Variable* wrapped = static_cast<const AnyTypeVar*>(anyVar.get())->getVar();
+    const Variable* listed = static_cast<const DynVar*>(static_cast<const RecVar*>(listVar.get())->getAt(0));
 
+    QCOMPARE(static_cast<const TextVar*>(textVar.get())->getString().toByteArray(), bytes);
+    QVERIFY(wrapped->isEqual(*textVar));
     const auto readText = &converter::variableToVariant<TextVar, QString>;
-    QCOMPARE(readText(&m_log, textVar.get()), QVariant(text));
-    QCOMPARE(converter::anyVariableToVariant(&m_log, anyVar.get()), QVariant(text));
-    QCOMPARE(wrapped->formatValue(CharString("%s")).toQString(), text);
+    const auto readList = &converter::dynVariableToVariant<TextVar, QStringList, QString>;
+    QCOMPARE(readText(&m_log, textVar.get()), QVariant(readBack));
+    QCOMPARE(converter::anyVariableToVariant(&m_log, anyVar.get()), QVariant(readBack));
+    QCOMPARE(readList(&m_log, listed), QVariant(QStringList { readBack }));
     QCOMPARE(m_log.messages(), QStringList());
 }
 
