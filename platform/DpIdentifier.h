@@ -28,7 +28,7 @@ public:
     static constexpr DpElementId RootElement = 1;
 
     DpIdentifier() = default;
-    DpIdentifier(SystemNumType system, DpIdType dp, DpElementId element = 0, DpConfigNrType config = 0,
+    explicit DpIdentifier(SystemNumType system, DpIdType dp, DpElementId element = 0, DpConfigNrType config = 0,
         DpDetailNrType detail = 0, DpAttributeNrType attr = 0, DpTypeId dpType = 0);
 
     SystemNumType getSystem() const { return m_system; }

@@ -135,10 +135,10 @@ SimProjectBuilder& SimProjectBuilder::setValue(const QString& element, const QVa
                                                   : QStringLiteral("element %1: %2").arg(element, error));
         return *this;
     }
-    return setValue(element, converted);
+    return setVariable(element, converted);
 }
 
-SimProjectBuilder& SimProjectBuilder::setValue(const QString& element, Variable* value)
+SimProjectBuilder& SimProjectBuilder::setVariable(const QString& element, Variable* value)
 {
     std::unique_ptr<Variable> owned(value);
     DpIdentifier id;

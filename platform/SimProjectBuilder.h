@@ -39,7 +39,7 @@ public:
     // Converted to the element's value type (SimValueCodec).
     SimProjectBuilder& setValue(const QString& element, const QVariant& value);
     // Takes `value` over; its type must be the element's.
-    SimProjectBuilder& setValue(const QString& element, Variable* value);
+    SimProjectBuilder& setVariable(const QString& element, Variable* value);
     SimProjectBuilder& setComment(const QString& element, const LangText& comment);
     SimProjectBuilder& setComment(const QString& element, const QString& comment);
     SimProjectBuilder& setAlias(const QString& element, const QString& alias);

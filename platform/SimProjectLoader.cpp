@@ -355,7 +355,7 @@ bool Reader::readElement(
                 return fail(here,
                     QStringLiteral("%1 (element type %2)").arg(error, SimValueCodec::typeName(typeElement->valueType)));
         }
-        builder.setValue(element, converted);
+        builder.setVariable(element, converted);
     }
     if (object.contains(QStringLiteral("comment"))) {
         LangText comment;

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtDebug>
@@ -79,7 +80,7 @@ public:
     QHash<WaitForAnswer*, CallbackRecord> callbacks;
     quint64 nextSerial = 1;
     QList<WaitForAnswer*> pendingDeletes;
-    QHash<ChannelId, ValueConnection> valueConnections;
+    QMap<ChannelId, ValueConnection> valueConnections; // by age: changes reach older connections first
 
     QHash<int, int> callLatency;
     QVector<QPair<QString, int>> elementLatency;
