@@ -10,7 +10,7 @@
 
 // What the alert query evaluator reads of one alert: its attributes and the fields of its element. Attribute values
 // come as bool (bit), int, uint (char), QString (text, active-language text), QDateTime (time), QStringList
-// (dyn_string) or the element's own value type.
+// (dyn_string) or the element's own value type. Read in the thread that evaluates the query.
 class OASTUB_EXPORT AlertRecordView
 {
 public:

@@ -13,7 +13,8 @@
 #include <memory>
 
 // One alert of the simulated project: a CAME or a WENT row with every attribute an alert query can select. A plain
-// value (the element's value is shared immutably between copies); the alert simulation keeps them per system.
+// value (the element's value is shared immutably between copies), so copies may travel to any thread; the alert
+// simulation keeps them per system.
 struct OASTUB_EXPORT SimAlertRecord
 {
     // The identity of an alert row: alert identifier (element, config 23, detail = range), time and count.
@@ -67,7 +68,7 @@ struct OASTUB_EXPORT SimAlertRecord
     bool visible = true;
     QString panel;
     QStringList panelParams;
-    std::shared_ptr<const Variable> value; // null when the element had none
+    std::shared_ptr<const Variable> value; // owned, shared by copies; null when the element had none
 
     // "Sys1:pump1.state:_alert_hdl.2." (detail written when above 0).
     QString alertText() const;

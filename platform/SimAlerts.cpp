@@ -50,7 +50,7 @@ public:
     {
         SimRuntime::ChannelId channel = 0;
         AlertQuery query;
-        std::shared_ptr<AlertQueryEvaluator> evaluator; // null when the query was refused
+        std::shared_ptr<AlertQueryEvaluator> evaluator; // owned; null when the query was refused
     };
 
     struct Change

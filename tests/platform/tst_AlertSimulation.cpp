@@ -30,6 +30,7 @@ private slots:
     void cameWentAcknowledgeThroughAnOnlineConnection();
     void oneTransactionIsOneGroup();
     void rowLeavingTheSelectionIsPushedOnce();
+    void acknowledgeOneRecord();
     void closedConnectionGetsNothingMore();
     void unparsableQueryAnswersAnErrorGroup_data();
     void unparsableQueryAnswersAnErrorGroup();
@@ -305,6 +306,29 @@ void tst_AlertSimulation::rowLeavingTheSelectionIsPushedOnce()
     dispatchAll();
     QCOMPARE(recorder.take(), QStringList());
     QCOMPARE(Manager::dpQueryDisconnect(connId, Manager::eventId, nullptr), 1);
+}
+
+void tst_AlertSimulation::acknowledgeOneRecord()
+{
+    SimAlerts& alerts = SimAlerts::instance();
+    QVERIFY(alerts.came(QStringLiteral("pump1.state"), 1));
+    QVERIFY(alerts.came(QStringLiteral("pump2.state"), 2, 4));
+    const SimAlertRecord pump2 = alerts.currentAlerts().last();
+    QCOMPARE(pump2.dpName, QStringLiteral("pump2"));
+    QVERIFY(pump2.value);
+    QCOMPARE(pump2.value->toText().toQString(), QStringLiteral("4"));
+
+    QVERIFY(alerts.acknowledge(pump2.key));
+    const QVector<SimAlertRecord> current = alerts.currentAlerts();
+    QCOMPARE(current.size(), 2);
+    QCOMPARE(current.first().ackState, 0);
+    QCOMPARE(current.last().ackState, 1);
+    QVERIFY(!current.last().ackable);
+    QVERIFY(current.last().ackTimeMs > 0);
+
+    QString error;
+    QVERIFY(!alerts.acknowledge(pump2.key, &error));
+    QCOMPARE(error, QStringLiteral("the alert does not wait for an acknowledgement"));
 }
 
 void tst_AlertSimulation::closedConnectionGetsNothingMore()
