@@ -11,7 +11,8 @@ template <typename Read> DpIdentificationResult lookUp(SimCall call, Read read)
     QString name;
     bool found = false;
     {
-        QReadLocker lock(&runtime.projectLock());
+        // The UI thread is the only writer: it reads without the lock (and may do so while it holds it).
+        QReadLocker lock(runtime.isUiThread() ? nullptr : &runtime.projectLock());
         found = read(runtime.project(), name);
     }
     if (!found)
@@ -26,7 +27,7 @@ template <typename Read> DpIdentificationResult lookUp(SimCall call, Read read)
 SystemNumType DpIdentification::getDefaultSystem() const
 {
     SimRuntime& runtime = SimRuntime::instance();
-    QReadLocker lock(&runtime.projectLock());
+    QReadLocker lock(runtime.isUiThread() ? nullptr : &runtime.projectLock());
     return runtime.project().ownSystem();
 }
 

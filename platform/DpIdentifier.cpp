@@ -33,7 +33,8 @@ int DpIdentifier::convertToString(CharString& text) const
     QString name;
     bool found = false;
     {
-        QReadLocker lock(&runtime.projectLock());
+        // The UI thread is the only writer: it reads without the lock (and may do so while it holds it).
+        QReadLocker lock(runtime.isUiThread() ? nullptr : &runtime.projectLock());
         found = runtime.project().elementText(*this, name);
     }
     if (!found || runtime.faults().takeRefusal(SimCall::ConvertToString, { name })) {

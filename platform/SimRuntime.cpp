@@ -25,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,7 @@ public:
     QElapsedTimer clock;
 
     std::map<std::pair<qint64, quint64>, Event> queue; // (due, sequence)
+    QHash<ChannelId, int> queuedPerChannel; // spares closing channels a walk over the whole queue
     quint64 nextSequence = 1;
     QHash<ChannelId, Channel> channels;
     ChannelId nextChannel = 1;
@@ -98,21 +100,40 @@ public:
         return ElementKey(system ? system->number : id.getSystem(), id.getDp(), id.getEl());
     }
 
-    void addEvent(qint64 due, Event&& event) { queue.emplace(std::make_pair(due, nextSequence++), std::move(event)); }
+    void addEvent(qint64 due, Event&& event)
+    {
+        if (event.channel != 0)
+            ++queuedPerChannel[event.channel];
+        queue.emplace(std::make_pair(due, nextSequence++), std::move(event));
+    }
+
+    // Takes an event out of the queue.
+    Event takeEvent(std::map<std::pair<qint64, quint64>, Event>::iterator it)
+    {
+        Event event = std::move(it->second);
+        queue.erase(it);
+        if (event.channel != 0 && --queuedPerChannel[event.channel] <= 0)
+            queuedPerChannel.remove(event.channel);
+        return event;
+    }
 
     // Removes events; runs their discard action.
     template <typename Predicate> void dropEvents(Predicate matches)
     {
+        std::vector<std::function<void()>> discards;
         for (auto it = queue.begin(); it != queue.end();) {
             if (matches(it->second)) {
-                std::function<void()> discard = std::move(it->second.discard);
-                it = queue.erase(it);
-                if (discard)
-                    discard();
+                auto next = std::next(it);
+                Event event = takeEvent(it);
+                if (event.discard)
+                    discards.push_back(std::move(event.discard));
+                it = next;
             } else {
                 ++it;
             }
         }
+        for (const auto& discard : discards)
+            discard();
     }
 
     void releaseCallback(WaitForAnswer* callback)
@@ -138,7 +159,8 @@ public:
         WaitForAnswer* callback = found->callback;
         channels.erase(found);
         valueConnections.remove(id);
-        dropEvents([id](const Event& event) { return event.channel == id; });
+        if (queuedPerChannel.contains(id))
+            dropEvents([id](const Event& event) { return event.channel == id; });
         auto record = callbacks.find(callback);
         if (record != callbacks.end()) {
             --record->openChannels;
@@ -665,8 +687,7 @@ int SimRuntime::dispatch(double maxWaitSeconds)
             auto it = d->firstEvent(limit);
             if (it == d->queue.end() || it->first.first > nowMs())
                 return delivered;
-            Event event = std::move(it->second);
-            d->queue.erase(it);
+            Event event = d->takeEvent(it);
             d->deliver(event);
             d->processDeletes();
             ++delivered;
@@ -910,7 +931,8 @@ void SimRuntime::callbackDestroyed(WaitForAnswer* callback)
             qWarning("platform: a callback was destroyed with its connection open; the connection is forgotten");
         d->channels.remove(id);
         d->valueConnections.remove(id);
-        d->dropEvents([id](const Event& event) { return event.channel == id; });
+        if (d->queuedPerChannel.contains(id))
+            d->dropEvents([id](const Event& event) { return event.channel == id; });
     }
     d->pendingDeletes.removeAll(callback);
     d->callbacks.remove(callback);

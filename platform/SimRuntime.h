@@ -25,7 +25,9 @@ class WaitForAnswer;
 // so that callbacks may unregister from static destructors; reset() releases what it holds.
 //
 // Threads: everything runs in the UI thread (asserted), except reading the project from other threads, which must
-// hold projectLock() for reading; the UI thread takes it for writing whenever it changes the project.
+// hold projectLock() for reading; the UI thread takes it for writing whenever it changes the project and reads
+// without it (it is the only writer). Identifier look-ups (DpIdentifier::convertToString, DpIdentification) follow
+// this rule themselves.
 //
 // Delivery: every answer, hot link, CTRL result and deferred deletion is an event in one queue ordered by due time
 // (FIFO for equal times), due at now + latency. dispatch() delivers one event at a time and may be re-entered

@@ -244,6 +244,13 @@ void tst_DpIdentifier::identificationCalls()
     DpIdentifier root;
     QVERIFY(Manager::getRoot(DpIdentifier(1, 2, 5, 23, 1), root));
     QCOMPARE(textOf(root), QStringLiteral("1 System1:pump2."));
+
+    // The UI thread may look names up while it changes the project.
+    SimRuntime::instance().modifyProject([](SimProject&) {
+        QCOMPARE(textOf(DpIdentifier(1, 2)), QStringLiteral("1 System1:pump2"));
+        CharString name;
+        QCOMPARE(Manager::dpIdentificationPtr()->getDpName(2, name, 1), DpIdentOK);
+    });
 }
 
 void tst_DpIdentifier::metadataReads()
