@@ -6,7 +6,7 @@
 
 namespace {
 
-struct FormatSpec
+struct FormatParts
 {
     QByteArray prefix; // text before the conversion, "%%" already reduced
     QByteArray flags; // flags, width and precision
@@ -14,7 +14,7 @@ struct FormatSpec
     QByteArray suffix;
 };
 
-// Literal text of a format piece: "%%" becomes "%"; false when a lone "%" is left.
+// Literal text around the conversion: "%%" becomes "%"; false when a lone "%" is left.
 bool literalText(const QByteArray& text, QByteArray& out)
 {
     out.clear();
@@ -30,7 +30,7 @@ bool literalText(const QByteArray& text, QByteArray& out)
 }
 
 // Splits a format with exactly one conversion; length modifiers are dropped (the caller supplies its own).
-bool parseFormat(const QByteArray& format, FormatSpec& spec)
+bool parseFormat(const QByteArray& format, FormatParts& spec)
 {
     int start = -1;
     for (int i = 0; i < format.size(); ++i) {
@@ -68,7 +68,7 @@ bool parseFormat(const QByteArray& format, FormatSpec& spec)
     return literalText(format.left(start), spec.prefix) && literalText(format.mid(pos + 1), spec.suffix);
 }
 
-template <typename T> CharString printOne(const FormatSpec& spec, const QByteArray& length, T value)
+template <typename T> CharString printOne(const FormatParts& spec, const QByteArray& length, T value)
 {
     const QByteArray conversion = "%" + spec.flags + length + spec.conversion;
     const int size = std::snprintf(nullptr, 0, conversion.constData(), value);
@@ -103,7 +103,7 @@ CharString Variable::formatValue(const CharString& format) const
 
 bool Variable::formatNumber(const CharString& format, double value, CharString& out)
 {
-    FormatSpec spec;
+    FormatParts spec;
     if (!parseFormat(format.toByteArray(), spec))
         return false;
     if (isFloatConversion(spec.conversion))
@@ -117,7 +117,7 @@ bool Variable::formatNumber(const CharString& format, double value, CharString& 
 
 bool Variable::formatInteger(const CharString& format, qint64 value, CharString& out)
 {
-    FormatSpec spec;
+    FormatParts spec;
     if (!parseFormat(format.toByteArray(), spec))
         return false;
     if (isIntegerConversion(spec.conversion))
@@ -131,7 +131,7 @@ bool Variable::formatInteger(const CharString& format, qint64 value, CharString&
 
 bool Variable::formatText(const CharString& format, const CharString& value, CharString& out)
 {
-    FormatSpec spec;
+    FormatParts spec;
     if (!parseFormat(format.toByteArray(), spec) || spec.conversion != 's')
         return false;
     out = printOne(spec, QByteArray(), value.c_str());
