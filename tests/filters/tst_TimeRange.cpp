@@ -46,6 +46,7 @@ private slots:
     void equality_data();
     void equality();
     void copiesAreIndependent();
+    void unknownKindKeepsRange();
 
 private:
     QByteArray m_savedTz;
@@ -502,6 +503,22 @@ void tst_TimeRange::copiesAreIndependent()
     TimeRange& self = assigned;
     assigned = self;
     QCOMPARE(assigned.getValueCount(), 2);
+}
+
+void tst_TimeRange::unknownKindKeepsRange()
+{
+    FilterModelTestLog log;
+    TimeRange::pinCurrentTime(local("2024.03.13 10:00:00"));
+    TimeRange range(&log, Qt::LocalTime);
+    range.setType(TimeRange::ThisWeek);
+    log.clear();
+
+    range.setType(TimeRange::RangeType(42));
+    QCOMPARE(log.messages(),
+        QStringList({ QStringLiteral("0 change range type from 5 to 42"),
+            QStringLiteral("3 unsupported range type 42 (42)") }));
+    QCOMPARE(range.getType(), TimeRange::ThisWeek);
+    QCOMPARE(range.getDescription(), QStringLiteral("This week, from 2024.03.11"));
 }
 
 QTEST_GUILESS_MAIN(tst_TimeRange)
