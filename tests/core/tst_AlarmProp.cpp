@@ -3,68 +3,53 @@
 #include "PropertyId.h"
 
 #include <AnyTypeVar.h>
-#include <BitVar.h>
-#include <CharVar.h>
 #include <DynVar.h>
 #include <FloatVar.h>
 #include <IntegerVar.h>
-#include <LangTextVar.h>
-#include <TextVar.h>
-#include <TimeVar.h>
+#include <SimAlertAnswer.h>
+#include <SimAlertRecord.h>
 
 #include <QtTest>
 
 #include <memory>
 
-using VariablePtr = QSharedPointer<Variable>;
-Q_DECLARE_METATYPE(VariablePtr)
-
 namespace {
 
-Variable* textList(const QList<const char*>& texts)
+// One alert as the platform keeps it; its answer row is what an alert query delivers.
+SimAlertRecord alert()
 {
-    auto* list = new DynVar(TEXT_VAR);
-    for (const char* text : texts) {
-        list->append(new TextVar(text));
-    }
-    return list;
-}
-
-// One alert of an answer as the platform delivers it: a value per catalogue attribute, in catalogue order, each in an
-// any-type cell.
-QList<QPair<QString, VariablePtr>> answerRow()
-{
-    const LangText text(CharString("Überdruck Kessel 1"));
-    const LangText abbr(CharString("Ü"));
-    return {
-        { PropertyId::Abbreviation, VariablePtr(new LangTextVar(abbr)) },
-        { PropertyId::AckType, VariablePtr(new IntegerVar(2)) },
-        { PropertyId::AckState, VariablePtr(new IntegerVar(1)) },
-        { PropertyId::AckTime, VariablePtr(new TimeVar(BC_CTime(1700000100), 250)) },
-        { PropertyId::Ackable, VariablePtr(new BitVar(true)) },
-        { PropertyId::AlertColor, VariablePtr(new TextVar("STD_alarm_came")) },
-        { PropertyId::AlertFontStyle, VariablePtr(new TextVar("Arial,-1,13,5,75,0,0,0,0,0")) },
-        { PropertyId::AlertForeColor, VariablePtr(new TextVar("_3DText")) },
-        { PropertyId::AlarmId, VariablePtr(new TextVar("1700000000.123;Sys1:kessel1.p:_alert_hdl.2.")) },
-        { PropertyId::Comment, VariablePtr(new TextVar("Prüfen<>erledigt")) },
-        { PropertyId::Destination, VariablePtr(new IntegerVar(3)) },
-        { PropertyId::Direction, VariablePtr(new BitVar(true)) },
-        { PropertyId::Filtered, VariablePtr(new BitVar(false)) },
-        { PropertyId::ForceFiltered, VariablePtr(new BitVar(false)) },
-        { PropertyId::MultiInstance, VariablePtr(new BitVar(true)) },
-        { PropertyId::Obsolete, VariablePtr(new BitVar(false)) },
-        { PropertyId::PartnerTime, VariablePtr(new TimeVar(BC_CTime(0), 0)) },
-        { PropertyId::PartnerTimeIdx, VariablePtr(new IntegerVar(0)) },
-        { PropertyId::Priority, VariablePtr(new CharVar(60)) },
-        { PropertyId::Sum, VariablePtr(new BitVar(false)) },
-        { PropertyId::Text, VariablePtr(new LangTextVar(text)) },
-        { PropertyId::Value, VariablePtr(new FloatVar(12.5)) },
-        { PropertyId::Visible, VariablePtr(new BitVar(true)) },
-        { PropertyId::OldestAck, VariablePtr(new BitVar(true)) },
-        { PropertyId::AckOblig, VariablePtr(new BitVar(true)) },
-        { PropertyId::Panel, VariablePtr(new TextVar("kessel/detail.pnl")) },
-        { PropertyId::PanelParam, VariablePtr(textList({ "$dp:kessel1", "$mode:1" })) },
-    };
+    SimAlertRecord record;
+    record.key.id = DpIdentifier(1, 7, 2, DpIdentifier::ConfigAlertHdl, 2);
+    record.key.seconds = 1700000000;
+    record.key.nanoseconds = 123000000;
+    record.systemName = QStringLiteral("Sys1");
+    record.dpName = QStringLiteral("kessel1");
+    record.elementName = QStringLiteral("kessel1.p");
+    record.typeName = QStringLiteral("Kessel");
+    record.direction = false;
+    record.partnerSeconds = 1699999970;
+    record.partnerNanoseconds = 500000000;
+    record.partnerIndex = 1;
+    record.abbr = LangText(CharString::fromQString(QStringLiteral("Ü")));
+    record.text = LangText(CharString::fromQString(QStringLiteral("Überdruck Kessel 1")));
+    record.ackType = 2;
+    record.ackState = 1;
+    record.ackTimeMs = 1700000100250;
+    record.ackable = true;
+    record.ackOblig = true;
+    record.oldestAck = true;
+    record.alertColor = QStringLiteral("STD_alarm_went");
+    record.alertForeColor = QStringLiteral("_3DText");
+    record.fontStyle = QStringLiteral("Arial,-1,13,5,75,0,0,0,0,0");
+    record.alertId = QStringLiteral("1700000000.123;Sys1:kessel1.p:_alert_hdl.2.");
+    record.comments = QStringList { QStringLiteral("Prüfen"), QStringLiteral("erledigt") };
+    record.dest = 3;
+    record.multiInstance = true;
+    record.prior = 60;
+    record.panel = QStringLiteral("kessel/detail.pnl");
+    record.panelParams = QStringList { QStringLiteral("$dp:kessel1"), QStringLiteral("$mode:1") };
+    record.value = std::make_shared<FloatVar>(12.5);
+    return record;
 }
 
 } // namespace
@@ -117,11 +102,9 @@ void tst_AlarmProp::catalogue()
     QCOMPARE(identityIds,
         QStringList({ "NonExistent", "SystemName", "DataPointName", "ElementName", "FullAlarmDpe", "dpElement",
             "AlarmTime", "Index" }));
-    QStringList rowIds;
-    for (const auto& cell : answerRow()) {
-        rowIds << cell.first;
-    }
-    QCOMPARE(attributeIds, rowIds);
+    QCOMPARE(attributeIds.size(), 27);
+    QCOMPARE(attributeIds.first(), PropertyId::Abbreviation);
+    QCOMPARE(attributeIds.last(), PropertyId::PanelParam);
     QCOMPARE(ids.mid(35), QStringList({ "AckStateSummary", "nofComments", "Details", "liveDpeValue" }));
     QCOMPARE(all.at(28).toString(), QStringLiteral("ID 'Text' attr '_alert_hdl.._text' fromVar not null"));
     QCOMPARE(all.at(6).toString(), QStringLiteral("ID 'AlarmTime' attr '' fromVar null"));
@@ -159,38 +142,35 @@ void tst_AlarmProp::convertersOnAnswerRow_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QVariant>("expected");
 
-    const QMap<QString, QVariant> expected {
-        { PropertyId::Abbreviation, QStringLiteral("Ü") },
-        { PropertyId::AckType, 2 },
-        { PropertyId::AckState, 1 },
-        { PropertyId::AckTime, QDateTime::fromMSecsSinceEpoch(1700000100250) },
-        { PropertyId::Ackable, true },
-        { PropertyId::AlertColor, QStringLiteral("STD_alarm_came") },
-        { PropertyId::AlertFontStyle, QStringLiteral("Arial,-1,13,5,75,0,0,0,0,0") },
-        { PropertyId::AlertForeColor, QStringLiteral("_3DText") },
-        { PropertyId::AlarmId, QStringLiteral("1700000000.123;Sys1:kessel1.p:_alert_hdl.2.") },
-        { PropertyId::Comment, QStringLiteral("Prüfen<>erledigt") },
-        { PropertyId::Destination, 3 },
-        { PropertyId::Direction, true },
-        { PropertyId::Filtered, false },
-        { PropertyId::ForceFiltered, false },
-        { PropertyId::MultiInstance, true },
-        { PropertyId::Obsolete, false },
-        { PropertyId::PartnerTime, QDateTime::fromMSecsSinceEpoch(0) },
-        { PropertyId::PartnerTimeIdx, 0 },
-        { PropertyId::Priority, 60u },
-        { PropertyId::Sum, false },
-        { PropertyId::Text, QStringLiteral("Überdruck Kessel 1") },
-        { PropertyId::Value, 12.5 },
-        { PropertyId::Visible, true },
-        { PropertyId::OldestAck, true },
-        { PropertyId::AckOblig, true },
-        { PropertyId::Panel, QStringLiteral("kessel/detail.pnl") },
-        { PropertyId::PanelParam, QStringList { "$dp:kessel1", "$mode:1" } },
-    };
-    for (const auto& cell : answerRow()) {
-        QTest::newRow(qPrintable(cell.first)) << cell.first << expected.value(cell.first);
-    }
+    QTest::newRow("Abbreviation") << PropertyId::Abbreviation << QVariant(QStringLiteral("Ü"));
+    QTest::newRow("AckType") << PropertyId::AckType << QVariant(2);
+    QTest::newRow("AckState") << PropertyId::AckState << QVariant(1);
+    QTest::newRow("AckTime") << PropertyId::AckTime << QVariant(QDateTime::fromMSecsSinceEpoch(1700000100250));
+    QTest::newRow("Ackable") << PropertyId::Ackable << QVariant(true);
+    QTest::newRow("AlertColor") << PropertyId::AlertColor << QVariant(QStringLiteral("STD_alarm_went"));
+    QTest::newRow("AlertFontStyle") << PropertyId::AlertFontStyle
+                                    << QVariant(QStringLiteral("Arial,-1,13,5,75,0,0,0,0,0"));
+    QTest::newRow("AlertForeColor") << PropertyId::AlertForeColor << QVariant(QStringLiteral("_3DText"));
+    QTest::newRow("AlarmId") << PropertyId::AlarmId
+                             << QVariant(QStringLiteral("1700000000.123;Sys1:kessel1.p:_alert_hdl.2."));
+    QTest::newRow("Comment") << PropertyId::Comment << QVariant(QStringLiteral("Prüfen<>erledigt"));
+    QTest::newRow("Destination") << PropertyId::Destination << QVariant(3);
+    QTest::newRow("Direction") << PropertyId::Direction << QVariant(false);
+    QTest::newRow("Filtered") << PropertyId::Filtered << QVariant(false);
+    QTest::newRow("ForceFiltered") << PropertyId::ForceFiltered << QVariant(false);
+    QTest::newRow("MultiInstance") << PropertyId::MultiInstance << QVariant(true);
+    QTest::newRow("Obsolete") << PropertyId::Obsolete << QVariant(false);
+    QTest::newRow("PartnerTime") << PropertyId::PartnerTime << QVariant(QDateTime::fromMSecsSinceEpoch(1699999970500));
+    QTest::newRow("PartnerTimeIdx") << PropertyId::PartnerTimeIdx << QVariant(1);
+    QTest::newRow("Priority") << PropertyId::Priority << QVariant(60u);
+    QTest::newRow("Sum") << PropertyId::Sum << QVariant(false);
+    QTest::newRow("Text") << PropertyId::Text << QVariant(QStringLiteral("Überdruck Kessel 1"));
+    QTest::newRow("Value") << PropertyId::Value << QVariant(12.5);
+    QTest::newRow("Visible") << PropertyId::Visible << QVariant(true);
+    QTest::newRow("OldestAck") << PropertyId::OldestAck << QVariant(true);
+    QTest::newRow("AckOblig") << PropertyId::AckOblig << QVariant(true);
+    QTest::newRow("Panel") << PropertyId::Panel << QVariant(QStringLiteral("kessel/detail.pnl"));
+    QTest::newRow("PanelParam") << PropertyId::PanelParam << QVariant(QStringList { "$dp:kessel1", "$mode:1" });
 }
 
 void tst_AlarmProp::convertersOnAnswerRow()
@@ -198,25 +178,36 @@ void tst_AlarmProp::convertersOnAnswerRow()
     QFETCH(QString, id);
     QFETCH(QVariant, expected);
 
-    // The cells of the row, read in catalogue order as the answer parser reads them.
-    DynVar row(ANYTYPE_VAR);
-    for (const auto& cell : answerRow()) {
-        row.append(new AnyTypeVar(cell.second->clone()));
+    // Ask for every attribute of the catalogue, in its order, as the online query does.
+    QVector<AlertAttribute::Id> attributes;
+    for (const AlarmProp& prop : AlarmProp::getAll()) {
+        if (!prop.getAttrName().isEmpty()) {
+            attributes << AlertAttribute::fromName(prop.getAttrName());
+            QVERIFY2(attributes.last() != AlertAttribute::Invalid, qPrintable(prop.getAttrName()));
+        }
     }
-    const Variable* cell = row.getFirstVar();
+    const SimAlertRecord record = alert();
+    const std::unique_ptr<DynVar> rows(SimAlertAnswer::rows(attributes, { &record }));
+    QCOMPARE(rows->getNumberOfItems(), 2u); // a header, then the alert
+    const auto* row = static_cast<const DynVar*>(rows->getAt(1));
+
+    // Cells 0 and 1 hold the alert and its time; one cell per attribute follows.
+    unsigned cell = 2;
     for (const AlarmProp& prop : AlarmProp::getAll()) {
         if (prop.getAttrName().isEmpty()) {
             continue;
         }
-        QVERIFY(cell);
         if (prop.getPropertyId() == id) {
-            const QVariant value = prop.fromVariable(&m_log, static_cast<const AnyTypeVar*>(cell)->getVar());
+            QVERIFY(row->getAt(cell));
+            QCOMPARE(row->getAt(cell)->isA(), ANYTYPE_VAR);
+            const QVariant value
+                = prop.fromVariable(&m_log, static_cast<const AnyTypeVar*>(row->getAt(cell))->getVar());
             QCOMPARE(value, expected);
             QCOMPARE(value.userType(), expected.userType());
             QCOMPARE(m_log.messages(), QStringList());
             return;
         }
-        cell = row.getNextVar();
+        ++cell;
     }
     QFAIL("property not in the catalogue");
 }
