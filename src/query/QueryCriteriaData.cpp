@@ -1,0 +1,68 @@
+#include "QueryCriteriaData.h"
+
+#include "AlarmSourceConfiguration.h"
+
+QueryCriteriaData::QueryCriteriaData(const AlarmSourceConfiguration& sourceConfig)
+    : MsgLoggingProducer(&sourceConfig)
+    , m_parent(nullptr)
+    , m_sourceConfig(&sourceConfig)
+{
+}
+
+QueryCriteriaData::QueryCriteriaData(const QueryCriteriaData* parent)
+    : MsgLoggingProducer(parent)
+    , m_parent(parent)
+    , m_sourceConfig(parent->m_sourceConfig)
+{
+}
+
+QueryCriteriaData::QueryCriteriaData(const QueryCriteriaData& other) = default;
+QueryCriteriaData::QueryCriteriaData(QueryCriteriaData&& other) = default;
+QueryCriteriaData& QueryCriteriaData::operator=(const QueryCriteriaData& other) = default;
+QueryCriteriaData& QueryCriteriaData::operator=(QueryCriteriaData&& other) = default;
+QueryCriteriaData::~QueryCriteriaData() = default;
+
+QString QueryCriteriaData::getQueryCriteria() const
+{
+    const QString includes = m_includeCriteria.join(QStringLiteral(" AND "));
+    const QString excludes = m_excludeCriteria.join(QStringLiteral(" AND "));
+    if (m_includeCriteria.isEmpty() && m_excludeCriteria.isEmpty()) {
+        return QString();
+    }
+    if (m_excludeCriteria.isEmpty()) {
+        return QStringLiteral("(%1)").arg(includes);
+    }
+    if (m_includeCriteria.isEmpty()) {
+        return QStringLiteral("NOT (%1)").arg(excludes);
+    }
+    return QStringLiteral("((%1) AND (NOT (%2)))").arg(includes, excludes);
+}
+
+void QueryCriteriaData::clearData()
+{
+    m_filterFields.clear();
+    m_includeCriteria.clear();
+    m_excludeCriteria.clear();
+    m_bindParams.clear();
+}
+
+void QueryCriteriaData::borrowResultFrom(const QueryCriteriaData* other)
+{
+    borrowBasicData(other);
+    m_includeCriteria.append(other->m_includeCriteria);
+    m_excludeCriteria.append(other->m_excludeCriteria);
+}
+
+void QueryCriteriaData::borrowResultFrom(const QueryCriteriaData* other, bool include)
+{
+    borrowBasicData(other);
+    const QString criteria = other->getQueryCriteria();
+    if (criteria.isEmpty()) {
+        return;
+    }
+    if (include) {
+        m_includeCriteria.append(criteria);
+    } else {
+        m_excludeCriteria.append(criteria);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "QueryCriteriaData.h"
+
+#include <QList>
+#include <QSharedPointer>
+
+// The converters of one query kind in the order in which a value filter is offered to them: those of the
+// configured plug-ins, from the last configured to the first, then the built-in converter. Owns the converters.
+// T is OracleValueFilter or ValarchValueFilter.
+//
+// Threads: made, walked and dropped inside the preparation of one query; never shared between threads.
+template <class T> class QueryValueFilterChain : public QList<QSharedPointer<T>>
+{
+public:
+    // The member behind the first member that is current; null when current is the last member or not in the chain.
+    const QSharedPointer<T> getNext(const QSharedPointer<T>& current) const { return getNext(current.data()); }
+
+    const QSharedPointer<T> getNext(const T* current) const
+    {
+        for (int i = 0; i < this->size(); ++i) {
+            if (this->at(i).data() == current) {
+                return i + 1 < this->size() ? this->at(i + 1) : QSharedPointer<T>();
+            }
+        }
+        return QSharedPointer<T>();
+    }
+
+    // Clears each member behind current in turn and asks it (ask(member) answers whether it decided); the first
+    // member that decided, or null when none did.
+    template <class Ask> QSharedPointer<T> findMemberBehind(const T* current, Ask ask) const
+    {
+        for (QSharedPointer<T> member = getNext(current); !member.isNull(); member = getNext(member)) {
+            member->clearData();
+            if (ask(*member)) {
+                return member;
+            }
+        }
+        return QSharedPointer<T>();
+    }
+
+    // findMemberBehind for a conversion: convert(member) answers a ConversionResult, and Skipped, Converted,
+    // NotConvertible and ConvertedNeedsPostFiltering decide. The deciding answer, else NotHandled.
+    template <class Convert>
+    QueryCriteriaData::ConversionResult askMembersBehind(
+        const T* current, Convert convert, QSharedPointer<T>& decidedBy) const
+    {
+        QueryCriteriaData::ConversionResult result = QueryCriteriaData::NotHandled;
+        decidedBy = findMemberBehind(current, [&](T& member) {
+            result = convert(member);
+            switch (result) {
+            case QueryCriteriaData::Skipped:
+            case QueryCriteriaData::Converted:
+            case QueryCriteriaData::NotConvertible:
+            case QueryCriteriaData::ConvertedNeedsPostFiltering:
+                return true;
+            default:
+                return false;
+            }
+        });
+        return decidedBy.isNull() ? QueryCriteriaData::NotHandled : result;
+    }
+};
