@@ -49,6 +49,10 @@ void AlarmModelConfiguration::reset()
     JsonParser::reset();
     m_sourceConfig.reset();
     m_embeddedFilters.reset();
+    m_liveValuesTriggerType = LiveValuesNone;
+    m_liveDpeRefreshPeriod = 5000;
+    m_maxDpesInDpGetRequest = 128;
+    m_maxDpGetRequests = 16;
     m_blockingTime = 0;
     m_keepUnmatched = false;
     m_notifyPartner = false;

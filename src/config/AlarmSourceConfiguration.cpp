@@ -48,7 +48,10 @@ void AlarmSourceConfiguration::reset()
     m_alarmProps.clear();
     m_alarmAttributes.clear();
     m_pluginsTried = false;
+    m_archiveSource = Constants::ArchiveOracle;
+    m_maxValarchValues = 1000;
     m_maxThreadCount = 1;
+    m_maxWaitForDpGet = 10;
     m_useOldMetaData = false;
 }
 

@@ -1,6 +1,6 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +30,7 @@ private slots:
     void acceptedValues();
     void documentErrors_data();
     void documentErrors();
-    void resetKeepsLiveValueOptions();
+    void refillStartsFromDefaults();
     void embeddedFilters();
     void sharing_data();
     void sharing();
@@ -38,7 +38,7 @@ private slots:
 private:
     bool parse(AlarmModelConfiguration& config, const QString& text);
 
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_AlarmModelConfiguration::init()
@@ -148,7 +148,7 @@ void tst_AlarmModelConfiguration::documentErrors()
     QVERIFY(config.getEmbeddedFilters().isNull());
 }
 
-void tst_AlarmModelConfiguration::resetKeepsLiveValueOptions()
+void tst_AlarmModelConfiguration::refillStartsFromDefaults()
 {
     AlarmModelConfiguration config(&m_log);
     QVERIFY(parse(config,
@@ -157,9 +157,12 @@ void tst_AlarmModelConfiguration::resetKeepsLiveValueOptions()
             "AlarmSourceConfiguration": {"plugins": ["alpha"]}})")
             .arg(pumpFilter)));
     QVERIFY(parse(config, QStringLiteral("{}")));
-    QCOMPARE(config.getLiveValuesTriggerType(), int(AlarmModelConfiguration::LiveValuesAll));
-    QCOMPARE(config.getLiveDpeRefreshPeriod(), 7000);
-    QCOMPARE(config.getMaxDpGetRequests(), 3);
+    // A refill must give what a first fill of the same document gives: nothing of the old document survives.
+    const AlarmModelConfiguration fresh(&m_log);
+    QCOMPARE(config.getLiveValuesTriggerType(), fresh.getLiveValuesTriggerType());
+    QCOMPARE(config.getLiveDpeRefreshPeriod(), fresh.getLiveDpeRefreshPeriod());
+    QCOMPARE(config.getMaxDpGetRequests(), fresh.getMaxDpGetRequests());
+    QCOMPARE(config.getMaxDpesInDpGetRequest(), fresh.getMaxDpesInDpGetRequest());
     QCOMPARE(config.getBlockingTime(), 0);
     QCOMPARE(config.isKeepUnmatched(), false);
     QCOMPARE(config.isNotifyPartner(), false);

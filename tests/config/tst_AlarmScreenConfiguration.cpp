@@ -1,7 +1,7 @@
 // The alarm-screen configuration read from the simulated project's "%1.ConfigJSON" elements, with its filter widget,
 // mouse and EWO event parts; refilling one object.
 #include "AlarmScreenConfiguration.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "SynchDpAccess.h"
 
 #include <ErrHdl.h>
@@ -130,40 +130,6 @@ QString describe(const AlarmScreenConfiguration& config)
 }
 
 // True while a model configuration read twice keeps options of the first document that the second leaves out.
-bool modelOptionsSurviveRefill(const MsgLoggingProducer* log)
-{
-    const QStringList root { QStringLiteral("<root>") };
-    AlarmModelConfiguration model(log);
-    model.parse(root,
-        QJsonDocument::fromJson(R"({"liveValuesTriggerType": "all", "liveDpeRefreshPeriod": 6000,
-            "maxDpesInDpGetRequest": 10, "maxDpGetRequests": 4, "AlarmSourceConfiguration": {
-            "archiveSource": "ArchiveValarch", "maxValarchValues": 50, "maxWaitForDpGet": 3}})")
-            .object());
-    model.parse(root, QJsonObject());
-    const AlarmModelConfiguration fresh(log);
-    const AlarmSourceConfiguration& source = model.getSourceConfiguration();
-    const AlarmSourceConfiguration& freshSource = fresh.getSourceConfiguration();
-    return model.getLiveValuesTriggerType() != fresh.getLiveValuesTriggerType()
-        || model.getLiveDpeRefreshPeriod() != fresh.getLiveDpeRefreshPeriod()
-        || model.getMaxDpesInDpGetRequest() != fresh.getMaxDpesInDpGetRequest()
-        || model.getMaxDpGetRequests() != fresh.getMaxDpGetRequests()
-        || source.getArchiveSource() != freshSource.getArchiveSource()
-        || source.getMaxValarchValues() != freshSource.getMaxValarchValues()
-        || source.getMaxWaitForDpGet() != freshSource.getMaxWaitForDpGet();
-}
-
-// The description without the lines of the model and source configurations.
-QString withoutModelOptions(const QString& described)
-{
-    QStringList lines = described.split(QLatin1Char('\n'));
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                    [](const QString& line) {
-                        return line.startsWith(QLatin1String("model: ")) || line.startsWith(QLatin1String("source: "));
-                    }),
-        lines.end());
-    return lines.join(QLatin1Char('\n'));
-}
-
 // Every part away from its defaults.
 const char* const Full = R"({
     "SpecificOptions": {"depth": 2, "names": ["a", "b"]},
@@ -233,7 +199,7 @@ private:
     // Adds a configuration data point holding the text.
     void addConfig(const QString& dpName, const QString& text);
 
-    JsonTestLog m_log;
+    TestLog m_log;
     QList<QPair<QString, QString>> m_configs;
 };
 
@@ -280,11 +246,6 @@ void tst_AlarmScreenConfiguration::emptyNameGivesTheResetState()
     QVERIFY(config.getMouseProcessorConfig().isProcessByEwo());
     QVERIFY(config.fillFromDp(QStringLiteral("screen")));
     QVERIFY(config.fillFromDp(QString()));
-    QCOMPARE(withoutModelOptions(describe(config)), withoutModelOptions(QString::fromLatin1(ResetDescribed)));
-    if (modelOptionsSurviveRefill(&m_log)) {
-        QEXPECT_FAIL("", "the model and source configurations keep live-value, archive and wait options over a refill",
-            Continue);
-    }
     QCOMPARE(describe(config), QString::fromLatin1(ResetDescribed));
 }
 
@@ -405,26 +366,22 @@ void tst_AlarmScreenConfiguration::fillTwiceIntoOneObject_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    // The first document sets options of the model and source configurations that the second leaves out.
-    QTest::addColumn<bool>("dropsModelOptions");
 
     const QString full = QString::fromLatin1(Full);
-    QTest::newRow("same document") << full << full << false;
-    QTest::newRow("every part, then none") << full << "{}" << true;
+    QTest::newRow("same document") << full << full;
+    QTest::newRow("every part, then none") << full << "{}";
     QTest::newRow("every part, then a few")
         << full << R"({"MouseProcessor": {"ctrlLib": "m.ctl"}, "UserSettings": {"autoConnectIncludes": ["Sys*"]},
-               "ProxyModelConfiguration": {"columns": [{"id": "Priority"}]}, "EwoEventsProcessing": {"x": {}}})"
-        << true;
+               "ProxyModelConfiguration": {"columns": [{"id": "Priority"}]}, "EwoEventsProcessing": {"x": {}}})";
     QTest::newRow("failure, then a document")
-        << R"({"ProxyModelConfiguration": {"columns": [{"id": "Nope"}]}})" << full << false;
-    QTest::newRow("document, then a failure") << full << R"({"FilterWidget": {"completions": {"b": [1]}}})" << true;
+        << R"({"ProxyModelConfiguration": {"columns": [{"id": "Nope"}]}})" << full;
+    QTest::newRow("document, then a failure") << full << R"({"FilterWidget": {"completions": {"b": [1]}}})";
 }
 
 void tst_AlarmScreenConfiguration::fillTwiceIntoOneObject()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
-    QFETCH(bool, dropsModelOptions);
 
     addConfig(QStringLiteral("first"), first);
     addConfig(QStringLiteral("second"), second);
@@ -435,11 +392,6 @@ void tst_AlarmScreenConfiguration::fillTwiceIntoOneObject()
     AlarmScreenConfiguration twice(&m_log);
     twice.fillFromDp(QStringLiteral("first"));
     QCOMPARE(twice.fillFromDp(QStringLiteral("second")), onceOk);
-    QCOMPARE(withoutModelOptions(describe(twice)), withoutModelOptions(describe(once)));
-    if (dropsModelOptions && modelOptionsSurviveRefill(&m_log)) {
-        QEXPECT_FAIL("", "the model and source configurations keep live-value, archive and wait options over a refill",
-            Continue);
-    }
     QCOMPARE(describe(twice), describe(once));
 }
 

@@ -1,7 +1,7 @@
 #include "AlarmInstance.h"
 #include "AlarmProp.h"
 #include "AlarmSourceConfiguration.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "PropertyId.h"
 #include "SimProjectBuilder.h"
 #include "ValueFilterSingleValue.h"
@@ -46,17 +46,6 @@ QJsonValue json(const QString& text)
     return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
-// Messages of at least that severity, without the severity number.
-QStringList messagesFrom(const JsonTestLog& log, MsgLoggerEnums::LogSeverity atLeast)
-{
-    QStringList texts;
-    for (const QString& message : log.messages()) {
-        if (message.section(QLatin1Char(' '), 0, 0).toInt() >= atLeast) {
-            texts << message.section(QLatin1Char(' '), 1);
-        }
-    }
-    return texts;
-}
 } // namespace
 
 // Receives late plug-in properties the way the alarm models do: "<property>=<value> x<alarm count>" per emission.
@@ -121,7 +110,7 @@ private:
     void installPlugins(const QStringList& plugins);
 
     QScopedPointer<QTemporaryDir> m_dir;
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_AlarmSourceConfiguration::init()
@@ -208,14 +197,14 @@ void tst_AlarmSourceConfiguration::documentValues()
     QCOMPARE(config.getMaxValarchValues(), 20u);
     QCOMPARE(config.isUseOldMetaData(), true);
 
-    // A new document starts from the defaults, except for the three values a reset keeps.
+    // A new document starts from the defaults: a refill gives what a first fill gives.
     parseValid(config, QStringLiteral(R"({"archiveSource": "ArchiveValarch"})"));
     QCOMPARE(config.getArchiveSource(), Constants::ArchiveValarch);
     QCOMPARE(config.getPluginNames(), QStringList());
     QCOMPARE(config.getMaxThreadCount(), 1);
     QCOMPARE(config.isUseOldMetaData(), false);
-    QCOMPARE(config.getMaxValarchValues(), 20u);
-    QCOMPARE(config.getMaxWaitForDpGet(), 4);
+    QCOMPARE(config.getMaxValarchValues(), 1000u);
+    QCOMPARE(config.getMaxWaitForDpGet(), 10);
     QCOMPARE(config.getQueryFilter(QStringLiteral("onlineWhere")), QString());
 }
 
@@ -410,14 +399,14 @@ void tst_AlarmSourceConfiguration::noPluginConfiguredLoadsWithoutSearching()
     QVERIFY(a == b);
     QVERIFY(a == b);
     QCOMPARE(propertyIds(a.getAllAlarmProps()), propertyIds(AlarmProp::getAll()));
-    QCOMPARE(messagesFrom(m_log, MsgLoggerEnums::Warning), QStringList());
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
 
     const QString level = addLevel(QStringLiteral("level1"), nullptr);
     installProject({ level });
     AlarmSourceConfiguration c(&m_log);
     parseValid(c, QStringLiteral("{}"));
     QVERIFY(c == b);
-    QCOMPARE(messagesFrom(m_log, MsgLoggerEnums::Warning), QStringList());
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
 }
 
 void tst_AlarmSourceConfiguration::loading_data()
@@ -462,7 +451,7 @@ void tst_AlarmSourceConfiguration::loading()
     QCOMPARE(properties.size() > AlarmProp::getAll().size(), loaded);
     QCOMPARE(config == config, loaded);
 
-    const QStringList logged = messagesFrom(m_log, MsgLoggerEnums::Warning);
+    const QStringList logged = m_log.texts(MsgLoggerEnums::Warning);
     QCOMPARE(logged.size(), problems.size());
     for (int i = 0; i < problems.size(); ++i) {
         const QString expected
@@ -507,7 +496,7 @@ void tst_AlarmSourceConfiguration::allPluginsComeFromOneLevel()
             "plugin loaded <tmp>/level3/bin/plugins/alpha.so",
             "plugin loaded <tmp>/level3/bin/plugins/beta.so",
         }));
-    QCOMPARE(messagesFrom(m_log, MsgLoggerEnums::Warning), QStringList());
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
 }
 
 void tst_AlarmSourceConfiguration::linkOutOfThePluginsFolderIsRefused()
@@ -523,7 +512,7 @@ void tst_AlarmSourceConfiguration::linkOutOfThePluginsFolderIsRefused()
     AlarmSourceConfiguration config(&m_log);
     parseValid(config, QStringLiteral(R"({"plugins": ["alpha"]})"));
     QCOMPARE(propertyIds(config.getAllAlarmProps()), propertyIds(AlarmProp::getAll()));
-    QCOMPARE(messagesFrom(m_log, MsgLoggerEnums::Warning),
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning),
         QStringList({ QStringLiteral("plugin file %1/alpha.so lies outside of %1").arg(folder),
             QStringLiteral("alarm source plugins are not loaded") }));
 }
@@ -540,7 +529,7 @@ void tst_AlarmSourceConfiguration::laterCallsDoNotLoadAgain()
     const AlarmSourceConfiguration copy(config);
     QVERIFY(!(copy == copy));
     QCOMPARE(propertyIds(config.getAllAlarmProps()), propertyIds(AlarmProp::getAll()));
-    QCOMPARE(messagesFrom(m_log, MsgLoggerEnums::Critical),
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical),
         QStringList({ QStringLiteral("alarm source plugins are not loaded") }));
 
     AlarmSourceConfiguration fresh(&m_log);
@@ -571,7 +560,7 @@ void tst_AlarmSourceConfiguration::propertiesAreMerged()
     QCOMPARE(propertyIds(config.getAllAlarmAttributes()), propertyIds(attributes));
     QCOMPARE(config.findAlarmProperty(QStringLiteral("gamma.prop")), nullptr);
 
-    QCOMPARE(messagesFrom(m_log, MsgLoggerEnums::Info),
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Info),
         QStringList(
             { "Alarm property 'Text' is overwritten by extension", "Alarm property 'Text' is overwritten by extension",
                 "Alarm property 'Text' is overwritten by extension" }));

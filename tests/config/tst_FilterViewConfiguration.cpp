@@ -1,4 +1,4 @@
-#include "FilterModelTestLog.h"
+#include "TestLog.h"
 #include "FilterViewConfiguration.h"
 
 #include <QFrame>
@@ -157,7 +157,7 @@ void tst_FilterViewConfiguration::failures()
     QFETCH(QString, error);
     QFETCH(bool, validationFailed);
 
-    FilterModelTestLog log;
+    TestLog log;
     FilterViewConfiguration config(&log);
     QVERIFY(!config.parse(text));
     QCOMPARE(config.getError(), error);
@@ -168,7 +168,7 @@ void tst_FilterViewConfiguration::failures()
 
 void tst_FilterViewConfiguration::gridLayout()
 {
-    FilterModelTestLog log;
+    TestLog log;
     FilterViewConfiguration config(&log);
     const QString text = QStringLiteral(R"({"grid": {
         "frameShape": "StyledPanel", "frameShadow": "Sunken", "frameLineWidth": 2, "frameMidLineWidth": 1,
@@ -205,7 +205,7 @@ void tst_FilterViewConfiguration::gridLayout()
 
 void tst_FilterViewConfiguration::treeLayout()
 {
-    FilterModelTestLog log;
+    TestLog log;
     FilterViewConfiguration config(&log);
     const QString text = QStringLiteral(R"({"tree": {"itemTextFormat": "t", "itemToolTipTextFormat": "tt", "filters": [
         {"filterDp": "A", "children": [
@@ -256,7 +256,7 @@ void tst_FilterViewConfiguration::frameStyles()
     QFETCH(QString, shadow);
     QFETCH(int, style);
 
-    FilterModelTestLog log;
+    TestLog log;
     FilterViewConfiguration config(&log);
     QVERIFY2(config.parse(QStringLiteral(R"({"grid": {"frameShape": "%1", "frameShadow": "%2", "filters": [%3]}})")
                               .arg(shape, shadow, QString::fromLatin1(GoodItem))),
@@ -266,7 +266,7 @@ void tst_FilterViewConfiguration::frameStyles()
 
 void tst_FilterViewConfiguration::resetRestoresDefaults()
 {
-    FilterModelTestLog log;
+    TestLog log;
     FilterViewConfiguration config(&log);
     // Keys are read in sorted order: the items and the frame shape are in before the text format fails.
     QVERIFY(!config.parse(QStringLiteral(R"({"grid": {"frameShape": "Box", "itemTextFormat": 5, "itemLineWidth": 3,
@@ -299,7 +299,7 @@ void tst_FilterViewConfiguration::resetRestoresDefaults()
 
 void tst_FilterViewConfiguration::reparseReplacesLayout()
 {
-    FilterModelTestLog log;
+    TestLog log;
     FilterViewConfiguration config(&log);
     QVERIFY(config.parse(
         QStringLiteral(R"({"grid": {"frameSpacing": 3, "filters": [%1]}})").arg(QString::fromLatin1(GoodItem))));

@@ -4,7 +4,7 @@
 #include "AlarmsGroupRule.h"
 #include "AlarmsModelColumn.h"
 #include "GroupingConfiguration.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "PropertyId.h"
 #include "SortingColumn.h"
 
@@ -89,7 +89,7 @@ private slots:
     void equalityBySharedRules();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_GroupingConfiguration::readAndWrite_data()

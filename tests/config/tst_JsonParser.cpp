@@ -1,5 +1,5 @@
 #include "JsonParser.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 
 #include <QJsonParseError>
 #include <QtTest>
@@ -167,7 +167,7 @@ private slots:
     void copyKeepsParseState();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_JsonParser::dispatchOrder_data()

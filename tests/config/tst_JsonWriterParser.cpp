@@ -1,4 +1,4 @@
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "JsonWriterParser.h"
 
 #include <QtTest>
@@ -256,7 +256,7 @@ private slots:
     void unsupportedVariantType();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_JsonWriterParser::roundTrip_data()

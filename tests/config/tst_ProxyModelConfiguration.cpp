@@ -1,7 +1,7 @@
 // Proxy model configuration and its columns: reading, catalogue check, per-mode visibility, colour sources, equality.
 #include "AlarmViewColumn.h"
 #include "AlarmsModelColumn.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "PropertyId.h"
 #include "ProxyModelConfiguration.h"
 
@@ -74,7 +74,7 @@ private slots:
     void configureWithWrongEntryOnlyLogs();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_ProxyModelConfiguration::read_data()

@@ -1,4 +1,4 @@
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "SpecificOptions.h"
 
 #include <QtTest>
@@ -57,7 +57,7 @@ private slots:
     void moveLeavesEmptyMap();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_SpecificOptions::parse_data()

@@ -1,6 +1,6 @@
 // User settings: reading from texts and from the simulated project's data points, writing back, refilling.
 #include "FilterRuleContainer.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "SynchDpAccess.h"
 #include "UserSettings.h"
 
@@ -92,7 +92,7 @@ private slots:
     void checkfilterAction();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_UserSettings::init()

@@ -1,4 +1,4 @@
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "WildcardConfig.h"
 
 #include <QtTest>
@@ -31,7 +31,7 @@ private slots:
     void equalityIgnoresParseState();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_WildcardConfig::processPattern_data()

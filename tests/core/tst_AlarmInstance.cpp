@@ -1,7 +1,7 @@
 #include "AlarmInstance.h"
 #include "AlarmProp.h"
 #include "AlarmsModel.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "PropertyId.h"
 
 #include <Manager.h>
@@ -58,7 +58,7 @@ private:
     AlarmPtr makeAlarm(bool came, const QString& text) const;
     void hold(const AlarmPtr& alarm) { m_model->m_alarms.insert(alarm->getIdent(), alarm); }
 
-    JsonTestLog m_log;
+    TestLog m_log;
     QScopedPointer<AlarmsModel> m_model;
     QScopedPointer<QAbstractItemModelTester> m_modelTester;
 };

@@ -1,6 +1,6 @@
 #include "AlarmInstance.h"
 #include "AlarmMap.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "PropertyId.h"
 
 #include <QThreadPool>
@@ -46,7 +46,7 @@ private slots:
     void travelsFromPoolThread();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_AlarmMap::registeredByName()

@@ -1,5 +1,5 @@
 #include "AlarmProp.h"
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "PropertyId.h"
 
 #include <AnyTypeVar.h>
@@ -70,7 +70,7 @@ private slots:
     void pluginProperty();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_AlarmProp::init()

@@ -1,4 +1,4 @@
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "PropertiesSet.h"
 #include "PropertyKey.h"
 
@@ -29,7 +29,7 @@ private slots:
     void checkIfOldValuesMatter();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_PropertiesSet::keyOrdering_data()

@@ -1,4 +1,4 @@
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "converter.h"
 
 #include <AnyTypeVar.h>
@@ -66,7 +66,7 @@ private slots:
     void getDpIds();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_converter::initTestCase()

@@ -1,5 +1,5 @@
 #include "AlarmInstance.h"
-#include "FilterModelTestLog.h"
+#include "TestLog.h"
 #include "FilterRuleContainer.h"
 #include "FilterRuleSet.h"
 #include "SourceAndFilter.h"
@@ -113,7 +113,7 @@ void tst_FilterModel::matching()
     QFETCH(QString, alarm);
     QFETCH(bool, passes);
 
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     QString error;
     const SourceAndFilter definition = FilterRuleContainer::createFromJson(config, filter, error);
@@ -155,7 +155,7 @@ void tst_FilterModel::matchCaseReachesEveryFilter()
     QFETCH(QString, text);
     QFETCH(bool, passes);
 
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     QString error;
     const SourceAndFilter definition = FilterRuleContainer::createFromJson(config, filter, error);
@@ -165,7 +165,7 @@ void tst_FilterModel::matchCaseReachesEveryFilter()
 
 void tst_FilterModel::setsBuiltByTheEditor()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     const QSharedPointer<AlarmInstance> alarm = makeAlarm(&log, QStringLiteral("Text=pump"));
 
@@ -239,7 +239,7 @@ void tst_FilterModel::archiveAlarmsRetryOnOldValue()
     QFETCH(QString, alarm);
     QFETCH(bool, passes);
 
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     QString error;
     const SourceAndFilter definition
@@ -250,7 +250,7 @@ void tst_FilterModel::archiveAlarmsRetryOnOldValue()
 
 void tst_FilterModel::partnerModeSwitchedOff()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     QString error;
     const SourceAndFilter definition = FilterRuleContainer::createFromJson(
@@ -303,7 +303,7 @@ void tst_FilterModel::readErrors()
     QFETCH(QString, text);
     QFETCH(QString, error);
 
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     QString readError = QStringLiteral("untouched");
     const SourceAndFilter definition = FilterRuleContainer::createFromJson(config, text, readError);
@@ -348,7 +348,7 @@ void tst_FilterModel::roundTrips()
 {
     QFETCH(QString, text);
 
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     QString error;
     const SourceAndFilter first = FilterRuleContainer::createFromJson(config, text, error);
@@ -372,7 +372,7 @@ void tst_FilterModel::roundTrips()
 
 void tst_FilterModel::writtenForm()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     QString error;
     const SourceAndFilter definition = FilterRuleContainer::createFromJson(config,
@@ -387,7 +387,7 @@ void tst_FilterModel::writtenForm()
 
 void tst_FilterModel::unwritableRuleSetFailsWriting()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     FilterRuleSet writable(config, true, false);
     QSharedPointer<ValueFilterNumbers> priority(
@@ -449,7 +449,7 @@ void tst_FilterModel::filterEquality()
     QFETCH(QString, b);
     QFETCH(bool, equal);
 
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     QString error;
     const SourceAndFilter first = FilterRuleContainer::createFromJson(config, a, error);
@@ -462,7 +462,7 @@ void tst_FilterModel::filterEquality()
 
 void tst_FilterModel::emptiness()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     FilterRuleContainer noSets(config, {}, false);
     FilterRuleContainer emptyInclude(config, { FilterRuleSet(config, true, false) }, false);
@@ -478,7 +478,7 @@ void tst_FilterModel::emptiness()
 
 void tst_FilterModel::embeddedFilterKeepsPath()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     FilterRuleContainer container(config, {}, false);
     const QJsonObject object

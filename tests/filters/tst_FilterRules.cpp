@@ -2,7 +2,7 @@
 #include "FilterRulePattern.h"
 #include "FilterRuleRange.h"
 #include "FilterRuleString.h"
-#include "ValueFilterTestLog.h"
+#include "TestLog.h"
 
 #include <QPoint>
 #include <QtTest>
@@ -33,7 +33,7 @@ private slots:
     void toString();
 
 private:
-    ValueFilterTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_FilterRules::match_data()
@@ -127,7 +127,7 @@ void tst_FilterRules::match()
 
     QCOMPARE(rule->isMatch(value), expected);
     // Only a range refuses a value with a message, and none of these is refused that way.
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical), QStringList());
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList());
 }
 
 void tst_FilterRules::rangeRefusesUnconvertibleType_data()
@@ -147,7 +147,7 @@ void tst_FilterRules::rangeRefusesUnconvertibleType()
     QFETCH(QVariant, value);
 
     QVERIFY(!rule->isMatch(value));
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical), QStringList("Could not cast comparable type for FilterRuleRange"));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList("Could not cast comparable type for FilterRuleRange"));
 }
 
 void tst_FilterRules::toString_data()

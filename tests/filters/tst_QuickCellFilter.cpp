@@ -1,4 +1,4 @@
-#include "JsonTestLog.h"
+#include "TestLog.h"
 #include "QuickCellFilter.h"
 
 #include <QtTest>
@@ -32,7 +32,7 @@ private slots:
     void copyAndAssignment();
 
 private:
-    JsonTestLog m_log;
+    TestLog m_log;
 };
 
 void tst_QuickCellFilter::matches_data()
@@ -266,7 +266,7 @@ void tst_QuickCellFilter::rebuildsOnlyOnChange()
 
 void tst_QuickCellFilter::copyAndAssignment()
 {
-    JsonTestLog otherLog;
+    TestLog otherLog;
     QuickCellFilter source(&otherLog);
     source.setWildCardConfig(makeWildcards(&otherLog, "%", "?"));
     source.setString("a%");

@@ -1,5 +1,5 @@
 #include "AlarmInstance.h"
-#include "FilterModelTestLog.h"
+#include "TestLog.h"
 #include "FilterRuleContainer.h"
 #include "SourceAndFilter.h"
 
@@ -92,7 +92,7 @@ void tst_SourceAndFilter::sourceEquality()
     QFETCH(QString, b);
     QFETCH(bool, equal);
 
-    FilterModelTestLog log;
+    TestLog log;
     const SourceAndFilter first(&log);
     const SourceAndFilter second(&log);
     setSource(first, a);
@@ -103,7 +103,7 @@ void tst_SourceAndFilter::sourceEquality()
 
 void tst_SourceAndFilter::arbitraryRangesCompareInstants()
 {
-    FilterModelTestLog log;
+    TestLog log;
     const SourceAndFilter first(&log);
     const SourceAndFilter second(&log);
     const QDateTime start(QDate(2024, 3, 1), QTime(0, 0));
@@ -133,7 +133,7 @@ void tst_SourceAndFilter::arbitraryRangesCompareInstants()
 
 void tst_SourceAndFilter::filterEquality()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     const SourceAndFilter none(&log);
     const SourceAndFilter otherNone(&log);
@@ -163,7 +163,7 @@ void tst_SourceAndFilter::filterEquality()
 
 void tst_SourceAndFilter::copiesShareTheFilter()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     const SourceAndFilter original = read(config, PumpsOnly);
     original.setSystems({ QStringLiteral("System1") });
@@ -189,7 +189,7 @@ void tst_SourceAndFilter::copiesShareTheFilter()
 
 void tst_SourceAndFilter::nameListSwitches()
 {
-    FilterModelTestLog log;
+    TestLog log;
     const SourceAndFilter definition(&log);
     QCOMPARE(definition.getSourceMode(), Constants::Online);
     QVERIFY(!definition.isUseDpList());
@@ -202,7 +202,7 @@ void tst_SourceAndFilter::nameListSwitches()
 
 void tst_SourceAndFilter::description()
 {
-    FilterModelTestLog log;
+    TestLog log;
     WildcardConfig config(&log);
     const SourceAndFilter none(&log);
     none.setSystems({ QStringLiteral("A"), QStringLiteral("B") });

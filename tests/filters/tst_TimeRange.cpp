@@ -1,4 +1,4 @@
-#include "FilterModelTestLog.h"
+#include "TestLog.h"
 #include "TimeRange.h"
 
 #include <QMetaEnum>
@@ -73,7 +73,7 @@ void tst_TimeRange::cleanup()
 
 void tst_TimeRange::newRangeDefaults()
 {
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local("2024.03.13 10:15:30"));
     TimeRange range(&log, Qt::LocalTime);
 
@@ -232,7 +232,7 @@ void tst_TimeRange::windows()
     QFETCH(QString, description);
     QFETCH(QString, label);
 
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local(now.toLatin1().constData()));
     TimeRange range(&log, Qt::LocalTime);
     range.setType(type);
@@ -247,7 +247,7 @@ void tst_TimeRange::windows()
 
 void tst_TimeRange::utcRangeUsesUtcClock()
 {
-    FilterModelTestLog log;
+    TestLog log;
     // Sunday 23:30 in UTC is already Monday 00:30 in Berlin.
     TimeRange::pinCurrentTime(QDateTime(QDate(2024, 3, 10), QTime(23, 30), Qt::UTC));
 
@@ -268,7 +268,7 @@ void tst_TimeRange::utcRangeUsesUtcClock()
 
 void tst_TimeRange::frozenRangeKeepsWindow()
 {
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local("2024.03.13 10:00:00"));
     TimeRange range(&log, Qt::LocalTime);
     range.setType(TimeRange::LastDays);
@@ -332,7 +332,7 @@ void tst_TimeRange::frozenDescriptions()
     QFETCH(QString, now);
     QFETCH(QString, description);
 
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local(now.toLatin1().constData()));
     TimeRange range(&log, Qt::LocalTime);
     range.setType(type);
@@ -344,7 +344,7 @@ void tst_TimeRange::frozenDescriptions()
 
 void tst_TimeRange::valueCountLimits()
 {
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange range(&log, Qt::LocalTime);
     log.clear();
 
@@ -361,7 +361,7 @@ void tst_TimeRange::valueCountLimits()
 
 void tst_TimeRange::switchToArbitraryKeepsWindow()
 {
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local("2024.03.13 10:00:00"));
     TimeRange range(&log, Qt::LocalTime);
     range.setType(TimeRange::LastDays);
@@ -396,7 +396,7 @@ void tst_TimeRange::arbitraryValidity()
     QFETCH(bool, valid);
     QFETCH(QString, message);
 
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange range(&log, Qt::LocalTime);
     range.setType(TimeRange::Arbitrary);
     const QDateTime start = local("2024.03.13 10:00:00");
@@ -410,7 +410,7 @@ void tst_TimeRange::arbitraryValidity()
 
 void tst_TimeRange::startAndEndKeptOnlyByArbitrary()
 {
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local("2024.03.13 10:00:00"));
     TimeRange range(&log, Qt::LocalTime);
     log.clear();
@@ -451,7 +451,7 @@ void tst_TimeRange::equality()
     QFETCH(QString, endB);
     QFETCH(bool, equal);
 
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local("2024.03.13 10:00:00"));
     TimeRange a(&log, Qt::LocalTime);
     TimeRange b(&log, Qt::UTC);
@@ -474,7 +474,7 @@ void tst_TimeRange::equality()
 
 void tst_TimeRange::copiesAreIndependent()
 {
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local("2024.03.13 10:00:00"));
     TimeRange original(&log, Qt::UTC);
     original.setType(TimeRange::LastWeeks);
@@ -507,7 +507,7 @@ void tst_TimeRange::copiesAreIndependent()
 
 void tst_TimeRange::unknownKindKeepsRange()
 {
-    FilterModelTestLog log;
+    TestLog log;
     TimeRange::pinCurrentTime(local("2024.03.13 10:00:00"));
     TimeRange range(&log, Qt::LocalTime);
     range.setType(TimeRange::ThisWeek);

@@ -8,7 +8,7 @@
 #include "ValueFilterSingleValue.h"
 #include "ValueFilterStringPattern.h"
 #include "ValueFilterTestJson.h"
-#include "ValueFilterTestLog.h"
+#include "TestLog.h"
 #include "ValueFilterText.h"
 #include "WildcardConfig.h"
 
@@ -66,7 +66,7 @@ private slots:
     void copiesShareRules();
 
 private:
-    ValueFilterTestLog m_log;
+    TestLog m_log;
     WildcardConfig m_wildcards { &m_log };
 };
 
@@ -183,7 +183,7 @@ void tst_ValueFilter::baseEquality()
     QFETCH(bool, equal);
 
     QCOMPARE(first->isEqual(second.data()), equal);
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical), QStringList());
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList());
 }
 
 void tst_ValueFilter::equalityAgainstImpostor_data()
@@ -229,7 +229,7 @@ void tst_ValueFilter::equalityAgainstImpostor()
     QFETCH(QString, message);
 
     QVERIFY(!filter->isEqual(impostor.data()));
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical), QStringList(message));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList(message));
 }
 
 void tst_ValueFilter::writesCommonWrapper()

@@ -3,7 +3,7 @@
 #include "ValueFilterFixedMulti.h"
 #include "ValueFilterStringPattern.h"
 #include "ValueFilterTestJson.h"
-#include "ValueFilterTestLog.h"
+#include "TestLog.h"
 #include "WildcardConfig.h"
 
 #include <QJsonObject>
@@ -64,7 +64,7 @@ private:
     QSharedPointer<ValueFilterFixed> readFixed(const QString& element);
     QSharedPointer<ValueFilterFixedMulti> readMulti(const QString& members);
 
-    ValueFilterTestLog m_log;
+    TestLog m_log;
     WildcardConfig m_wildcards { &m_log };
 };
 
@@ -321,7 +321,7 @@ void tst_ValueFilterElements::writeFailures()
     QVERIFY(fixedFilter->toJson(rootPath).isNull());
     const QString reason = "ValueFilterStringPattern: attempt of writing to JSON "
                            "empty/invalid pattern at <root>";
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical),
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
         QStringList("ValueFilterFixed::toJson(): toJson() of filter "
                     "returned not JsonObject: "
             + reason));
@@ -330,7 +330,7 @@ void tst_ValueFilterElements::writeFailures()
     ValueFilterFixedMulti multi(m_wildcards, false);
     QVERIFY(multi.addFilter(fixedFilter));
     QVERIFY(multi.toJson(rootPath).isNull());
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical),
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
         (QStringList { "ValueFilterFixed::toJson(): toJson() of filter "
                        "returned not JsonObject: "
                 + reason,
@@ -372,7 +372,7 @@ void tst_ValueFilterElements::fixedWithoutFilter()
     QCOMPARE(filter->getKind(), QString("all"));
 
     QVERIFY(filter->toJson(rootPath).isNull());
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical), QStringList("ValueFilterFixed::toJson(): null filter:"));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList("ValueFilterFixed::toJson(): null filter:"));
 }
 
 void tst_ValueFilterElements::fixedEquality()

@@ -1,6 +1,6 @@
 #include "ValueFilterStringPattern.h"
 #include "ValueFilterTestJson.h"
-#include "ValueFilterTestLog.h"
+#include "TestLog.h"
 #include "ValueFilterText.h"
 #include "WildcardConfig.h"
 
@@ -44,7 +44,7 @@ private slots:
 private:
     WildcardConfig wildcards(const QString& zeroOrMore = "*", const QString& single = "?");
 
-    ValueFilterTestLog m_log;
+    TestLog m_log;
 };
 
 WildcardConfig tst_ValueFilterText::wildcards(const QString& zeroOrMore, const QString& single)
@@ -147,7 +147,7 @@ void tst_ValueFilterText::textParseErrors()
     QCOMPARE(filter.isValidationFailed(), validationFailed);
     QCOMPARE(filter.getItems().size(), itemsKept);
     QCOMPARE(filter.getIncludeRules().size(), itemsKept);
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Info), infoMessages);
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Info), infoMessages);
 }
 
 void tst_ValueFilterText::textAddItem()
@@ -157,7 +157,7 @@ void tst_ValueFilterText::textAddItem()
     QVERIFY(filter.addItem("pump 3", ValueFilterTextItem::Exact, true));
 
     QVERIFY(!filter.addItem("x", 3, false));
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning),
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
         QStringList("unexpected value for matchMethod 3for ValueFilterText::addItem()"));
 
     QVERIFY(!filter.addItem("(", ValueFilterTextItem::Regex, false));

@@ -5,7 +5,7 @@
 #include "ValueFilterNumbers.h"
 #include "ValueFilterSingleValue.h"
 #include "ValueFilterTestJson.h"
-#include "ValueFilterTestLog.h"
+#include "TestLog.h"
 #include "WildcardConfig.h"
 
 #include <QJsonObject>
@@ -65,7 +65,7 @@ private slots:
     void numberEquality();
 
 private:
-    ValueFilterTestLog m_log;
+    TestLog m_log;
     WildcardConfig m_wildcards { &m_log };
 };
 
@@ -195,7 +195,7 @@ void tst_ValueFilterValues::dateUnknownMethodNumberIsIgnored()
     QVERIFY(rule);
 
     filter.setComparisonMethod(4);
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical),
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
         QStringList("ValueFilterDate::setComparisonMethod(): unexpected method 4"));
     QCOMPARE(filter.getComparisonMethod(), ValueFilterDate::After);
     QCOMPARE(filter.getIncludeRules(), QList<QSharedPointer<FilterRule>> { rule });
