@@ -148,11 +148,11 @@ bool AlarmIdent::operator<(const AlarmIdent& other) const
 
 QString AlarmIdent::toString() const
 {
+    // One arg() call: an element name may hold "%" followed by a digit.
     return QStringLiteral("%1 (%2): %3 [%4]")
-        .arg(m_time.toString(AlarmProp::getDateTimeFormat()))
-        .arg(m_count)
-        .arg(getFullAlarmDpeName(Qt::DisplayRole).toString())
-        .arg(m_dpId.isNull() ? QStringLiteral("DPE") : QStringLiteral("ID"));
+        .arg(m_time.toString(AlarmProp::getDateTimeFormat()), QString::number(m_count),
+            getFullAlarmDpeName(Qt::DisplayRole).toString(),
+            m_dpId.isNull() ? QStringLiteral("DPE") : QStringLiteral("ID"));
 }
 
 QVariant AlarmIdent::getTime(Qt::ItemDataRole role) const
@@ -241,7 +241,7 @@ QString AlarmIdent::fullDpeText() const
     if (m_detail < 1) {
         return QStringLiteral("%1:_alert_hdl..").arg(m_elementName);
     }
-    return QStringLiteral("%1:_alert_hdl.%2.").arg(m_elementName).arg(m_detail);
+    return QStringLiteral("%1:_alert_hdl.%2.").arg(m_elementName, QString::number(m_detail));
 }
 
 QVariant AlarmIdent::isDeleted(Qt::ItemDataRole role) const

@@ -9,7 +9,9 @@ PropertyKey::PropertyKey(const QString& id, Qt::ItemDataRole role, bool old)
 
 QString PropertyKey::toString() const
 {
-    return QStringLiteral("%1 %2 %3").arg(m_id).arg(static_cast<int>(m_role)).arg(m_old ? 1 : 0);
+    // One arg() call: a plug-in's id may hold "%" followed by a digit.
+    return QStringLiteral("%1 %2 %3")
+        .arg(m_id, QString::number(static_cast<int>(m_role)), m_old ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool PropertyKey::operator<(const PropertyKey& other) const

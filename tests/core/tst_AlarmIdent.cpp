@@ -232,6 +232,8 @@ void tst_AlarmIdent::getters_data()
                                       << QVariant(QStringLiteral("Sys9:gone.level.max"));
     QTest::newRow("named: full alarm dpe, detail 3")
         << byName << "getFullAlarmDpeName" << display << QVariant(QStringLiteral("Sys9:gone.level.max:_alert_hdl.3."));
+    QTest::newRow("named: full alarm dpe, name holding a placeholder") << named(QStringLiteral("Sys9:a%1b.level"), t0,
+        0, 3) << "getFullAlarmDpeName" << display << QVariant(QStringLiteral("Sys9:a%1b.level:_alert_hdl.3."));
     QTest::newRow("named: full alarm dpe, detail 0")
         << noSystem << "getFullAlarmDpeName" << display << QVariant(QStringLiteral("gone.level:_alert_hdl.."));
     QTest::newRow("named: deleted, display") << byName << "isDeleted" << display << QVariant(QStringLiteral("x"));
@@ -295,6 +297,9 @@ void tst_AlarmIdent::platformTexts()
         t0.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"))
             + QStringLiteral(" (2): Sys9:gone.level:_alert_hdl.. [DPE]"));
     QVERIFY(AlarmIdent().toString().endsWith(QStringLiteral(" (0): :_alert_hdl.. [DPE]")));
+    QCOMPARE(named(QStringLiteral("Sys9:tank%4.level"), t0, 1, 0).toString(),
+        t0.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"))
+            + QStringLiteral(" (1): Sys9:tank%4.level:_alert_hdl.. [DPE]"));
 }
 
 void tst_AlarmIdent::validity_data()

@@ -1,6 +1,6 @@
-#include "TestLog.h"
 #include "PropertiesSet.h"
 #include "PropertyKey.h"
+#include "TestLog.h"
 
 #include <QtTest>
 
@@ -21,6 +21,8 @@ class tst_PropertiesSet : public QObject
 private slots:
     void keyOrdering_data();
     void keyOrdering();
+    void keyText_data();
+    void keyText();
     void storage_data();
     void storage();
     void copyProperties();
@@ -57,6 +59,24 @@ void tst_PropertiesSet::keyOrdering()
     QVERIFY(!(key(a) == key(b)));
     QVERIFY(!(key(a) < key(a)));
     QVERIFY(key(a) == key(a));
+}
+
+void tst_PropertiesSet::keyText_data()
+{
+    QTest::addColumn<QVariantList>("key");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("current") << QVariantList { "Text", Qt::EditRole, false } << "Text 2 0";
+    QTest::newRow("old") << QVariantList { "Text", Qt::BackgroundRole, true } << "Text 8 1";
+    QTest::newRow("id holding a placeholder") << QVariantList { "rate%2", Qt::DisplayRole, true } << "rate%2 0 1";
+}
+
+void tst_PropertiesSet::keyText()
+{
+    QFETCH(QVariantList, key);
+    QFETCH(QString, text);
+
+    QCOMPARE(::key(key).toString(), text);
 }
 
 void tst_PropertiesSet::storage_data()
