@@ -38,7 +38,8 @@ template <typename T> bool FilterRuleRange<T>::match(const QVariant& value) cons
         return false;
     }
     const T converted = fromVariant(value, static_cast<const T*>(nullptr));
-    return !(converted < m_min) && !(m_max < converted);
+    // Written as min <= value <= max so that NaN, which compares false with everything, lies in no range.
+    return m_min <= converted && converted <= m_max;
 }
 
 template class FilterRuleRange<QDateTime>;

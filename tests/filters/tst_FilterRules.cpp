@@ -108,6 +108,8 @@ void tst_FilterRules::match_data()
     QTest::newRow("range, text abc counts as 0") << range(1, 5) << QVariant("abc") << false;
     QTest::newRow("range with 0, text abc") << range(-1, 1) << QVariant("abc") << true;
     QTest::newRow("range, invalid value") << range(-1, 1) << QVariant() << false;
+    QTest::newRow("range, NaN") << range(1, 5) << QVariant(std::nan("")) << false;
+    QTest::newRow("range, text nan") << range(1, 5) << QVariant("nan") << false;
 
     const auto dateRange = [this](const QDateTime& min, const QDateTime& max) {
         return RulePointer(new FilterRuleRange<QDateTime>(&m_log, min, max));
@@ -147,7 +149,8 @@ void tst_FilterRules::rangeRefusesUnconvertibleType()
     QFETCH(QVariant, value);
 
     QVERIFY(!rule->isMatch(value));
-    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList("Could not cast comparable type for FilterRuleRange"));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
+        QStringList("Could not cast comparable type for FilterRuleRange"));
 }
 
 void tst_FilterRules::toString_data()
