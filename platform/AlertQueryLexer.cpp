@@ -165,8 +165,9 @@ AlertQueryLexer::Token AlertQueryLexer::scan()
     return makeToken(Kind::Error, QStringLiteral("unexpected character '%1'").arg(c), start);
 }
 
-// A string ends at the first quote that is followed, after blanks, by ')', ',' or the end of the text, so that
-// """ is a string holding one quote. There are no escapes.
+// A string ends at the first quote that is followed, after blanks, by ')', ',', AND, OR or the end of the text, so
+// that """ is a string holding one quote. There are no escapes. AND and OR follow a string in an unbracketed
+// condition, such as a configured template in front of " AND  (_DP IN (...))".
 AlertQueryLexer::Token AlertQueryLexer::scanString(int start)
 {
     int close = m_text.indexOf(QLatin1Char('"'), start + 1);
@@ -175,7 +176,9 @@ AlertQueryLexer::Token AlertQueryLexer::scanString(int start)
         while (after < m_text.size() && isBlank(m_text.at(after))) {
             ++after;
         }
-        if (after >= m_text.size() || m_text.at(after) == QLatin1Char(')') || m_text.at(after) == QLatin1Char(',')) {
+        if (after >= m_text.size() || m_text.at(after) == QLatin1Char(')') || m_text.at(after) == QLatin1Char(',')
+            || (after > close + 1
+                && (keywordAt(after, QLatin1String("AND")) || keywordAt(after, QLatin1String("OR"))))) {
             break;
         }
         close = m_text.indexOf(QLatin1Char('"'), close + 1);
@@ -220,6 +223,13 @@ int AlertQueryLexer::numberLength(int pos) const
         }
     }
     return i - pos;
+}
+
+bool AlertQueryLexer::keywordAt(int pos, QLatin1String keyword) const
+{
+    const int end = pos + keyword.size();
+    return end <= m_text.size() && QStringRef(&m_text, pos, keyword.size()).compare(keyword, Qt::CaseInsensitive) == 0
+        && (end == m_text.size() || !isIdentifierPart(m_text.at(end)));
 }
 
 void AlertQueryLexer::skipBlanks()

@@ -48,6 +48,8 @@ private:
     int numberLength(int pos) const;
     void skipBlanks();
     bool atDelimiter(int pos) const;
+    // The keyword, in any case, starts at `pos` and is not the start of a longer word.
+    bool keywordAt(int pos, QLatin1String keyword) const;
 
     QString m_text;
     int m_pos = 0;

@@ -73,6 +73,13 @@ void tst_AlertQuery::generatedForms_data()
         << onlineHead(QStringLiteral("Sys1"))
             + QStringLiteral(" WHERE '_alert_hdl.._prior' > 10 AND  (_DP IN (\"A\",\"B\")) ")
         << "attrs=27 from='*' remote='Sys1' where=(AND (> '_alert_hdl.._prior' 10) (IN _DP \"A\" \"B\"))";
+    // A string closes before AND or OR: template texts are not bracketed online.
+    QTest::newRow("online text template and data points")
+        << onlineHead(QStringLiteral("Sys1")) + QStringLiteral(" WHERE _DPT = \"T\" AND  (_DP IN (\"A\",\"B\")) ")
+        << "attrs=27 from='*' remote='Sys1' where=(AND (= _DPT \"T\") (IN _DP \"A\" \"B\"))";
+    QTest::newRow("value archive text template")
+        << valarchHead() + QStringLiteral(" WHERE (_DPT = \"T\" or '_alert_hdl.._text' LIKE \"P*\")") + timeRange
+        << "attrs=24 from='*' remote='Sys1' where=(OR (= _DPT \"T\") (LIKE '_alert_hdl.._text' \"P*\")) " + rangeText;
     QTest::newRow("onlineFrom template") << QStringLiteral("SELECT ALERT '_alert_hdl.._prior' FROM '*.state' ")
                                          << "attrs=1 from='*.state'";
     QTest::newRow("value archive complete")
