@@ -231,6 +231,8 @@ void tst_AlertScript::demoAlarmsFitTheDemoProject()
     QVERIFY(!project.isEmpty() && !alarms.isEmpty());
     QString error;
     QVERIFY2(SimProjectLoader::loadFile(project, error), qPrintable(error));
+    // The demo project carries the alarm script itself, so that it is live as loaded.
+    QVERIFY(SimRuntime::instance().pendingEvents() > 0);
     QVERIFY2(SimAlerts::instance().loadScript(alarms, error), qPrintable(error));
     QVERIFY(SimRuntime::instance().pendingEvents() > 0);
 }

@@ -226,29 +226,30 @@ void tst_SimProjectLoader::failedLoadKeepsTheRunningProject()
 
 void tst_SimProjectLoader::sectionReaders()
 {
+    // A key of its own: the alert simulation's reader of "alarmScript" stays in place for the demo project.
     RecordingReader reader;
-    SimProjectLoader::registerSectionReader(QStringLiteral("alarmScript"), &reader);
+    SimProjectLoader::registerSectionReader(QStringLiteral("testSection"), &reader);
     QString error;
 
-    QVERIFY2(SimProjectLoader::loadJson(minimalWith("alarmScript", "ok"), QDir::tempPath(), error), qPrintable(error));
-    QCOMPARE(reader.calls, (QStringList { "read alarmScript ok systems=1", "apply" }));
+    QVERIFY2(SimProjectLoader::loadJson(minimalWith("testSection", "ok"), QDir::tempPath(), error), qPrintable(error));
+    QCOMPARE(reader.calls, (QStringList { "read testSection ok systems=1", "apply" }));
     reader.calls.clear();
 
-    QVERIFY(!SimProjectLoader::loadJson(minimalWith("alarmScript", "bad"), QDir::tempPath(), error));
-    QCOMPARE(error, QStringLiteral("alarmScript.x: bad script"));
-    QCOMPARE(reader.calls, (QStringList { "read alarmScript bad systems=1", "discard" }));
+    QVERIFY(!SimProjectLoader::loadJson(minimalWith("testSection", "bad"), QDir::tempPath(), error));
+    QCOMPARE(error, QStringLiteral("testSection.x: bad script"));
+    QCOMPARE(reader.calls, (QStringList { "read testSection bad systems=1", "discard" }));
     reader.calls.clear();
 
     // A key without reader after a good section: the good one is discarded too.
-    QJsonObject both = QJsonDocument::fromJson(minimalWith("alarmScript", "ok")).object();
+    QJsonObject both = QJsonDocument::fromJson(minimalWith("testSection", "ok")).object();
     both.insert("zzz", 1);
     QVERIFY(!SimProjectLoader::loadJson(QJsonDocument(both).toJson(), QDir::tempPath(), error));
     QCOMPARE(error, QStringLiteral("zzz: unknown key"));
-    QCOMPARE(reader.calls, (QStringList { "read alarmScript ok systems=1", "discard" }));
+    QCOMPARE(reader.calls, (QStringList { "read testSection ok systems=1", "discard" }));
 
-    SimProjectLoader::unregisterSectionReader(QStringLiteral("alarmScript"));
-    QVERIFY(!SimProjectLoader::loadJson(minimalWith("alarmScript", "ok"), QDir::tempPath(), error));
-    QCOMPARE(error, QStringLiteral("alarmScript: unknown key"));
+    SimProjectLoader::unregisterSectionReader(QStringLiteral("testSection"));
+    QVERIFY(!SimProjectLoader::loadJson(minimalWith("testSection", "ok"), QDir::tempPath(), error));
+    QCOMPARE(error, QStringLiteral("testSection: unknown key"));
 }
 
 void tst_SimProjectLoader::projectPaths()
