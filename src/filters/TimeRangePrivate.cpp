@@ -12,6 +12,8 @@
 #include "TimeRangePrivateThisMonth.h"
 #include "TimeRangePrivateThisWeek.h"
 
+#include <QTimeZone>
+
 namespace {
 
 // User-interface thread only, like the ranges that read it.
@@ -124,6 +126,11 @@ QDateTime TimeRangePrivate::atMidnight(const QDateTime& time)
 {
     QDateTime result(time);
     result.setTime(QTime(0, 0));
+    // Where the clocks skip midnight (a clock change at 00:00), the day begins at its first existing instant.
+    if (!result.isValid() && time.isValid()) {
+        result = time.timeSpec() == Qt::TimeZone ? time.date().startOfDay(time.timeZone())
+                                                 : time.date().startOfDay(time.timeSpec(), time.offsetFromUtc());
+    }
     return result;
 }
 

@@ -25,7 +25,8 @@ QDateTime TimeRangePrivatePreviousWeek::getEndTime(int /*count*/, int /*nowExten
     if (isRangeFrozen())
         return cachedEnd();
     const QDateTime now = currentTime();
-    return storeEnd(atMidnight(toSunday(now.addDays(-7))).addDays(1).addSecs(-1));
+    // The midnight after that Sunday, so that a day begun late by a clock change does not shift the end.
+    return storeEnd(atMidnight(toSunday(now.addDays(-7)).addDays(1)).addSecs(-1));
 }
 
 void TimeRangePrivatePreviousWeek::setEndTime(const QDateTime& /*time*/) { }

@@ -34,6 +34,8 @@ private slots:
     void newRangeDefaults();
     void windows_data();
     void windows();
+    void windowsWhereMidnightIsSkipped_data();
+    void windowsWhereMidnightIsSkipped();
     void utcRangeUsesUtcClock();
     void frozenRangeKeepsWindow();
     void frozenDescriptions_data();
@@ -243,6 +245,49 @@ void tst_TimeRange::windows()
     QCOMPARE(range.getDescription(), description);
     QCOMPARE(range.getValueLabel(), label);
     QVERIFY(range.isValid());
+}
+
+void tst_TimeRange::windowsWhereMidnightIsSkipped_data()
+{
+    QTest::addColumn<TimeRange::RangeType>("type");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+
+    // In Santiago the clocks go from 2024-09-08 00:00 straight to 01:00: that day begins at 01:00.
+    QTest::newRow("this day") << TimeRange::ThisDay << "2024.09.08 10:00:00"
+                              << "2024.09.08 01:00:00"
+                              << "2024.09.08 10:01:00";
+    QTest::newRow("previous day") << TimeRange::PreviousDay << "2024.09.09 10:00:00"
+                                  << "2024.09.08 01:00:00"
+                                  << "2024.09.08 23:59:59";
+    QTest::newRow("previous day ends before the late midnight") << TimeRange::PreviousDay << "2024.09.08 10:00:00"
+                                                                << "2024.09.07 00:00:00"
+                                                                << "2024.09.07 23:59:59";
+    QTest::newRow("last week") << TimeRange::LastWeeks << "2024.09.15 10:00:00"
+                               << "2024.09.08 01:00:00"
+                               << "2024.09.15 10:01:00";
+    QTest::newRow("previous week ends on that Sunday") << TimeRange::PreviousWeek << "2024.09.12 10:00:00"
+                                                       << "2024.09.02 00:00:00"
+                                                       << "2024.09.08 23:59:59";
+}
+
+void tst_TimeRange::windowsWhereMidnightIsSkipped()
+{
+    QFETCH(TimeRange::RangeType, type);
+    QFETCH(QString, now);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+
+    qputenv("TZ", "America/Santiago");
+    const auto restore = qScopeGuard([] { qputenv("TZ", "Europe/Berlin"); });
+    TestLog log;
+    TimeRange::pinCurrentTime(local(now.toLatin1().constData()));
+    TimeRange range(&log, Qt::LocalTime);
+    range.setType(type);
+
+    QCOMPARE(show(range.getStartTime()), start);
+    QCOMPARE(show(range.getEndTime()), end);
 }
 
 void tst_TimeRange::utcRangeUsesUtcClock()
