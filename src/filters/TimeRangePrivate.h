@@ -27,7 +27,7 @@ public:
     virtual void setRangeFrozen(bool frozen) const;
     virtual QString getDescription(int count, int nowExtensionSec) const = 0;
     virtual QString getValueLabel() const = 0;
-    // The spec of the stored start.
+    // Local or UTC time of the stored start.
     virtual Qt::TimeSpec getTimeSpec() const;
     virtual void setTimeSpec(Qt::TimeSpec spec);
 

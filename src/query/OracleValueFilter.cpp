@@ -16,22 +16,7 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilter(
     const QueryValueFilterChain<OracleValueFilter>& chain, const QSharedPointer<ValueFilter>& filter, bool include,
     QStringList& warnings)
 {
-    if (filter.isNull() || filter->isEmpty() || !filter->isValid() || filter->getSource() != Constants::This) {
-        return Skipped;
-    }
-    m_chain = &chain;
-    const ConversionResult own = processValueFilter(filter, include, warnings);
-    if (own != NotHandled) {
-        return own;
-    }
-    QSharedPointer<OracleValueFilter> decidedBy;
-    const ConversionResult result = chain.askMembersBehind(
-        this, [&](OracleValueFilter& member) { return member.processValueFilter(chain, filter, include, warnings); },
-        decidedBy);
-    if (result == Converted || result == ConvertedNeedsPostFiltering) {
-        borrowResultFrom(decidedBy.data());
-    }
-    return result;
+    return chain.offer(*this, filter, include, warnings);
 }
 
 bool OracleValueFilter::buildQueryItems(QString&)

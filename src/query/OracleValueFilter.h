@@ -48,4 +48,7 @@ protected:
 
     // The chain of the conversion running now; valid only while a rule set is being converted.
     const QueryValueFilterChain<OracleValueFilter>* m_chain = nullptr; // not owned
+
+private:
+    friend class QueryValueFilterChain<OracleValueFilter>;
 };

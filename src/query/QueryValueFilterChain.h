@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QueryCriteriaData.h"
+#include "ValueFilter.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -59,5 +60,28 @@ public:
             }
         });
         return decidedBy.isNull() ? QueryCriteriaData::NotHandled : result;
+    }
+
+    // Offers a value filter to first (a member of this chain) and, while the answer is NotHandled, to the members
+    // behind it; first takes over the criteria of the member that converted it. Empty and invalid filters and
+    // filters on another side of the alarm than its own are Skipped.
+    QueryCriteriaData::ConversionResult offer(
+        T& first, const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings) const
+    {
+        if (filter.isNull() || filter->isEmpty() || !filter->isValid() || filter->getSource() != Constants::This) {
+            return QueryCriteriaData::Skipped;
+        }
+        first.m_chain = this;
+        const QueryCriteriaData::ConversionResult own = first.processValueFilter(filter, include, warnings);
+        if (own != QueryCriteriaData::NotHandled) {
+            return own;
+        }
+        QSharedPointer<T> decidedBy;
+        const QueryCriteriaData::ConversionResult result = askMembersBehind(
+            &first, [&](T& member) { return member.processValueFilter(*this, filter, include, warnings); }, decidedBy);
+        if (result == QueryCriteriaData::Converted || result == QueryCriteriaData::ConvertedNeedsPostFiltering) {
+            first.borrowResultFrom(decidedBy.data());
+        }
+        return result;
     }
 };

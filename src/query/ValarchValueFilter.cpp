@@ -15,22 +15,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilter(
     const QueryValueFilterChain<ValarchValueFilter>& chain, const QSharedPointer<ValueFilter>& filter, bool include,
     QStringList& warnings)
 {
-    if (filter.isNull() || filter->isEmpty() || !filter->isValid() || filter->getSource() != Constants::This) {
-        return Skipped;
-    }
-    m_chain = &chain;
-    const ConversionResult own = processValueFilter(filter, include, warnings);
-    if (own != NotHandled) {
-        return own;
-    }
-    QSharedPointer<ValarchValueFilter> decidedBy;
-    const ConversionResult result = chain.askMembersBehind(
-        this, [&](ValarchValueFilter& member) { return member.processValueFilter(chain, filter, include, warnings); },
-        decidedBy);
-    if (result == Converted || result == ConvertedNeedsPostFiltering) {
-        borrowResultFrom(decidedBy.data());
-    }
-    return result;
+    return chain.offer(*this, filter, include, warnings);
 }
 
 const QString ValarchValueFilter::addNewFilterField(const QString& propertyId)

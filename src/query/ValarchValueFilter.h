@@ -41,4 +41,7 @@ protected:
 
     // The chain of the conversion running now; valid only while a rule set is being converted.
     const QueryValueFilterChain<ValarchValueFilter>* m_chain = nullptr; // not owned
+
+private:
+    friend class QueryValueFilterChain<ValarchValueFilter>;
 };

@@ -306,7 +306,7 @@ void tst_TimeRange::utcRangeUsesUtcClock()
     QCOMPARE(show(utc.getEndTime()), QStringLiteral("2024.03.10 23:31:00 UTC"));
     QCOMPARE(show(localRange.getStartTime()), QStringLiteral("2024.03.11 00:00:00"));
 
-    // Switching the spec of a live range computes from the other clock at once.
+    // Switching a live range between local and UTC time computes from the other clock at once.
     localRange.setTimeSpec(Qt::UTC);
     QCOMPARE(show(localRange.getStartTime()), QStringLiteral("2024.03.10 00:00:00 UTC"));
 }
