@@ -2,19 +2,16 @@
 
 #include "OaStubExport.h"
 #include "Variable.h"
-
-#include <memory>
-#include <vector>
+#include "VariableItems.h"
 
 // A list of values of one item type; owns its items. isA() is the dyn type of the item type (DYNTEXT_VAR,
 // DYNANYTYPE_VAR, DYNDYNANYTYPE_VAR for a dyn of DynVar(ANYTYPE_VAR) ...). A dyn of anytype holds AnyTypeVar items.
-// The first/next cursor is the only state a const list changes: one list is used by one thread at a time.
 class OASTUB_EXPORT DynVar : public Variable
 {
 public:
     explicit DynVar(VariableType itemType = ANYTYPE_VAR);
-    DynVar(const DynVar& other);
-    DynVar& operator=(const DynVar& other);
+    DynVar(const DynVar& other) = default;
+    DynVar& operator=(const DynVar& other) = default;
     ~DynVar() override;
 
     VariableType getType() const { return m_itemType; }
@@ -26,22 +23,21 @@ public:
     int append(const Variable& item);
     void clear();
 
-    unsigned getNumberOfItems() const { return unsigned(m_items.size()); }
+    unsigned getNumberOfItems() const { return m_items.count(); }
     unsigned getArrayLength() const { return getNumberOfItems(); }
     // Item by index from 0; null out of range.
-    Variable* getAt(unsigned index) const;
-    Variable* getFirstVar() const;
-    Variable* getNextVar() const;
+    Variable* getAt(unsigned index) const { return m_items.getAt(index); }
+    Variable* getFirstVar() const { return m_items.getFirst(); }
+    Variable* getNextVar() const { return m_items.getNext(); }
 
     VariableType isA() const override;
     Variable* clone() const override { return new DynVar(*this); }
-    bool isTrue() const override { return !m_items.empty(); }
+    bool isTrue() const override { return !m_items.isEmpty(); }
     // Items joined by " | ".
-    CharString toText() const override;
+    CharString toText() const override { return m_items.toText(); }
     bool isEqual(const Variable& other) const override;
 
 private:
     VariableType m_itemType;
-    std::vector<std::unique_ptr<Variable>> m_items; // owned
-    mutable unsigned m_cursor = 0;
+    VariableItems m_items;
 };
