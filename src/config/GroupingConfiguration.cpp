@@ -1,6 +1,6 @@
 #include "GroupingConfiguration.h"
 
-#include "AlarmsModel.h"
+#include "AlarmLookup.h"
 
 GroupingConfiguration::GroupingConfiguration(const MsgLoggingProducer* parent, const QString& groupHeader)
     : JsonWriterParser(parent)
@@ -48,7 +48,7 @@ QJsonValue GroupingConfiguration::toJson(const QStringList& path)
     return writeToJson(this, path, getAllJsonMethods());
 }
 
-bool GroupingConfiguration::validate(AlarmsModel* model, QString& error) const
+bool GroupingConfiguration::validate(const AlarmLookup* model, QString& error) const
 {
     if (model == nullptr) {
         error = QStringLiteral("internal: null alarms model passed to GroupingConfiguration::validate()");

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVector>
 
-class AlarmsModel;
+class AlarmLookup;
 
 // The grouping of the alarm table rows into a tree: header text and width of the group column and the grouping
 // levels, outermost first. Read from and written to "GroupingConfiguration" of the user settings. Copies share the
@@ -42,7 +42,7 @@ public:
     bool isEmpty() const { return m_rules.isEmpty(); }
 
     // Every rule names a property of the model's columns; on failure error says which rule failed.
-    bool validate(AlarmsModel* model, QString& error) const;
+    bool validate(const AlarmLookup* model, QString& error) const;
     bool validate(const QVector<AlarmProp>& properties, QString& error) const;
 
     // The same header and the same rule objects (not equal copies) in the same order; the width takes no part.

@@ -38,6 +38,9 @@ public:
     Q_ENUM(DefaultFilterAction)
 
     explicit UserSettings(const MsgLoggingProducer* parent);
+    // For tests: takes a dpGet answer for the elements of dpName as fillFromDp does, also answers of a form that the
+    // platform never delivers; isValid() and getError() tell the outcome.
+    UserSettings(const MsgLoggingProducer* parent, const QString& dpName, const QVariant& dpGetResult);
     UserSettings(const UserSettings& other);
     UserSettings& operator=(const UserSettings& other);
     ~UserSettings() override;
@@ -102,8 +105,6 @@ public:
     void setUseSpoilerForFilterView(bool use) { m_useSpoilerForFilterView = use; }
 
 private:
-    friend class tst_UserSettings; // hands fillFromDp results that the platform never delivers
-
     static const MethodTable<UserSettings>& getAllJsonMethods();
 
     // Steps of fillFromDp after a successful read: the values of both elements, or a result of the wrong form.

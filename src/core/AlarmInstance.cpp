@@ -2,7 +2,7 @@
 
 #include "AlarmMap.h"
 #include "AlarmProp.h"
-#include "AlarmsModel.h"
+#include "AlarmLookup.h"
 #include "PropertyId.h"
 
 #include <CharString.h>

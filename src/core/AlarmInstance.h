@@ -8,8 +8,8 @@
 #include <QMap>
 #include <QSharedPointer>
 
+class AlarmLookup;
 class AlarmProp;
-class AlarmsModel;
 
 // One alarm: the property set of one alert with its identity, the identity of its CAME/WENT partner, the model that
 // holds it and its row there. Answers property requests for itself, its partner, its CAME side or its WENT side; the
@@ -55,8 +55,8 @@ public:
     const AlarmIdent& getIdent() const { return m_ident; }
     const AlarmIdent& getPartnerId() const { return m_partnerId; }
     void setPartnerId(const AlarmIdent& partnerId) { m_partnerId = partnerId; }
-    const AlarmsModel* getModel() const { return m_model; }
-    void setModel(const AlarmsModel* model) { m_model = model; }
+    const AlarmLookup* getModel() const { return m_model; }
+    void setModel(const AlarmLookup* model) { m_model = model; }
     int getModelRow() const { return m_modelRow; }
     void setModelRow(int row) { m_modelRow = row; }
     bool isMatchFilter() const { return m_matchesFilter; }
@@ -104,7 +104,7 @@ private:
     AlarmIdent m_ident;
     AlarmIdent m_partnerId;
     QDateTime m_liveValueTime;
-    const AlarmsModel* m_model; // not owned
+    const AlarmLookup* m_model; // not owned: the AlarmsModel that holds this alarm
     QMap<int, QVariant>* m_pendingValues; // owned
     mutable QSharedPointer<AlarmInstance> m_cachedPartner; // fetched once per filter evaluation
     int m_modelRow;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlarmLookup.h"
 #include "AlarmMap.h"
 #include "AlarmModelsExport.h"
 #include "AlarmProp.h"
@@ -13,7 +14,7 @@
 //
 // Threads: UI thread only. Not yet filled by a source: it holds the alarms and the column catalogue that it is given,
 // and shows no rows.
-class ALARMMODELS_EXPORT AlarmsModel : public QAbstractTableModel
+class ALARMMODELS_EXPORT AlarmsModel : public QAbstractTableModel, public AlarmLookup
 {
     Q_OBJECT
 
@@ -25,14 +26,12 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // The alarm held under that identity, shown or hidden; null when there is none.
-    const QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
+    const QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const override;
     // The column catalogue: column c shows property c.
-    const QVector<AlarmProp> getAlarmProperties() const;
+    const QVector<AlarmProp> getAlarmProperties() const override;
 
 private:
     explicit AlarmsModel(QObject* parent = nullptr);
-
-    friend class tst_AlarmInstance; // holds alarms without a source
 
     QVector<AlarmProp> m_columns;
     AlarmMap m_alarms; // every alarm held, by identity

@@ -1,5 +1,6 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
+#include "TestJson.h"
 #include "TestLog.h"
 
 #include <QJsonDocument>
@@ -7,10 +8,6 @@
 #include <QtTest>
 
 namespace {
-QJsonValue json(const QString& text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
-}
 
 const QString pumpFilter
     = QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Text", "pattern": "pump*"}}]}]})");
@@ -48,7 +45,7 @@ void tst_AlarmModelConfiguration::init()
 
 bool tst_AlarmModelConfiguration::parse(AlarmModelConfiguration& config, const QString& text)
 {
-    return config.parse({ QStringLiteral("<root>") }, json(text));
+    return config.parse({ QStringLiteral("<root>") }, TestJson::fromText(text));
 }
 
 void tst_AlarmModelConfiguration::defaults()

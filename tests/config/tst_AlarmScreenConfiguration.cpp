@@ -1,8 +1,9 @@
 // The alarm-screen configuration read from the simulated project's "%1.ConfigJSON" elements, with its filter widget,
 // mouse and EWO event parts; refilling one object.
 #include "AlarmScreenConfiguration.h"
-#include "TestLog.h"
 #include "SynchDpAccess.h"
+#include "TestJson.h"
+#include "TestLog.h"
 
 #include <ErrHdl.h>
 #include <Manager.h>
@@ -18,11 +19,6 @@ QString qtParseError(const QByteArray& text)
     QJsonParseError error;
     QJsonDocument::fromJson(text, &error);
     return error.errorString();
-}
-
-QString compact(const QJsonValue& value)
-{
-    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
 }
 
 QString describeColumn(const AlarmsModelColumn* column)
@@ -117,7 +113,7 @@ QString describe(const AlarmScreenConfiguration& config)
     UserSettings settings = config.getUserSettings();
     lines << QStringLiteral("user settings: %1 %2")
                  .arg(settings.isValid() ? QStringLiteral("valid") : QStringLiteral("invalid"),
-                     compact(settings.toJson(QStringList(QStringLiteral("<root>")))));
+                     TestJson::toText(settings.toJson(QStringList(QStringLiteral("<root>")))));
 
     const WildcardConfig& wildcards = config.getWildcardConfig();
     lines << QStringLiteral("wildcards: %1 %2 %3")
@@ -125,7 +121,7 @@ QString describe(const AlarmScreenConfiguration& config)
                  .arg(wildcards.getMatchSingleChar())
                  .arg(wildcards.isAlwaysShowNonEmpty());
     lines << QStringLiteral("options: %1")
-                 .arg(compact(QJsonObject::fromVariantMap(config.getSpecificOptions().getOptions())));
+                 .arg(TestJson::toText(QJsonObject::fromVariantMap(config.getSpecificOptions().getOptions())));
     return lines.join(QLatin1Char('\n'));
 }
 

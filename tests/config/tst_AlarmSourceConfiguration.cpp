@@ -1,9 +1,10 @@
 #include "AlarmInstance.h"
 #include "AlarmProp.h"
 #include "AlarmSourceConfiguration.h"
-#include "TestLog.h"
 #include "PropertyId.h"
 #include "SimProjectBuilder.h"
+#include "TestJson.h"
+#include "TestLog.h"
 #include "ValueFilterSingleValue.h"
 #include "WildcardConfig.h"
 
@@ -39,11 +40,6 @@ QString propertyIds(const QVector<AlarmProp>& properties)
         ids << property.getPropertyId() + (property.isOld() ? QStringLiteral("(old)") : QString());
     }
     return ids.join(QLatin1Char(' '));
-}
-
-QJsonValue json(const QString& text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 } // namespace
@@ -159,7 +155,7 @@ void tst_AlarmSourceConfiguration::installPlugins(const QStringList& plugins)
 
 void tst_AlarmSourceConfiguration::parseValid(AlarmSourceConfiguration& config, const QString& text)
 {
-    QVERIFY2(config.parse({ QStringLiteral("<root>") }, json(text)), qPrintable(config.getError()));
+    QVERIFY2(config.parse({ QStringLiteral("<root>") }, TestJson::fromText(text)), qPrintable(config.getError()));
     QVERIFY(config.isValid());
 }
 
@@ -255,7 +251,7 @@ void tst_AlarmSourceConfiguration::documentErrors()
     QFETCH(QString, document);
     QFETCH(QString, error);
     AlarmSourceConfiguration config(&m_log);
-    QVERIFY(!config.parse({ QStringLiteral("<root>") }, json(document)));
+    QVERIFY(!config.parse({ QStringLiteral("<root>") }, TestJson::fromText(document)));
     QVERIFY(!config.isValid());
     QCOMPARE(config.getError(), error);
 }
@@ -286,15 +282,17 @@ void tst_AlarmSourceConfiguration::pluginNamesMustStayInTheFolder()
     const QString error = QStringLiteral("invalid plugin name '%1': a plain file name is expected").arg(name);
 
     AlarmSourceConfiguration config(&m_log);
-    QCOMPARE(
-        config.parse({ QStringLiteral("<root>") }, json(QStringLiteral(R"({"plugins": %1})").arg(escaped))), accepted);
+    QCOMPARE(config.parse(
+                 { QStringLiteral("<root>") }, TestJson::fromText(QStringLiteral(R"({"plugins": %1})").arg(escaped))),
+        accepted);
     QCOMPARE(
         config.getError(), accepted ? QString() : QStringLiteral("error parsing item 0 of <root>.plugins: ") + error);
 
     const QString object = QString::fromUtf8(
         QJsonDocument(QJsonArray { QJsonObject { { QStringLiteral("name"), name } } }).toJson(QJsonDocument::Compact));
-    QCOMPARE(
-        config.parse({ QStringLiteral("<root>") }, json(QStringLiteral(R"({"plugins": %1})").arg(object))), accepted);
+    QCOMPARE(config.parse(
+                 { QStringLiteral("<root>") }, TestJson::fromText(QStringLiteral(R"({"plugins": %1})").arg(object))),
+        accepted);
     QCOMPARE(config.getError(), accepted ? QString() : error);
     QCOMPARE(config.isValidationFailed(), !accepted);
 }
@@ -383,7 +381,7 @@ void tst_AlarmSourceConfiguration::equality()
     installPlugins({ QStringLiteral("alpha"), QStringLiteral("beta") });
     AlarmSourceConfiguration a(&m_log);
     AlarmSourceConfiguration b(&m_log);
-    a.parse({ QStringLiteral("<root>") }, json(first));
+    a.parse({ QStringLiteral("<root>") }, TestJson::fromText(first));
     parseValid(b, second);
     QCOMPARE(a == b, equal);
     QCOMPARE(a != b, !equal);
@@ -529,8 +527,8 @@ void tst_AlarmSourceConfiguration::laterCallsDoNotLoadAgain()
     const AlarmSourceConfiguration copy(config);
     QVERIFY(!(copy == copy));
     QCOMPARE(propertyIds(config.getAllAlarmProps()), propertyIds(AlarmProp::getAll()));
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical),
-        QStringList({ QStringLiteral("alarm source plugins are not loaded") }));
+    QCOMPARE(
+        m_log.texts(MsgLoggerEnums::Critical), QStringList({ QStringLiteral("alarm source plugins are not loaded") }));
 
     AlarmSourceConfiguration fresh(&m_log);
     parseValid(fresh, QStringLiteral(R"({"plugins": ["alpha"]})"));

@@ -4,30 +4,16 @@
 #include "AlarmsGroupRule.h"
 #include "AlarmsModelColumn.h"
 #include "GroupingConfiguration.h"
-#include "TestLog.h"
 #include "PropertyId.h"
 #include "SortingColumn.h"
+#include "TestJson.h"
+#include "TestLog.h"
 
 #include <QtTest>
 
 namespace {
 
 const QStringList Root { QStringLiteral("<root>") };
-
-QJsonValue json(const QString& text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qFatal("bad test JSON: %s", qPrintable(text));
-    }
-    return document.object();
-}
-
-QString compact(const QJsonValue& value)
-{
-    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-}
 
 // The outcome of reading texts one after the other into one object of a kind.
 struct Outcome
@@ -42,11 +28,11 @@ template <class T> Outcome readAll(T& object, const QStringList& texts)
 {
     Outcome outcome;
     for (const QString& text : texts) {
-        outcome.ok = object.parse(Root, json(text));
+        outcome.ok = object.parse(Root, TestJson::fromText(text));
     }
     outcome.error = object.getError();
     outcome.validationFailed = object.isValidationFailed();
-    outcome.written = compact(object.toJson(Root));
+    outcome.written = TestJson::toText(object.toJson(Root));
     return outcome;
 }
 
@@ -267,14 +253,15 @@ void tst_GroupingConfiguration::rereadGivesWhatAFirstReadGives()
 void tst_GroupingConfiguration::failedRuleKeepsTheRulesBeforeIt()
 {
     GroupingConfiguration grouping(&m_log, QStringLiteral("Group"));
-    QVERIFY(!grouping.parse(Root, json(R"({"columnWidth": 70, "groupingRules": [{"alarmPropId": "Text"}, {}]})")));
+    QVERIFY(!grouping.parse(
+        Root, TestJson::fromText(R"({"columnWidth": 70, "groupingRules": [{"alarmPropId": "Text"}, {}]})")));
     QVERIFY(!grouping.isValid());
     QCOMPARE(grouping.getRules().size(), 1);
     QCOMPARE(grouping.getRules().first()->getAlarmPropId(), PropertyId::Text);
 
     // A fresh object keeps its width when the document fails on the width.
     GroupingConfiguration fresh(&m_log, QStringLiteral("Group"));
-    QVERIFY(!fresh.parse(Root, json(R"({"columnWidth": 0})")));
+    QVERIFY(!fresh.parse(Root, TestJson::fromText(R"({"columnWidth": 0})")));
     QCOMPARE(fresh.getColumnWidth(), 50);
 }
 
@@ -286,7 +273,7 @@ void tst_GroupingConfiguration::rereadForgetsTheResolvedColumn()
     QVERIFY(!sort.isAscending());
     QVERIFY(sort.getModelColumn());
 
-    QVERIFY(sort.parse(Root, json(R"({"columnTitle": "Priority"})")));
+    QVERIFY(sort.parse(Root, TestJson::fromText(R"({"columnTitle": "Priority"})")));
     QVERIFY(sort.getModelColumn().isNull());
     QVERIFY(sort.isAscending());
 }
@@ -316,7 +303,7 @@ void tst_GroupingConfiguration::validateAgainstModelColumns()
     QFETCH(QString, error);
 
     GroupingConfiguration grouping(&m_log, QString());
-    QVERIFY(grouping.parse(Root, json(QStringLiteral(R"({"groupingRules": %1})").arg(rules))));
+    QVERIFY(grouping.parse(Root, TestJson::fromText(QStringLiteral(R"({"groupingRules": %1})").arg(rules))));
     QString result;
     const QVector<AlarmProp> columns = withCatalogue ? AlarmProp::getAll() : QVector<AlarmProp>();
     QCOMPARE(grouping.validate(columns, result), error.isEmpty());
@@ -329,7 +316,8 @@ void tst_GroupingConfiguration::validateAgainstModelColumns()
 
 void tst_GroupingConfiguration::equalityBySharedRules()
 {
-    const QJsonValue document = json(R"({"groupHeader": "H", "groupingRules": [{"alarmPropId": "Text"}]})");
+    const QJsonValue document
+        = TestJson::fromText(R"({"groupHeader": "H", "groupingRules": [{"alarmPropId": "Text"}]})");
     GroupingConfiguration first(&m_log, QString());
     GroupingConfiguration second(&m_log, QString());
     QVERIFY(first.parse(Root, document));

@@ -1,4 +1,5 @@
 #include "JsonParser.h"
+#include "TestJson.h"
 #include "TestLog.h"
 
 #include <QJsonParseError>
@@ -128,17 +129,6 @@ private:
     QStringList* m_calls; // not owned
 };
 
-QJsonValue jsonValue(const QString& text)
-{
-    // Wrapping in an array lets a test write any JSON value, scalars included.
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qFatal("bad JSON in test data: %s", qPrintable(text));
-    }
-    return document.array().at(0);
-}
-
 QString regExpsToText(const QList<QRegExp>& patterns)
 {
     QStringList texts;
@@ -213,7 +203,7 @@ void tst_JsonParser::dispatchOrder()
     recorder.setOrderedKeys(orderedKeys);
     recorder.m_validateResult = validateResult;
 
-    QTEST(recorder.parse({ "<root>" }, jsonValue(json)), "result");
+    QTEST(recorder.parse({ "<root>" }, TestJson::fromText(json)), "result");
     QTEST(calls.join(QLatin1Char(' ')), "calls");
     QTEST(recorder.getError(), "error");
     QVERIFY(recorder.isValid()); // the engine never touches the valid flag
@@ -264,12 +254,12 @@ void tst_JsonParser::errorPaths()
 
     QStringList calls;
     Recorder recorder(&m_log, &calls);
-    QVERIFY(!recorder.parse(path, jsonValue(json)));
+    QVERIFY(!recorder.parse(path, TestJson::fromText(json)));
     QTEST(recorder.getError(), "error");
     QTEST(recorder.isValidationFailed(), "validationFailed");
 
     // The next parse starts from a fresh state.
-    QVERIFY(recorder.parse(path, jsonValue(R"({"a": 1})")));
+    QVERIFY(recorder.parse(path, TestJson::fromText(R"({"a": 1})")));
     QCOMPARE(recorder.getError(), QString());
     QVERIFY(!recorder.isValidationFailed());
 }
@@ -397,7 +387,7 @@ void tst_JsonParser::typedReaders()
     QStringList calls;
     Recorder recorder(&m_log, &calls);
     const QStringList path { "<root>", "k" };
-    const QJsonValue value = jsonValue(json);
+    const QJsonValue value = TestJson::fromText(json);
     bool result = false;
     QString text;
     if (reader == "object") {
@@ -453,7 +443,7 @@ void tst_JsonParser::wildcardPatternsAppendAndIgnoreCase()
     QList<QRegExp> patterns { QRegExp("first") };
 
     // Items are numbered by the patterns already in the list.
-    QVERIFY(!recorder.jsonValueToNative({ "p" }, jsonValue(R"(["Sys*:Pump\\*", ""])"), patterns));
+    QVERIFY(!recorder.jsonValueToNative({ "p" }, TestJson::fromText(R"(["Sys*:Pump\\*", ""])"), patterns));
     QCOMPARE(recorder.getError(), QString("The value of item # 2 in p is empty string"));
     QCOMPARE(regExpsToText(patterns), QString(R"(first|Sys*:Pump\*)"));
 
@@ -499,7 +489,7 @@ void tst_JsonParser::copyKeepsParseState()
     QStringList calls;
     Recorder recorder(&m_log, &calls);
     recorder.setOrderedKeys({ "w" });
-    QVERIFY(!recorder.parse({ "<root>" }, jsonValue(R"({"invalid": 1})")));
+    QVERIFY(!recorder.parse({ "<root>" }, TestJson::fromText(R"({"invalid": 1})")));
 
     const Recorder copy(recorder);
     QCOMPARE(copy.getError(), QString("bad value at <root>.invalid"));
@@ -509,7 +499,7 @@ void tst_JsonParser::copyKeepsParseState()
     // The ordered keys travel with the copy.
     calls.clear();
     Recorder second(copy);
-    QVERIFY(second.parse({}, jsonValue(R"({"a": 1, "w": 1})")));
+    QVERIFY(second.parse({}, TestJson::fromText(R"({"a": 1, "w": 1})")));
     QCOMPARE(calls.join(' '), QString("reset w ready a validate"));
 }
 

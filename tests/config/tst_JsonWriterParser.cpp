@@ -1,5 +1,6 @@
-#include "TestLog.h"
 #include "JsonWriterParser.h"
+#include "TestJson.h"
+#include "TestLog.h"
 
 #include <QtTest>
 
@@ -228,16 +229,6 @@ private:
     }
 };
 
-QJsonValue jsonValue(const QString& text)
-{
-    return QJsonDocument::fromJson(("[" + text + "]").toUtf8()).array().at(0);
-}
-
-QString compact(const QJsonValue& value)
-{
-    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-}
-
 } // namespace
 
 class tst_JsonWriterParser : public QObject
@@ -278,9 +269,9 @@ void tst_JsonWriterParser::roundTrip()
     QFETCH(QString, json);
 
     Document first(&m_log);
-    QVERIFY2(first.parse({ "<root>" }, jsonValue(json)), qPrintable(first.getError()));
+    QVERIFY2(first.parse({ "<root>" }, TestJson::fromText(json)), qPrintable(first.getError()));
     const QJsonValue written = first.toJson({ "<root>" });
-    QCOMPARE(compact(written), compact(jsonValue(json)));
+    QCOMPARE(TestJson::toText(written), TestJson::toText(TestJson::fromText(json)));
 
     Document second(&m_log);
     QVERIFY2(second.parse({ "<root>" }, written), qPrintable(second.getError()));
@@ -291,19 +282,19 @@ void tst_JsonWriterParser::roundTrip()
     QCOMPARE(second.m_variant, first.m_variant);
     QCOMPARE(second.m_variant.type(), first.m_variant.type());
     QCOMPARE(second.m_items.size(), first.m_items.size());
-    QCOMPARE(compact(second.toJson({})), compact(written));
+    QCOMPARE(TestJson::toText(second.toJson({})), TestJson::toText(written));
 }
 
 void tst_JsonWriterParser::readOrderIgnoresOrderedKeys()
 {
     Document document(&m_log);
     document.setOrderedKeys({ "text" });
-    QVERIFY(document.parse({}, jsonValue(R"({"text": "x", "flag": true, "count": 1})")));
+    QVERIFY(document.parse({}, TestJson::fromText(R"({"text": "x", "flag": true, "count": 1})")));
     QCOMPARE(document.m_calls.join(' '), QString("reset count flag text validate"));
 
     document.m_calls.clear();
     document.m_failCheck = true;
-    QVERIFY(!document.parse({ "<root>" }, jsonValue(R"({"text": "x"})")));
+    QVERIFY(!document.parse({ "<root>" }, TestJson::fromText(R"({"text": "x"})")));
     QCOMPARE(document.m_calls.join(' '), QString("reset text validate"));
     QCOMPARE(document.getError(), QString("check failed at <root>"));
     QVERIFY(document.isValidationFailed());
@@ -333,7 +324,7 @@ void tst_JsonWriterParser::readErrors()
     QFETCH(QString, json);
 
     Document document(&m_log);
-    QVERIFY(!document.parse(path, jsonValue(json)));
+    QVERIFY(!document.parse(path, TestJson::fromText(json)));
     QTEST(document.m_calls.join(' '), "calls");
     QTEST(document.getError(), "error");
     QVERIFY(!document.isValidationFailed());
@@ -342,11 +333,11 @@ void tst_JsonWriterParser::readErrors()
 void tst_JsonWriterParser::missingWriterIsLeftOutWithWarning()
 {
     Partial partial(&m_log);
-    QVERIFY(!partial.parse({ "<root>", "p" }, jsonValue(R"({"writeOnly": 1})")));
+    QVERIFY(!partial.parse({ "<root>", "p" }, TestJson::fromText(R"({"writeOnly": 1})")));
     QCOMPARE(partial.getError(), QString("NULL parser for key writeOnly in <root>.p"));
 
     m_log.clear();
-    QCOMPARE(compact(partial.toJson({ "<root>", "p" })), QString(R"({"a":1,"writeOnly":2})"));
+    QCOMPARE(TestJson::toText(partial.toJson({ "<root>", "p" })), QString(R"({"a":1,"writeOnly":2})"));
     QCOMPARE(m_log.messages(), QStringList { "2 no JSON writer for key readOnly in <root>.p" });
 
     m_log.clear();

@@ -1,9 +1,10 @@
 // Proxy model configuration and its columns: reading, catalogue check, per-mode visibility, colour sources, equality.
 #include "AlarmViewColumn.h"
 #include "AlarmsModelColumn.h"
-#include "TestLog.h"
 #include "PropertyId.h"
 #include "ProxyModelConfiguration.h"
+#include "TestJson.h"
+#include "TestLog.h"
 
 #include <QtTest>
 
@@ -13,16 +14,6 @@ Q_DECLARE_METATYPE(Constants::SourceMode)
 namespace {
 
 const QStringList Root { QStringLiteral("<root>") };
-
-QJsonValue json(const QString& text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qFatal("bad test JSON: %s", qPrintable(text));
-    }
-    return document.object();
-}
 
 QString describe(const AlarmsModelColumn* column)
 {
@@ -110,7 +101,7 @@ void tst_ProxyModelConfiguration::read()
     QFETCH(QString, described);
 
     ProxyModelConfiguration config(&m_log);
-    QVERIFY2(config.parse(Root, json(text)), qPrintable(config.getError()));
+    QVERIFY2(config.parse(Root, TestJson::fromText(text)), qPrintable(config.getError()));
     QCOMPARE(describe(config), described);
     QVERIFY(config.getError().isEmpty());
 }
@@ -166,7 +157,7 @@ void tst_ProxyModelConfiguration::failures()
     QFETCH(int, columnsKept);
 
     ProxyModelConfiguration config(&m_log);
-    QVERIFY(!config.parse(Root, json(text)));
+    QVERIFY(!config.parse(Root, TestJson::fromText(text)));
     QVERIFY(!config.isValid());
     QCOMPARE(config.getError(), error);
     QCOMPARE(config.isValidationFailed(), validationFailed);
@@ -176,7 +167,8 @@ void tst_ProxyModelConfiguration::failures()
 void tst_ProxyModelConfiguration::unknownPropertyStopsTheCatalogueCheck()
 {
     ProxyModelConfiguration config(&m_log);
-    QVERIFY(!config.parse(Root, json(R"({"columns": [{"id": "AckType"}, {"id": "Nope"}, {"id": "Panel"}]})")));
+    QVERIFY(!config.parse(
+        Root, TestJson::fromText(R"({"columns": [{"id": "AckType"}, {"id": "Nope"}, {"id": "Panel"}]})")));
     const auto columns = config.getColumns();
     QCOMPARE(columns.size(), 3);
     // Configured before the failure: AckType does not exist in the Oracle archive.
@@ -225,7 +217,7 @@ void tst_ProxyModelConfiguration::columnVisibilityPerSourceMode()
     QFETCH(Constants::ColumnVisibility, shown);
 
     ProxyModelConfiguration config(&m_log);
-    QVERIFY(config.parse(Root, json(QStringLiteral(R"({"columns": [{"id": "%1"}]})").arg(id))));
+    QVERIFY(config.parse(Root, TestJson::fromText(QStringLiteral(R"({"columns": [{"id": "%1"}]})").arg(id))));
     const QSharedPointer<AlarmsModelColumn> column = config.getColumns().first();
     column->applyUserSettings(
         QSharedPointer<AlarmViewColumn>(new AlarmViewColumn(&m_log, QStringLiteral("x"), 120, user)), mode);
@@ -240,7 +232,7 @@ void tst_ProxyModelConfiguration::columnVisibilityPerSourceMode()
 void tst_ProxyModelConfiguration::colourSourcePerRole()
 {
     ProxyModelConfiguration config(&m_log);
-    QVERIFY(config.parse(Root, json(R"({"columns": [{"id": "Text", "backColor": {"id": "AlertColor",
+    QVERIFY(config.parse(Root, TestJson::fromText(R"({"columns": [{"id": "Text", "backColor": {"id": "AlertColor",
                                                      "source": "partner"}}]})")));
     const QSharedPointer<AlarmsModelColumn> column = config.getColumns().first();
     QVERIFY(column->getColorSource(Qt::ForegroundRole).isNull());
@@ -260,12 +252,12 @@ void tst_ProxyModelConfiguration::rereadGivesWhatAFirstReadGives()
     const QString second = QStringLiteral(R"({"columns": [{"id": "Priority", "title": "P"}]})");
 
     ProxyModelConfiguration fresh(&m_log);
-    QVERIFY(fresh.parse(Root, json(second)));
+    QVERIFY(fresh.parse(Root, TestJson::fromText(second)));
 
     ProxyModelConfiguration reread(&m_log);
-    QVERIFY(!reread.parse(Root, json(first)));
+    QVERIFY(!reread.parse(Root, TestJson::fromText(first)));
     QVERIFY(reread.isValidationFailed());
-    QVERIFY(reread.parse(Root, json(second)));
+    QVERIFY(reread.parse(Root, TestJson::fromText(second)));
     QCOMPARE(describe(reread), describe(fresh));
     QCOMPARE(reread.getError(), QString());
     QVERIFY(!reread.isValidationFailed());
@@ -273,7 +265,7 @@ void tst_ProxyModelConfiguration::rereadGivesWhatAFirstReadGives()
 
 void tst_ProxyModelConfiguration::copiesShareColumns()
 {
-    const QJsonValue document = json(R"({"columns": [{"id": "Text"}, {"id": "Priority"}]})");
+    const QJsonValue document = TestJson::fromText(R"({"columns": [{"id": "Text"}, {"id": "Priority"}]})");
     ProxyModelConfiguration first(&m_log);
     ProxyModelConfiguration second(&m_log);
     QVERIFY(first.parse(Root, document));
@@ -287,9 +279,9 @@ void tst_ProxyModelConfiguration::copiesShareColumns()
     QCOMPARE(first.getColumns().first()->getTitle(), QStringLiteral("changed"));
 
     ProxyModelConfiguration invalid(&m_log);
-    QVERIFY(!invalid.parse(Root, json(R"({"columns": [{"id": "Nope"}]})")));
+    QVERIFY(!invalid.parse(Root, TestJson::fromText(R"({"columns": [{"id": "Nope"}]})")));
     ProxyModelConfiguration otherInvalid(&m_log);
-    QVERIFY(!otherInvalid.parse(Root, json(R"({"columns": 1})")));
+    QVERIFY(!otherInvalid.parse(Root, TestJson::fromText(R"({"columns": 1})")));
     QVERIFY(invalid == otherInvalid);
     QVERIFY(invalid != first);
 }
@@ -297,7 +289,7 @@ void tst_ProxyModelConfiguration::copiesShareColumns()
 void tst_ProxyModelConfiguration::oldValueColumn()
 {
     ProxyModelConfiguration config(&m_log);
-    QVERIFY(config.parse(Root, json(R"({"columns": [{"id": "AckType", "title": "Ack",
+    QVERIFY(config.parse(Root, TestJson::fromText(R"({"columns": [{"id": "AckType", "title": "Ack",
                                         "backColor": {"id": "AlertColor"}}]})")));
     const AlarmsModelColumn& column = *config.getColumns().first();
     const AlarmsModelColumn old(column, true);
@@ -312,7 +304,7 @@ void tst_ProxyModelConfiguration::oldValueColumn()
 void tst_ProxyModelConfiguration::configureWithWrongEntryOnlyLogs()
 {
     ProxyModelConfiguration config(&m_log);
-    QVERIFY(config.parse(Root, json(R"({"columns": [{"id": "Text"}]})")));
+    QVERIFY(config.parse(Root, TestJson::fromText(R"({"columns": [{"id": "Text"}]})")));
     AlarmsModelColumn& column = *config.getColumns().first();
     const AlarmProp missingForOracle(PropertyId::AckType, false, QString(), nullptr, true, false);
 

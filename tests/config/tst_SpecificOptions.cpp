@@ -1,14 +1,10 @@
-#include "TestLog.h"
 #include "SpecificOptions.h"
+#include "TestJson.h"
+#include "TestLog.h"
 
 #include <QtTest>
 
 namespace {
-
-QJsonValue jsonValue(const QString& text)
-{
-    return QJsonDocument::fromJson(("[" + text + "]").toUtf8()).array().at(0);
-}
 
 // A compact text of a variant tree that shows the stored types: d(5) for a double, s(x), b(1), [..], {k: ..},
 // and "invalid" for a variant without value.
@@ -90,7 +86,7 @@ void tst_SpecificOptions::parse()
     QFETCH(QString, json);
 
     SpecificOptions options(&m_log);
-    QTEST(options.parse({ "<root>", "plugins", "0", "options" }, jsonValue(json)), "result");
+    QTEST(options.parse({ "<root>", "plugins", "0", "options" }, TestJson::fromText(json)), "result");
     QTEST(describe(options.getOptions()), "options");
     QTEST(options.getError(), "error");
     QVERIFY(options.isValid());
@@ -100,20 +96,20 @@ void tst_SpecificOptions::parse()
 void tst_SpecificOptions::parseMergesWithoutReset()
 {
     SpecificOptions options(&m_log);
-    QVERIFY(options.parse({}, jsonValue(R"({"a": 1, "b": "x"})")));
-    QVERIFY(options.parse({}, jsonValue(R"({"b": "y", "c": false})")));
+    QVERIFY(options.parse({}, TestJson::fromText(R"({"a": 1, "b": "x"})")));
+    QVERIFY(options.parse({}, TestJson::fromText(R"({"b": "y", "c": false})")));
     QCOMPARE(describe(options.getOptions()), QString("{a: d(1), b: s(y), c: b(0)}"));
     QCOMPARE(options.getOption("b"), QVariant("y"));
 
     // After a failure the error stands until reset.
-    QVERIFY(!options.parse({ "o" }, jsonValue(R"({"n": null})")));
-    QVERIFY(!options.parse({ "o" }, jsonValue(R"({"d": 1})")));
+    QVERIFY(!options.parse({ "o" }, TestJson::fromText(R"({"n": null})")));
+    QVERIFY(!options.parse({ "o" }, TestJson::fromText(R"({"d": 1})")));
     QCOMPARE(options.getError(), QString("o: unexpected value type 0"));
 
     options.reset();
     QCOMPARE(options.getError(), QString());
     QVERIFY(options.getOptions().isEmpty());
-    QVERIFY(options.parse({}, jsonValue(R"({"d": 1})")));
+    QVERIFY(options.parse({}, TestJson::fromText(R"({"d": 1})")));
 }
 
 void tst_SpecificOptions::equalityIgnoresParseState()
@@ -121,22 +117,22 @@ void tst_SpecificOptions::equalityIgnoresParseState()
     const QString text = R"({"list": [1, "two", {"x": null}], "flag": true})";
     SpecificOptions first(&m_log);
     SpecificOptions second(&m_log);
-    QVERIFY(first.parse({}, jsonValue(text)));
-    QVERIFY(second.parse({}, jsonValue(text)));
+    QVERIFY(first.parse({}, TestJson::fromText(text)));
+    QVERIFY(second.parse({}, TestJson::fromText(text)));
     QVERIFY(first == second);
 
-    QVERIFY(!second.parse({}, jsonValue("3")));
+    QVERIFY(!second.parse({}, TestJson::fromText("3")));
     QVERIFY(first == second); // the error text takes no part
 
     SpecificOptions other(&m_log);
-    QVERIFY(other.parse({}, jsonValue(R"({"list": [1, "two", {"x": 0}], "flag": true})")));
+    QVERIFY(other.parse({}, TestJson::fromText(R"({"list": [1, "two", {"x": 0}], "flag": true})")));
     QVERIFY(first != other);
 }
 
 void tst_SpecificOptions::moveLeavesEmptyMap()
 {
     SpecificOptions source(&m_log);
-    QVERIFY(source.parse({}, jsonValue(R"({"a": 1})")));
+    QVERIFY(source.parse({}, TestJson::fromText(R"({"a": 1})")));
 
     SpecificOptions moved(std::move(source));
     QCOMPARE(moved.getOption("a"), QVariant(1.0));

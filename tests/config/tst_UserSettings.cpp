@@ -1,7 +1,8 @@
 // User settings: reading from texts and from the simulated project's data points, writing back, refilling.
 #include "FilterRuleContainer.h"
-#include "TestLog.h"
 #include "SynchDpAccess.h"
+#include "TestJson.h"
+#include "TestLog.h"
 #include "UserSettings.h"
 
 #include <ErrHdl.h>
@@ -15,11 +16,6 @@ Q_DECLARE_METATYPE(UserSettings::DefaultFilterAction)
 Q_DECLARE_METATYPE(SimAnswerFault)
 
 namespace {
-
-QString compact(const QJsonValue& value)
-{
-    return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-}
 
 QString qtParseError(const QByteArray& text)
 {
@@ -62,7 +58,7 @@ QString describe(bool ok, const UserSettings& settings)
         .arg(ok ? QStringLiteral("ok") : QStringLiteral("failed"),
             settings.isValid() ? QStringLiteral("valid") : QStringLiteral("invalid"))
         .arg(settings.getDefaultFilterAction())
-        .arg(settings.getError(), compact(copy.toJson(QStringList(Root))));
+        .arg(settings.getError(), TestJson::toText(copy.toJson(QStringList(Root))));
 }
 
 } // namespace
@@ -161,12 +157,12 @@ void tst_UserSettings::readAndWrite()
     UserSettings settings(&m_log);
     QVERIFY2(settings.parseJsonText(text), qPrintable(settings.getError()));
     QVERIFY(settings.isValid());
-    QCOMPARE(compact(settings.toJson(QStringList(Root))), written);
+    QCOMPARE(TestJson::toText(settings.toJson(QStringList(Root))), written);
 
     // Read back, an empty default filter object becomes an empty filter document.
     UserSettings again(&m_log);
     QVERIFY(again.parseJsonText(written));
-    QCOMPARE(compact(again.toJson(QStringList(Root))),
+    QCOMPARE(TestJson::toText(again.toJson(QStringList(Root))),
         QString(written).replace(QStringLiteral(R"("defaultFilter":{})"),
             QStringLiteral(R"("defaultFilter":{"filterRulesSets":[],"matchCase":false})")));
 }
@@ -350,7 +346,7 @@ void tst_UserSettings::fillFromDp()
     QCOMPARE(settings.isValid(), valid);
     QCOMPARE(settings.getDefaultFilterAction(), action);
     if (dpName == QLatin1String("usFull")) {
-        QCOMPARE(compact(settings.toJson(QStringList(Root))),
+        QCOMPARE(TestJson::toText(settings.toJson(QStringList(Root))),
             ok ? QString::fromLatin1(Full) : QString::fromLatin1(Defaults));
     }
     if (dpName == QLatin1String("usActionHigh")) {
@@ -401,13 +397,12 @@ void tst_UserSettings::resultsOfTheWrongForm()
     QFETCH(QString, error);
     QFETCH(QString, logged);
 
-    UserSettings settings(&m_log);
-    settings.reset();
     m_log.clear();
-    QVERIFY(!settings.takeDpValues(QStringLiteral("us"), result));
+    const UserSettings settings(&m_log, QStringLiteral("us"), result);
     QCOMPARE(settings.getError(), error);
     QVERIFY(!settings.isValid());
-    QCOMPARE(m_log.messages(), QStringList { logged });
+    // Debug messages of the reset that construction makes aside, the one message about the answer.
+    QCOMPARE(m_log.messages().filter(QRegularExpression(QStringLiteral("^[1-9]"))), QStringList { logged });
 }
 
 void tst_UserSettings::checkfilterAction_data()

@@ -1,14 +1,13 @@
 #include "AlarmInstance.h"
 #include "AlarmProp.h"
-#include "AlarmsModel.h"
-#include "TestLog.h"
 #include "PropertyId.h"
+#include "TestAlarmTable.h"
+#include "TestLog.h"
 
 #include <Manager.h>
 #include <SimProjectBuilder.h>
 #include <SimRuntime.h>
 
-#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using AlarmPtr = QSharedPointer<AlarmInstance>;
@@ -29,7 +28,6 @@ DpIdentifier alertId(const char* element)
 
 } // namespace
 
-// Reaches into AlarmsModel (a friend) to hold alarms without a source.
 class tst_AlarmInstance : public QObject
 {
     Q_OBJECT
@@ -56,11 +54,10 @@ private slots:
 private:
     // A CAME alarm and its WENT partner of one element; this one is the CAME side when came is true.
     AlarmPtr makeAlarm(bool came, const QString& text) const;
-    void hold(const AlarmPtr& alarm) { m_model->m_alarms.insert(alarm->getIdent(), alarm); }
+    void hold(const AlarmPtr& alarm) { m_model->hold(alarm); }
 
     TestLog m_log;
-    QScopedPointer<AlarmsModel> m_model;
-    QScopedPointer<QAbstractItemModelTester> m_modelTester;
+    QScopedPointer<TestAlarmTable> m_model;
 };
 
 void tst_AlarmInstance::initTestCase()
@@ -81,9 +78,7 @@ void tst_AlarmInstance::cleanupTestCase()
 
 void tst_AlarmInstance::init()
 {
-    m_modelTester.reset();
-    m_model.reset(new AlarmsModel());
-    m_modelTester.reset(new QAbstractItemModelTester(m_model.data()));
+    m_model.reset(new TestAlarmTable());
     m_log.clear();
 }
 
@@ -188,7 +183,7 @@ void tst_AlarmInstance::keptPartnerIsFetchedOnce()
     QCOMPARE(cameAlarm->setKeepPartnerData(true), true);
     QCOMPARE(cameAlarm->getProperty(Constants::Went, PropertyId::Text, Qt::DisplayRole, false),
         QVariant(QStringLiteral("went")));
-    m_model->m_alarms.clear();
+    m_model->clear();
     QCOMPARE(cameAlarm->getProperty(Constants::Partner, PropertyId::Text, Qt::DisplayRole, false),
         QVariant(QStringLiteral("went")));
 
@@ -211,7 +206,7 @@ void tst_AlarmInstance::copySemantics()
     QVERIFY(copy == *original);
     QCOMPARE(copy.getIdent(), original->getIdent());
     QCOMPARE(copy.getPartnerId(), original->getPartnerId());
-    QCOMPARE(copy.getModel(), m_model.data());
+    QCOMPARE(copy.getModel(), static_cast<const AlarmLookup*>(m_model.data()));
     QCOMPARE(copy.getModelRow(), 7);
     QCOMPARE(copy.getSourceMode(), Constants::Online);
     QCOMPARE(copy.getProperty(PropertyId::LiveDpeValue, Qt::DisplayRole, false), QVariant(QStringLiteral("5")));

@@ -1,3 +1,4 @@
+#include "ModelText.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggingOwner.h"
 #include "MsgLoggingProducer.h"
@@ -19,28 +20,15 @@ public:
 };
 
 // Signals of a buffer as text: "removed 0-0; inserted 4095-4095; content 4096 3".
-class BufferTrace : public QObject
+class BufferTrace : public ModelSignalLog
 {
 public:
     explicit BufferTrace(MsgLoggerModel* buffer)
+        : ModelSignalLog(buffer)
     {
-        connect(buffer, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) { add(QString("removed %1-%2").arg(first).arg(last)); });
-        connect(buffer, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex&, int first, int last) { add(QString("inserted %1-%2").arg(first).arg(last)); });
         connect(buffer, &MsgLoggerModel::contentChanged, this,
-            [this](int count, Severity max) { add(QString("content %1 %2").arg(count).arg(int(max))); });
+            [this](int count, Severity max) { note(QString("content %1 %2").arg(count).arg(int(max))); });
     }
-    QString take()
-    {
-        const QString text = m_events.join("; ");
-        m_events.clear();
-        return text;
-    }
-
-private:
-    void add(const QString& event) { m_events << event; }
-    QStringList m_events;
 };
 
 static void fill(MsgLoggerModel& buffer, Severity first, Severity rest, int count)

@@ -7,7 +7,7 @@
 #include "ValueFilterNumbers.h"
 #include "ValueFilterSingleValue.h"
 #include "ValueFilterStringPattern.h"
-#include "ValueFilterTestJson.h"
+#include "TestJson.h"
 #include "TestLog.h"
 #include "ValueFilterText.h"
 #include "WildcardConfig.h"
@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(FilterPointer)
 
 namespace {
 
-using ValueFilterTestJson::toText;
+using TestJson::toText;
 
 // A filter that reports another kind's type name, as a foreign filter from a plug-in could.
 template <class Base> class Impostor : public Base

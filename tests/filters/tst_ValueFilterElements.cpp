@@ -2,7 +2,7 @@
 #include "ValueFilterFixed.h"
 #include "ValueFilterFixedMulti.h"
 #include "ValueFilterStringPattern.h"
-#include "ValueFilterTestJson.h"
+#include "TestJson.h"
 #include "TestLog.h"
 #include "WildcardConfig.h"
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-using ValueFilterTestJson::fromText;
-using ValueFilterTestJson::toText;
+using TestJson::fromText;
+using TestJson::toText;
 
 const QStringList rootPath { "<root>" };
 

@@ -1,5 +1,5 @@
 #include "ValueFilterStringPattern.h"
-#include "ValueFilterTestJson.h"
+#include "TestJson.h"
 #include "TestLog.h"
 #include "ValueFilterText.h"
 #include "WildcardConfig.h"
@@ -9,8 +9,8 @@
 
 namespace {
 
-using ValueFilterTestJson::fromText;
-using ValueFilterTestJson::toText;
+using TestJson::fromText;
+using TestJson::toText;
 
 const QStringList payloadPath { "<root>", "payload" };
 

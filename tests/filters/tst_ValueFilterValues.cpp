@@ -4,7 +4,7 @@
 #include "ValueFilterDate.h"
 #include "ValueFilterNumbers.h"
 #include "ValueFilterSingleValue.h"
-#include "ValueFilterTestJson.h"
+#include "TestJson.h"
 #include "TestLog.h"
 #include "WildcardConfig.h"
 
@@ -13,8 +13,8 @@
 
 namespace {
 
-using ValueFilterTestJson::fromText;
-using ValueFilterTestJson::toText;
+using TestJson::fromText;
+using TestJson::toText;
 
 const QStringList payloadPath { "<root>", "payload" };
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the reader of filter documents, then writes, reads back, compares and matches what it read.
 #include "AlarmInstance.h"
+#include "AlarmLookup.h"
 #include "FilterRuleContainer.h"
 #include "FuzzQuietLog.h"
 #include "SourceAndFilter.h"
@@ -14,9 +15,19 @@ int g_argc = 1;
 char g_name[] = "fuzz_filter_document";
 char* g_argv[] = { g_name, nullptr };
 
+// The model the alarms belong to: rules on partner properties ask it for the partner, which none of them has. Without
+// a model every such request logs a critical message, which would bury real findings.
+class FuzzAlarmTable : public AlarmLookup
+{
+public:
+    const QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& /*ident*/) const override { return {}; }
+    const QVector<AlarmProp> getAlarmProperties() const override { return {}; }
+};
+
 // Alarms with the properties the seed documents filter on, with and without old values.
 QList<QSharedPointer<AlarmInstance>> makeAlarms()
 {
+    static const FuzzAlarmTable table;
     QList<QSharedPointer<AlarmInstance>> alarms;
     for (Constants::SourceMode mode : { Constants::Online, Constants::ArchiveOracle }) {
         QSharedPointer<AlarmInstance> alarm(new AlarmInstance(g_log, mode));
@@ -29,6 +40,8 @@ QList<QSharedPointer<AlarmInstance>> makeAlarms()
         alarms.append(alarm);
         alarms.append(QSharedPointer<AlarmInstance>(new AlarmInstance(g_log, mode)));
     }
+    for (const QSharedPointer<AlarmInstance>& alarm : alarms)
+        alarm->setModel(&table);
     return alarms;
 }
 

@@ -1,4 +1,6 @@
 #include "DialogLogHistory.h"
+#include "ModelTesters.h"
+#include "ModelText.h"
 #include "MsgLoggerColoredModel.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggerStatistics.h"
@@ -108,7 +110,7 @@ void tst_LogWidgets::coloredModel_colorsSeverityCellsOnly()
     auto buffer = makeBuffer();
     MsgLoggerColoredModel proxy;
     proxy.setSourceModel(buffer.data());
-    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(attachModelTesters(&proxy), 2);
 
     addMessages(
         *buffer, { MsgLoggerEnums::Debug, MsgLoggerEnums::Info, MsgLoggerEnums::Warning, MsgLoggerEnums::Critical });
@@ -129,11 +131,11 @@ void tst_LogWidgets::coloredModel_sortsByRawValues_data()
 
     // Messages in insertion order: W0 (t0), I1 (t1), C2 (t2), D3 (t3). The header starts at column 0, descending; a
     // first click on another column sorts ascending, a second click turns the order round.
-    QTest::newRow("time ascending") << 0 << 1 << "W0 I1 C2 D3";
-    QTest::newRow("time descending") << 0 << 2 << "D3 C2 I1 W0";
-    QTest::newRow("severity ascending") << 1 << 1 << "D3 I1 W0 C2";
-    QTest::newRow("severity descending") << 1 << 2 << "C2 W0 I1 D3";
-    QTest::newRow("text ascending") << 2 << 1 << "C2 D3 I1 W0";
+    QTest::newRow("time ascending") << 0 << 1 << "W0 | I1 | C2 | D3";
+    QTest::newRow("time descending") << 0 << 2 << "D3 | C2 | I1 | W0";
+    QTest::newRow("severity ascending") << 1 << 1 << "D3 | I1 | W0 | C2";
+    QTest::newRow("severity descending") << 1 << 2 << "C2 | W0 | I1 | D3";
+    QTest::newRow("text ascending") << 2 << 1 << "C2 | D3 | I1 | W0";
 }
 
 void tst_LogWidgets::coloredModel_sortsByRawValues()
@@ -150,7 +152,7 @@ void tst_LogWidgets::coloredModel_sortsByRawValues()
     DialogLogHistory* dialog = openDialog(label);
     QVERIFY(dialog);
     QTableView* table = tableOf(dialog);
-    QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    attachModelTesters(table->model());
 
     QHeaderView* header = table->horizontalHeader();
     const QPoint inSection(header->sectionViewportPosition(column) + 5, header->height() / 2);
@@ -158,11 +160,7 @@ void tst_LogWidgets::coloredModel_sortsByRawValues()
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, inSection);
     }
 
-    QStringList texts;
-    for (int row = 0; row < table->model()->rowCount(); ++row) {
-        texts << table->model()->index(row, 2).data().toString();
-    }
-    QCOMPARE(texts.join(QLatin1Char(' ')), expected);
+    QCOMPARE(modelRowsText(table->model(), Qt::DisplayRole, { 2 }), expected);
 }
 
 void tst_LogWidgets::label_countAndColor_data()
@@ -270,7 +268,7 @@ void tst_LogWidgets::dialog_showsRowsAndCounter()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Log message history"));
     QTableView* table = tableOf(dialog);
-    QAbstractItemModelTester tester(table->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    attachModelTesters(table->model());
     QCOMPARE(rowsText(*table->model()), QStringLiteral("I0/- | W1/ffffc0"));
     QCOMPARE(counterOf(dialog), QStringLiteral("Total: 2"));
     QCOMPARE(table->columnWidth(0), 170);

@@ -1,10 +1,10 @@
-#include "ValueFilterTestJson.h"
+#include "TestJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtGlobal>
 
-namespace ValueFilterTestJson {
+namespace TestJson {
 
 QJsonValue fromText(const QString& text)
 {
@@ -23,4 +23,4 @@ QString toText(const QJsonValue& value)
     return array.mid(1).chopped(1);
 }
 
-} // namespace ValueFilterTestJson
+} // namespace TestJson

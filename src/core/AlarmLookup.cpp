@@ -1,0 +1,3 @@
+#include "AlarmLookup.h"
+
+AlarmLookup::~AlarmLookup() = default;
