@@ -6,7 +6,7 @@ build_dir="$top/build-release"
 "$top/scripts/setup.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DALARMSCREEN_TESTS=OFF
 host="$build_dir/bin/alarmscreen-host"
 if [ ! -x "$host" ]; then
-    echo "Built the library and the EWO in $build_dir; the panel host is not built yet, so there is nothing to run."
+    echo "Built the library and an empty placeholder of the EWO in $build_dir; the panel host is not built yet, so there is nothing to run."
     ls "$build_dir/lib"
     exit 0
 fi

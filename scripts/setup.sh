@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (only what is missing), then configures and builds.
 # Usage: scripts/setup.sh <build-dir> <cmake options...>
+#        scripts/setup.sh --packages-only
 set -euo pipefail
 
-PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite
-          clang libclang-rt-14-dev xauth)
+# tzdata: the time-range tests step through daylight-saving changes of named time zones.
+PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite tzdata
+          clang libclang-rt-14-dev)
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
@@ -21,6 +23,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "${1:-}" = "--packages-only" ]; then
+    exit 0
 fi
 
 top=$(cd "$(dirname "$0")/.." && pwd)
