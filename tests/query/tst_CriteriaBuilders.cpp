@@ -93,13 +93,13 @@ private:
     bool m_fail;
 };
 
-// Builders whose chains hold scripted converters, named by tag ("!" in front: it fails to add columns).
+// A value-archive builder whose chain holds one scripted converter, or none.
 class ScriptedValarchBuilder : public ValarchCriteriaBuilder
 {
 public:
-    ScriptedValarchBuilder(const AlarmSourceConfiguration& config, const QStringList& tags)
+    ScriptedValarchBuilder(const AlarmSourceConfiguration& config, bool withConverter)
         : ValarchCriteriaBuilder(config, {})
-        , m_tags(tags)
+        , m_withConverter(withConverter)
     {
     }
 
@@ -107,16 +107,17 @@ protected:
     QueryValueFilterChain<ValarchValueFilter> getCriteriaChain() const override
     {
         QueryValueFilterChain<ValarchValueFilter> chain;
-        for (int i = 0; i < m_tags.size(); ++i) {
+        if (m_withConverter) {
             chain.append(QSharedPointer<ValarchValueFilter>(new ScriptedValarchConverter(this)));
         }
         return chain;
     }
 
 private:
-    QStringList m_tags;
+    bool m_withConverter;
 };
 
+// An Oracle builder whose chain holds one scripted converter per tag ("!" in front: it fails to add columns).
 class ScriptedOracleBuilder : public OracleCriteriaBuilder
 {
 public:
@@ -282,7 +283,7 @@ void tst_CriteriaBuilders::ruleSets()
     warnings.prepend(QStringLiteral("earlier"));
 
     if (kind == QLatin1String("valarch")) {
-        ScriptedValarchBuilder builder(config, { QStringLiteral("s") });
+        ScriptedValarchBuilder builder(config, true);
         QVERIFY(builder.buildFilterRules(filter, collected));
         QCOMPARE(builder.getIncludeCriteria(), includes);
         QCOMPARE(builder.getExcludeCriteria(), excludes);
@@ -326,7 +327,7 @@ void tst_CriteriaBuilders::emptyChain()
     QStringList criteria;
     bool complete = true;
     if (kind == QLatin1String("valarch")) {
-        ScriptedValarchBuilder builder(config, {});
+        ScriptedValarchBuilder builder(config, false);
         QVERIFY(builder.buildFilterRules(filter, warnings));
         criteria = builder.getIncludeCriteria() + builder.getExcludeCriteria();
         complete = builder.isFilterComplete();
