@@ -212,10 +212,7 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
     if (field.isEmpty()) {
         return NotHandled;
     }
-    // Bound only once every pattern converted: a parameter that the SQL does not name fails the whole query.
     QStringList items;
-    QMap<QString, QVariant> binds;
-    QStringList newWarnings;
     for (const QString& pattern : patternFilter->getStringPatterns()) {
         WildcardConversionResult converted = unixWildCardToOracleLike(field, pattern);
         if (!converted.ok) {
@@ -223,15 +220,11 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
         }
         if (!converted.pattern.isEmpty()) {
             converted.parameterName = newParameterName(filter->getJsonTypeName());
-            binds.insert(converted.parameterName, converted.pattern);
+            m_bindParams.insert(converted.parameterName, converted.pattern);
             items.append(buildLikeClause(field, filter, converted));
         }
-        addQueryWarning(converted.warnings, newWarnings);
+        addQueryWarning(converted.warnings, warnings);
     }
-    for (auto bind = binds.constBegin(); bind != binds.constEnd(); ++bind) {
-        m_bindParams.insert(bind.key(), bind.value());
-    }
-    addQueryWarning(newWarnings, warnings);
     if (!items.isEmpty()) {
         m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
     }
@@ -252,32 +245,27 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers
         return NotHandled;
     }
     QStringList items;
-    QMap<QString, QVariant> binds;
     const QString namePart = filter->getJsonTypeName();
     for (const QSharedPointer<FilterRule>& rule : numbers->getIncludeRules()) {
         if (const auto* comparable = dynamic_cast<const FilterRuleComparable<double>*>(rule.data())) {
             static const char* const operators[] = { "<", ">", "=" };
-            const int method = comparable->getComparisonMethod();
-            if (method < 0 || method > 2) {
-                continue;
-            }
             const QString name = newParameterName(namePart);
-            binds.insert(name, comparable->getValueLimit());
-            items.append(QStringLiteral("(%1 %2 %3)").arg(field, QLatin1String(operators[method]), name));
+            m_bindParams.insert(name, comparable->getValueLimit());
+            const int method = comparable->getComparisonMethod();
+            if (method >= 0 && method <= 2) {
+                items.append(QStringLiteral("(%1 %2 %3)").arg(field, QLatin1String(operators[method]), name));
+            }
         } else if (const auto* range = dynamic_cast<const FilterRuleRange<double>*>(rule.data())) {
             const QString lower = newParameterName(namePart);
-            binds.insert(lower, range->getMin());
+            m_bindParams.insert(lower, range->getMin());
             const QString upper = newParameterName(namePart);
-            binds.insert(upper, range->getMax());
+            m_bindParams.insert(upper, range->getMax());
             items.append(QStringLiteral("(%1 BETWEEN %2 and %3)").arg(field, lower, upper));
         } else {
             MSG_CRITICAL(this) << "INTERNAL: the rule for filter " << filter->getJsonTypeName()
                                << " is neither Comparable nor Range";
             return NotHandled;
         }
-    }
-    for (auto bind = binds.constBegin(); bind != binds.constEnd(); ++bind) {
-        m_bindParams.insert(bind.key(), bind.value());
     }
     if (!items.isEmpty()) {
         m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
@@ -298,9 +286,8 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMu
     if (field.isEmpty()) {
         return NotHandled;
     }
-    // The members are alternatives: one that no converter expresses would drop its alarms from the OR, so then the
-    // whole filter is left to the alarm source. The converters are kept until then so that their binds can be taken.
-    QList<QSharedPointer<OracleValueFilter>> contributors;
+    // The members are alternatives: one that no converter expresses would lose its alarms from the OR, so then the
+    // whole filter is left to the alarm source.
     QStringList parts;
     bool needsPostFiltering = false;
     for (const QSharedPointer<ValueFilterFixed>& member : multi->getFilters()) {
@@ -309,7 +296,7 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMu
         }
         const QSharedPointer<ValueFilter> inner = member->getFilter();
         if (inner.isNull() || inner->isEmpty()) {
-            return NotHandled; // an include member that passes every alarm
+            return NotHandled; // a member that passes every alarm
         }
         const QueryValueFilterChain<OracleValueFilter> chain = getSourceConfig().getOracleCriteriaPlugins(this);
         bool expressed = false;
@@ -317,11 +304,12 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMu
             converter->clearData();
             const ConversionResult result = converter->processValueFilter(inner, include, warnings);
             if (isConversionDone(result)) {
-                contributors.append(converter);
+                borrowBasicData(converter.data());
                 const QString part = converter->getQueryCriteria();
-                if (!part.isEmpty()) {
-                    parts.append(part);
+                if (part.isEmpty()) {
+                    return NotHandled; // converted without a condition: the member restricts nothing
                 }
+                parts.append(part);
                 needsPostFiltering = needsPostFiltering || result == ConvertedNeedsPostFiltering;
                 expressed = true;
             } else if (result == Skipped || result == NotConvertible) {
@@ -331,9 +319,6 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMu
         if (!expressed) {
             return NotHandled;
         }
-    }
-    for (const QSharedPointer<OracleValueFilter>& converter : contributors) {
-        borrowBasicData(converter.data());
     }
     if (parts.isEmpty()) {
         m_includeCriteria.append(QStringLiteral("(1 = 2)"));

@@ -216,9 +216,9 @@ void tst_OracleValueFilter::convertFilter_data()
         << QStringList { ":Par_pattern_+1=QString:%50\\%" }
         << QStringList { "string pattern starts with wildcard '*50%'", "case-insensitive string pattern for filter on Text" }
         << none;
-    QTest::newRow("pattern: character class in the second pattern binds nothing")
+    QTest::newRow("pattern: character class in the second pattern")
         << R"({"pattern": "pump*; valve[12]", "valueId": "Text", "matchCase": true})"
-        << int(QueryCriteriaData::NotHandled) << "" << none << none
+        << int(QueryCriteriaData::NotHandled) << "" << QStringList { ":Par_pattern_+1=QString:pump%" } << none
         << QStringList { "can't convert wildcard to ORACLE LIKE because of [...] in wildcard: valve[12]" };
     QTest::newRow("pattern: element name field")
         << R"({"pattern": "pump_1.*", "valueId": "dpElement", "matchCase": true})"
@@ -247,10 +247,15 @@ void tst_OracleValueFilter::convertFilter_data()
         << int(QueryCriteriaData::Converted)
         << "((((ah.priority = :Par_numbers_+1))) OR (((ah.priority > :Par_numbers_+2))))"
         << QStringList { ":Par_numbers_+1=double:1", ":Par_numbers_+2=double:8" } << none << none;
+    QTest::newRow("fixed multi: a member without condition leaves the filter to the source")
+        << multi(member("a", R"({"numbers": "1", "valueId": "Priority"})", true) + ","
+               + member("b", R"({"numbers": "!4", "valueId": "Priority"})", true))
+        << int(QueryCriteriaData::NotHandled) << ""
+        << QStringList { ":Par_numbers_+1=double:1" } << none << none;
     QTest::newRow("fixed multi: a member no converter expresses leaves the filter to the source")
         << multi(member("a", R"({"numbers": "1", "valueId": "Priority"})", true) + ","
                + member("b", R"({"textRules": [{"method": "exact", "text": "x"}], "valueId": "Priority"})", true))
-        << int(QueryCriteriaData::NotHandled) << "" << none << none
+        << int(QueryCriteriaData::NotHandled) << "" << QStringList { ":Par_numbers_+1=double:1" } << none
         << QStringList { "unexpected value filter type for query: textRules" };
 }
 
