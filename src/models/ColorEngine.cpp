@@ -20,8 +20,7 @@ const QRegExp& definitionLinePattern()
 
 const QRegExp& aliasLinePattern()
 {
-    static const QRegExp pattern(
-        QStringLiteral("\\s*(\"(?:\\s*\\w+\\s*)+\")\\s+(\"(?:\\s*\\w+\\s*)+\")\\s*"));
+    static const QRegExp pattern(QStringLiteral("\\s*(\"(?:\\s*\\w+\\s*)+\")\\s+(\"(?:\\s*\\w+\\s*)+\")\\s*"));
     return pattern;
 }
 
@@ -174,8 +173,8 @@ void ColorEngine::addColorDbOfDir(QDir& dir, QVector<QString>& files, QStringLis
         QDir subDir(dir.absoluteFilePath(name));
         const QString canonical = subDir.canonicalPath();
         if (openDirs.contains(canonical)) {
-            MSG_WARNING(this) << "color database directory " << subDir.absolutePath() << " links back to "
-                              << canonical << ", not followed";
+            MSG_WARNING(this) << "color database directory " << subDir.absolutePath() << " links back to " << canonical
+                              << ", not followed";
             continue;
         }
         addColorDbOfDir(subDir, files, openDirs);

@@ -47,8 +47,8 @@ void ColorUsageCounter::decrementColorUsage(const QString& colorName)
         return;
     const auto it = m_usage.find(colorName);
     if (it == m_usage.end()) {
-        MSG_WARNING(this) << QStringLiteral("Decrement usage for unknown color %1 in %2 color counter")
-                                 .arg(colorName, counterKind());
+        MSG_WARNING(this)
+            << QStringLiteral("Decrement usage for unknown color %1 in %2 color counter").arg(colorName, counterKind());
         return;
     }
     if (it.value().deref())

@@ -113,49 +113,64 @@ void tst_ColorEngine::parseColorLine_data()
     const QString unknown = QStringLiteral("unexpected syntax: don't known how to take next color from: ");
     const QString failed = QStringLiteral("failed to parse color definition: ");
 
-    QTest::newRow("255 based") << "\"Red\" N {255,0,0}" << "Red: #ffff0000x0" << QStringList();
-    QTest::newRow("255 based with alpha") << "\"Glass\" N {0,0,255,128}" << "Glass: #800000ffx0" << QStringList();
-    QTest::newRow("blanks inside braces") << "\"Red\" N {255 ,0, 0 }" << "Red: #ffff0000x0" << QStringList();
-    QTest::newRow("blanks around") << "  \"Red\"   N   {255,0,0}  " << "Red: #ffff0000x0" << QStringList();
-    QTest::newRow("name with blanks") << "\"Alarm came 2\" N {1,2,3}" << "Alarm came 2: #ff010203x0" << QStringList();
-    QTest::newRow("100 based white") << "\"White\" N [100,100,100]" << "White: #ffffffffx0" << QStringList();
-    QTest::newRow("100 based with alpha") << "\"Pale\" N [100,0,0,50]" << "Pale: #7fff0000x0" << QStringList();
-    QTest::newRow("100 based truncates") << "\"Dim\" N [50,0,1]" << "Dim: #ff7f0002x0" << QStringList();
-    QTest::newRow("alias line") << "\"A\"  \"Other name\"" << "A: \"Other name\"x0" << QStringList();
-    QTest::newRow("alias definition") << "\"A\" N \"B\"" << "A: \"B\"x0" << QStringList();
-    QTest::newRow("fixed list") << "\"Two\" N {255,0,0}, {0,255,0}" << "Two: #ffff0000x0 #ff00ff00x0"
-                                << QStringList();
+    QTest::newRow("255 based") << "\"Red\" N {255,0,0}"
+                               << "Red: #ffff0000x0" << QStringList();
+    QTest::newRow("255 based with alpha") << "\"Glass\" N {0,0,255,128}"
+                                          << "Glass: #800000ffx0" << QStringList();
+    QTest::newRow("blanks inside braces") << "\"Red\" N {255 ,0, 0 }"
+                                          << "Red: #ffff0000x0" << QStringList();
+    QTest::newRow("blanks around") << "  \"Red\"   N   {255,0,0}  "
+                                   << "Red: #ffff0000x0" << QStringList();
+    QTest::newRow("name with blanks") << "\"Alarm came 2\" N {1,2,3}"
+                                      << "Alarm came 2: #ff010203x0" << QStringList();
+    QTest::newRow("100 based white") << "\"White\" N [100,100,100]"
+                                     << "White: #ffffffffx0" << QStringList();
+    QTest::newRow("100 based with alpha") << "\"Pale\" N [100,0,0,50]"
+                                          << "Pale: #7fff0000x0" << QStringList();
+    QTest::newRow("100 based truncates") << "\"Dim\" N [50,0,1]"
+                                         << "Dim: #ff7f0002x0" << QStringList();
+    QTest::newRow("alias line") << "\"A\"  \"Other name\""
+                                << "A: \"Other name\"x0" << QStringList();
+    QTest::newRow("alias definition") << "\"A\" N \"B\""
+                                      << "A: \"B\"x0" << QStringList();
+    QTest::newRow("fixed list") << "\"Two\" N {255,0,0}, {0,255,0}"
+                                << "Two: #ffff0000x0 #ff00ff00x0" << QStringList();
     QTest::newRow("blinking") << "\"Blink\" N <{255,0,0},4,{255,255,255},4>"
                               << "Blink: #ffff0000x4 #ffffffffx4" << QStringList();
     QTest::newRow("blinking with blanks") << "\"Blink\" N <{255,0,0} , 4 , [0,0,100] ,1>"
                                           << "Blink: #ffff0000x4 #ff0000ffx1" << QStringList();
-    QTest::newRow("blinking aliases") << "\"Blink\" N <\"Red\",2,\"White\",2>" << "Blink: \"Red\"x2 \"White\"x2"
-                                      << QStringList();
-    QTest::newRow("zero duration after the first colour")
-        << "\"Z\" N <{255,0,0},0,{0,0,0},4>" << "Z:" << QStringList();
-    QTest::newRow("zero duration ends the sequence")
-        << "\"Z\" N <{255,0,0},2,{0,0,0},00,{0,0,255},1>" << "Z: #ffff0000x2" << QStringList();
+    QTest::newRow("blinking aliases") << "\"Blink\" N <\"Red\",2,\"White\",2>"
+                                      << "Blink: \"Red\"x2 \"White\"x2" << QStringList();
+    QTest::newRow("zero duration after the first colour") << "\"Z\" N <{255,0,0},0,{0,0,0},4>"
+                                                          << "Z:" << QStringList();
+    QTest::newRow("zero duration ends the sequence") << "\"Z\" N <{255,0,0},2,{0,0,0},00,{0,0,255},1>"
+                                                     << "Z: #ffff0000x2" << QStringList();
     QTest::newRow("duration too large for an int ends the sequence")
-        << "\"Z\" N <{255,0,0},2,{0,0,0},99999999999,{0,0,255},1>" << "Z: #ffff0000x2" << QStringList();
-    QTest::newRow("missing duration drops that colour")
-        << "\"M\" N <{255,0,0},{0,0,0},3>" << "M: #ff000000x3" << QStringList();
-    QTest::newRow("number line") << " 1  23 4 " << "none" << QStringList();
-    QTest::newRow("empty line") << "" << "none"
-                                << QStringList { "the syntax of color line was not recognized: " };
-    QTest::newRow("name without quotes")
-        << "Red N {255,0,0}" << "none"
-        << QStringList { "the syntax of color line was not recognized: Red N {255,0,0}" };
-    QTest::newRow("channel above 255") << "\"Bad\" N {256,0,0}" << "none"
-                                       << QStringList { unknown, failed + "{256,0,0}, stopped on: " };
+        << "\"Z\" N <{255,0,0},2,{0,0,0},99999999999,{0,0,255},1>"
+        << "Z: #ffff0000x2" << QStringList();
+    QTest::newRow("missing duration drops that colour") << "\"M\" N <{255,0,0},{0,0,0},3>"
+                                                        << "M: #ff000000x3" << QStringList();
+    QTest::newRow("number line") << " 1  23 4 "
+                                 << "none" << QStringList();
+    QTest::newRow("empty line") << ""
+                                << "none" << QStringList { "the syntax of color line was not recognized: " };
+    QTest::newRow("name without quotes") << "Red N {255,0,0}"
+                                         << "none"
+                                         << QStringList {
+                                                "the syntax of color line was not recognized: Red N {255,0,0}"
+                                            };
+    QTest::newRow("channel above 255") << "\"Bad\" N {256,0,0}"
+                                       << "none" << QStringList { unknown, failed + "{256,0,0}, stopped on: " };
     QTest::newRow("channel too large for an int")
-        << "\"Bad\" N {99999999999,0,0}" << "none"
-        << QStringList { unknown, failed + "{99999999999,0,0}, stopped on: " };
-    QTest::newRow("100 based above 100") << "\"Bad\" N [101,0,0]" << "none"
-                                         << QStringList { unknown, failed + "[101,0,0], stopped on: " };
+        << "\"Bad\" N {99999999999,0,0}"
+        << "none" << QStringList { unknown, failed + "{99999999999,0,0}, stopped on: " };
+    QTest::newRow("100 based above 100") << "\"Bad\" N [101,0,0]"
+                                         << "none" << QStringList { unknown, failed + "[101,0,0], stopped on: " };
     QTest::newRow("text after the colour")
-        << "\"Red\" N {255,0,0} x" << "none"
-        << QStringList { unknown + "x", failed + "{255,0,0} x, stopped on: x" };
-    QTest::newRow("two channels") << "\"Bad\" N {255,0}" << "none"
+        << "\"Red\" N {255,0,0} x"
+        << "none" << QStringList { unknown + "x", failed + "{255,0,0} x, stopped on: x" };
+    QTest::newRow("two channels") << "\"Bad\" N {255,0}"
+                                  << "none"
                                   << QStringList { unknown + "{255,0}", failed + "{255,0}, stopped on: {255,0}" };
 }
 
@@ -180,8 +195,7 @@ void tst_ColorEngine::fileReader()
     for (const QSharedPointer<Color>& color : colors)
         described << describe(color);
     QCOMPARE(described, QStringList({ "Blue: #ff0000ffx0", "Red: #ffc80000x0" }));
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning),
-        QStringList({ "the syntax of color line was not recognized: " }));
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList({ "the syntax of color line was not recognized: " }));
 
     m_log.clear();
     QVERIFY(ColorEngine::parseColorDatabaseFile(&m_log, dir.filePath("missing")).isEmpty());
@@ -198,33 +212,35 @@ void tst_ColorEngine::aliases_data()
 
     const QString loop = QStringLiteral("infinite loop detected while searching for alias: ");
 
-    QTest::newRow("chain") << QByteArray("\"A\" \"B\"\n\"B\" N \"C\"\n\"C\" N {0,0,255}\n") << "A" << "#ff0000ff"
-                           << QStringList();
+    QTest::newRow("chain") << QByteArray("\"A\" \"B\"\n\"B\" N \"C\"\n\"C\" N {0,0,255}\n") << "A"
+                           << "#ff0000ff" << QStringList();
     QTest::newRow("middle of a chain") << QByteArray("\"A\" \"B\"\n\"B\" N \"C\"\n\"C\" N {0,0,255}\n") << "B"
                                        << "#ff0000ff" << QStringList();
     QTest::newRow("blinking target gives its first colour")
-        << QByteArray("\"A\" \"Blink\"\n\"Blink\" N <{255,0,0},1,{0,0,0},1>\n") << "A" << "#ffff0000"
-        << QStringList();
+        << QByteArray("\"A\" \"Blink\"\n\"Blink\" N <{255,0,0},1,{0,0,0},1>\n") << "A"
+        << "#ffff0000" << QStringList();
     QTest::newRow("blinking sequence of aliases")
         << QByteArray("\"Blink\" N <\"W\",1,\"R\",1>\n\"R\" N {255,0,0}\n\"W\" \"White\"\n\"White\" N {255,255,255}")
-        << "Blink" << "#ffffffff" << QStringList();
-    QTest::newRow("target without entries")
-        << QByteArray("\"A\" \"Z\"\n\"Z\" N <{255,0,0},0>\n") << "A" << "invalid" << QStringList();
-    QTest::newRow("not found") << QByteArray("\"A\" \"Missing\"\n") << "A" << "invalid"
-                               << QStringList { "alias 'Missing' is not found in loaded colors" };
-    QTest::newRow("chain to a missing name")
-        << QByteArray("\"A\" \"B\"\n\"B\" \"Missing\"\n") << "A" << "invalid"
-        << QStringList { "alias 'Missing' is not found in loaded colors",
-               "alias 'Missing' is not found in loaded colors" };
-    QTest::newRow("names of each other")
-        << QByteArray("\"A\" \"B\"\n\"B\" \"A\"\n") << "A" << "invalid"
-        << QStringList { loop + "B, search stack is B:A", loop + "A, search stack is A:B" };
-    QTest::newRow("its own name") << QByteArray("\"A\" \"A\"\n") << "A" << "invalid"
-                                  << QStringList { loop + "A, search stack is A" };
-    QTest::newRow("loop behind a chain")
-        << QByteArray("\"A\" \"B\"\n\"B\" \"C\"\n\"C\" \"B\"\n") << "A" << "invalid"
-        << QStringList { loop + "B, search stack is B:C", loop + "C, search stack is C:B",
-               loop + "B, search stack is B:C" };
+        << "Blink"
+        << "#ffffffff" << QStringList();
+    QTest::newRow("target without entries") << QByteArray("\"A\" \"Z\"\n\"Z\" N <{255,0,0},0>\n") << "A"
+                                            << "invalid" << QStringList();
+    QTest::newRow("not found") << QByteArray("\"A\" \"Missing\"\n") << "A"
+                               << "invalid" << QStringList { "alias 'Missing' is not found in loaded colors" };
+    QTest::newRow("chain to a missing name") << QByteArray("\"A\" \"B\"\n\"B\" \"Missing\"\n") << "A"
+                                             << "invalid"
+                                             << QStringList { "alias 'Missing' is not found in loaded colors",
+                                                    "alias 'Missing' is not found in loaded colors" };
+    QTest::newRow("names of each other") << QByteArray("\"A\" \"B\"\n\"B\" \"A\"\n") << "A"
+                                         << "invalid"
+                                         << QStringList { loop + "B, search stack is B:A",
+                                                loop + "A, search stack is A:B" };
+    QTest::newRow("its own name") << QByteArray("\"A\" \"A\"\n") << "A"
+                                  << "invalid" << QStringList { loop + "A, search stack is A" };
+    QTest::newRow("loop behind a chain") << QByteArray("\"A\" \"B\"\n\"B\" \"C\"\n\"C\" \"B\"\n") << "A"
+                                         << "invalid"
+                                         << QStringList { loop + "B, search stack is B:C",
+                                                loop + "C, search stack is C:B", loop + "B, search stack is B:C" };
 }
 
 void tst_ColorEngine::aliases()
@@ -248,12 +264,18 @@ void tst_ColorEngine::blinkTick_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("ticks"); // per tick: the entry that became active, or "."
 
-    QTest::newRow("4 and 4") << "<{255,0,0},4,{255,255,255},4>" << "...1...0...1";
-    QTest::newRow("1, 2 and 1") << "<{1,0,0},1,{2,0,0},2,{3,0,0},1>" << "1.201.20";
-    QTest::newRow("fixed colour") << "{255,0,0}" << "....";
-    QTest::newRow("fixed list") << "{255,0,0},{0,0,255}" << "....";
-    QTest::newRow("single blinking entry") << "<{255,0,0},1>" << "....";
-    QTest::newRow("without entries") << "<{255,0,0},0>" << "....";
+    QTest::newRow("4 and 4") << "<{255,0,0},4,{255,255,255},4>"
+                             << "...1...0...1";
+    QTest::newRow("1, 2 and 1") << "<{1,0,0},1,{2,0,0},2,{3,0,0},1>"
+                                << "1.201.20";
+    QTest::newRow("fixed colour") << "{255,0,0}"
+                                  << "....";
+    QTest::newRow("fixed list") << "{255,0,0},{0,0,255}"
+                                << "....";
+    QTest::newRow("single blinking entry") << "<{255,0,0},1>"
+                                           << "....";
+    QTest::newRow("without entries") << "<{255,0,0},0>"
+                                     << "....";
 }
 
 void tst_ColorEngine::blinkTick()
@@ -332,14 +354,19 @@ void tst_ColorEngine::unknownNames_data()
     QTest::addColumn<bool>("dynamic");
     QTest::addColumn<QStringList>("warnings");
 
-    QTest::newRow("plain name") << "No such colour" << "#ff000000" << false
+    QTest::newRow("plain name") << "No such colour"
+                                << "#ff000000" << false
                                 << QStringList { "unexpected syntax: don't known how to take next color from: "
                                                  "No such colour",
                                        "failed to parse color definition: No such colour, stopped on: No such colour" };
-    QTest::newRow("empty name") << "" << "#ff000000" << false << QStringList();
-    QTest::newRow("255 based") << "{0,0,255}" << "#ff0000ff" << false << QStringList();
-    QTest::newRow("100 based") << "[100,0,0,100]" << "#ffff0000" << false << QStringList();
-    QTest::newRow("blinking") << "<{255,0,0},1,{0,0,0},1>" << "#ffff0000" << true << QStringList();
+    QTest::newRow("empty name") << ""
+                                << "#ff000000" << false << QStringList();
+    QTest::newRow("255 based") << "{0,0,255}"
+                               << "#ff0000ff" << false << QStringList();
+    QTest::newRow("100 based") << "[100,0,0,100]"
+                               << "#ffff0000" << false << QStringList();
+    QTest::newRow("blinking") << "<{255,0,0},1,{0,0,0},1>"
+                              << "#ffff0000" << true << QStringList();
 }
 
 void tst_ColorEngine::unknownNames()
@@ -414,16 +441,16 @@ void tst_ColorEngine::linkLoopInColorFolders()
         QVector<QString>({ colorDb + "/file", colorDb + "/elsewhere/file", colorDb + "/sub/file" }));
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning).size(), 4);
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning).first(),
-        "color database directory " + colorDb + "/elsewhere/here links back to " + QDir(colorDb + "/sub").canonicalPath()
-            + ", not followed");
+        "color database directory " + colorDb + "/elsewhere/here links back to "
+            + QDir(colorDb + "/sub").canonicalPath() + ", not followed");
 }
 
 void tst_ColorEngine::demoProject()
 {
     SimAlerts::instance(); // reads the demo's alarm script
     QString error;
-    QVERIFY2(SimProjectLoader::loadFile(QFINDTESTDATA("../../platform/demo/demo-project.json"), error),
-        qPrintable(error));
+    QVERIFY2(
+        SimProjectLoader::loadFile(QFINDTESTDATA("../../platform/demo/demo-project.json"), error), qPrintable(error));
 
     const QSharedPointer<ColorEngine> engine = ColorEngine::getInstance(&m_log);
     TestLog other;

@@ -71,9 +71,9 @@ void tst_ColorUsageCounter::sequences_data()
     QTest::addColumn<QStringList>("debug");
     QTest::addColumn<QStringList>("warnings");
 
-    QTest::newRow("two uses, one release") << true << QStringList { "+A", "+A", "-A" } << QStringList { "A" }
-                                           << QStringList { "+A" }
-                                           << QStringList { "New color A for model color counter" } << QStringList();
+    QTest::newRow("two uses, one release")
+        << true << QStringList { "+A", "+A", "-A" } << QStringList { "A" } << QStringList { "+A" }
+        << QStringList { "New color A for model color counter" } << QStringList();
     QTest::newRow("last release") << true << QStringList { "+A", "+A", "-A", "-A" } << QStringList()
                                   << QStringList { "+A", "-A" }
                                   << QStringList { "New color A for model color counter",
