@@ -18,8 +18,9 @@ class QTimer;
 
 // The process-wide colour database: turns colour names into Colors. Filled once, by the first getInstance, from
 // the WinCC OA colour database files of every project level and of the product (levels 1 to N + 1; a later file
-// overrides an earlier one) and from a few colours of the application palette, which take precedence; aliases are
-// resolved last. Names the files do not define are read as colour values themselves and remembered.
+// overrides an earlier one; subfolders after the files of their folder, a link back to a folder being read is not
+// followed) and from a few colours of the application palette, which take precedence; aliases are resolved last. Names
+// the files do not define are read as colour values themselves and remembered.
 //
 // A 125 ms timer advances the blinking colours. As the final target of the models' colour counters the engine knows
 // which names are on screen, and emits colorChanged only for those.
