@@ -10,6 +10,7 @@
 #include <MixedVar.h>
 #include <RecVar.h>
 #include <SimProjectBuilder.h>
+#include <SimProjectLoader.h>
 #include <SimRuntime.h>
 #include <TextVar.h>
 
@@ -126,6 +127,8 @@ private slots:
     void slaveAnswerOnlyToAsker();
     void emptyLibrary();
     void answerAfterBrokerGone();
+    void demoLibrary_data();
+    void demoLibrary();
 
 private:
     QSharedPointer<CompletionSource> makeSource(const QJsonObject& json);
@@ -454,6 +457,47 @@ void tst_CompletionSource::answerAfterBrokerGone()
     deliver();
     QCOMPARE(m_script.calls.size(), 1);
     QVERIFY(m_ready.texts.isEmpty());
+}
+
+void tst_CompletionSource::demoLibrary_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("announced");
+
+    QTest::newRow("no completions") << "Priority" << 0 << QString();
+    QTest::newRow("one list") << "SystemName" << 1 << "0 SystemName: System1|System2|System3";
+    QTest::newRow("depends on filters") << "Text" << 2 << "1 Text: Pump failure|Pump warning|Level high";
+    QTest::newRow("per system") << "dpElement" << 3 << "0 dpElement: pump1.state|pump2.state|tank1.level|tank2.level";
+}
+
+void tst_CompletionSource::demoLibrary()
+{
+    QFETCH(QString, property);
+    QFETCH(int, type);
+    QFETCH(QString, announced);
+
+    SimRuntime::instance().reset();
+    const QString demo = QFileInfo(QStringLiteral(__FILE__))
+                             .absoluteDir()
+                             .absoluteFilePath(QStringLiteral("../../platform/demo/demo-project.json"));
+    QString error;
+    QVERIFY2(SimProjectLoader::loadFile(demo, error), qPrintable(error));
+    const auto source = makeSource(QJsonObject { { "completerLib", "completer.ctl" },
+        { "masterCompleterFunc", "masterCompleterFunc" }, { "slaveCompleterFunc", "slaveCompleterFunc" } });
+    source->requestCompletions(&m_consumerA, property, { "System1", "System2" });
+    deliver();
+    if (type == FilterCompletions::DependsOnFilter) {
+        m_ready.texts.clear();
+        source->filterChanged(&m_consumerA, QStringLiteral("SystemName"), { { "SystemName", "System1" } });
+        for (int round = 0; round < 20 && m_ready.texts.isEmpty(); ++round)
+            Manager::dispatch(0.5);
+    }
+    QCOMPARE(m_ready.texts, announced.isEmpty() ? QStringList() : QStringList { announced });
+    QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Critical).isEmpty());
+    source->requestCompletions(&m_consumerA, property, { "System1" });
+    QVERIFY(m_ready.last);
+    QCOMPARE(int(m_ready.last->getType()), type);
 }
 
 QTEST_MAIN(tst_CompletionSource)
