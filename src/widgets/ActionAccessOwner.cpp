@@ -1,0 +1,8 @@
+#include "ActionAccessOwner.h"
+
+ActionAccessOwner::ActionAccessOwner()
+    : ActionAccessUser(new ActionAccess())
+{
+}
+
+ActionAccessOwner::~ActionAccessOwner() = default;
