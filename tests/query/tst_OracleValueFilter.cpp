@@ -7,7 +7,7 @@
 #include "ValueFilterFixed.h"
 #include "ValueFilterFixedMulti.h"
 #include "ValueFilterStringPattern.h"
-#include "ValueFilterTestJson.h"
+#include "TestJson.h"
 #include "WildcardConfig.h"
 
 #include <QRegularExpression>
@@ -135,7 +135,7 @@ void tst_OracleValueFilter::cleanupTestCase()
 
 QSharedPointer<ValueFilter> tst_OracleValueFilter::read(const QString& definition)
 {
-    const QJsonValue value = ValueFilterTestJson::fromText(definition);
+    const QJsonValue value = TestJson::fromText(definition);
     const QString key = value.toObject().begin().key();
     QSharedPointer<ValueFilter> filter;
     if (key == QLatin1String("fixedMultiFilter")) {
