@@ -10,6 +10,7 @@
 #include "ValueFilterSingleValue.h"
 #include "WildcardConfig.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
 #include <QtTest>
@@ -87,6 +88,8 @@ private slots:
     void applyFromSource();
     void applyFromEditorGetsSourceSettings();
     void replacedSourceIsDeleted();
+    void icons_data();
+    void icons();
 
 private:
     // The applied filters: "<type> <source mode> <systems>".
@@ -222,9 +225,13 @@ void tst_SourceAndFiltersUi::forwardsToSource()
     panel.setTimeSpec(Qt::UTC);
     QCOMPARE(source->calls, QStringList({ "online", "state 5", "counts 7 2" }));
     QCOMPARE(source->getTimeSpec(), Qt::UTC);
-    const QDateTime start(QDate(2026, 3, 1), QTime(10, 0, 0, 500), Qt::UTC);
+    // Whole seconds; the local date and time fields are kept and read in the panel's time spec.
+    const QDateTime start(QDate(2026, 3, 1), QTime(10, 0, 0, 500), Qt::LocalTime);
     QCOMPARE(panel.prepareArchiveMode(start, start.addSecs(3600), {}), QString());
-    QCOMPARE(panel.getFilter().getTimeRange().getType(), TimeRange::Arbitrary);
+    const TimeRange range = panel.getFilter().getTimeRange();
+    QCOMPARE(range.getType(), TimeRange::Arbitrary);
+    QCOMPARE(range.getStartTime(), QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0), Qt::UTC));
+    QCOMPARE(range.getEndTime(), QDateTime(QDate(2026, 3, 1), QTime(11, 0, 0), Qt::UTC));
 }
 
 void tst_SourceAndFiltersUi::compareRaisesFilterModified()
@@ -304,6 +311,23 @@ void tst_SourceAndFiltersUi::replacedSourceIsDeleted()
     record(panel);
     emit second->apply();
     QCOMPARE(m_applied, QStringList { "0 2 System2" });
+}
+
+void tst_SourceAndFiltersUi::icons_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+        { "settingsAdmin", "filterSet", "menuConfig", "exportToCsv", "setDefault", "accessControl", "settingsEdit",
+            "helpCommands", "settingsGray", "close", "open", "warning", "key", "save", "plus", "check", "ok" })
+        QTest::newRow(name) << QStringLiteral(":vrel/icons/%1.png").arg(QLatin1String(name));
+}
+
+void tst_SourceAndFiltersUi::icons()
+{
+    QFETCH(QString, name);
+    const QPixmap icon(name);
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.size(), QSize(16, 16));
 }
 
 QTEST_MAIN(tst_SourceAndFiltersUi)
