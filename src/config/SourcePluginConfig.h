@@ -51,6 +51,8 @@ public:
     // The plug-in's file name in the plugins folder.
     QString getFileName() const;
     static QString pluginFileSuffix();
+    // True for a name that stays inside a folder: no separator, drive letter, "." or "..".
+    static bool isPlainFileName(const QString& name);
 
     // Loads the plug-in file from dir and keeps its factory; false (and a message) when the file is missing, lies
     // outside dir, does not load or implements another interface. A loaded file stays in the process.
@@ -77,7 +79,6 @@ private:
 
     // Made by the factory on the first request that needs it.
     AlarmExtendedPropertySource* getPropertySource() const;
-    static bool isPlainFileName(const QString& name);
 
     QString m_name;
     mutable AlarmSourceExtensionFactory* m_factory = nullptr; // not owned: the plug-in's root instance

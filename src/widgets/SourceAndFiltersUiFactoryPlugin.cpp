@@ -1,0 +1,10 @@
+#include "SourceAndFiltersUiFactoryPlugin.h"
+
+SourceAndFiltersUiFactoryPlugin::SourceAndFiltersUiFactoryPlugin() = default;
+
+SourceAndFiltersUiFactoryPlugin::SourceAndFiltersUiFactoryPlugin(const SourceAndFiltersUiFactoryPlugin&) = default;
+
+SourceAndFiltersUiFactoryPlugin& SourceAndFiltersUiFactoryPlugin::operator=(const SourceAndFiltersUiFactoryPlugin&)
+    = default;
+
+SourceAndFiltersUiFactoryPlugin::~SourceAndFiltersUiFactoryPlugin() = default;
