@@ -29,6 +29,7 @@ class ALARMMODELS_EXPORT OracleRdbSettings : public QObject, public HotLinkWaitF
     Q_OBJECT
 
 public:
+    // logDonor must not be null on the first call, which makes the instance.
     static OracleRdbSettings* getInstance(const MsgLoggingProducer* logDonor);
     // Makes the instance if needed and connects it to the data point; retries a connection refused before.
     static void init(const MsgLoggingProducer* logDonor);

@@ -81,9 +81,9 @@ protected:
     ConversionResult processValueFilterSingleValueAckState(
         const ValueFilterSingleValue& filter, const QString& field, QStringList& warnings);
 
-    // "*" and "?" become "%" and "_"; a literal "%", "_" or "\" is escaped with "\". A backslash in the user's
-    // pattern makes the next character literal, as the filter's own matching does. A character class ("[...]")
-    // cannot be expressed: ok is false.
+    // "*" and "?" become "%" and "_"; a literal "%", "_" or "\" is escaped with "\". As in the filter's own
+    // matching, a backslash before a wildcard or a bracket makes that character literal and is itself literal
+    // before anything else (also at the end). A character class ("[...]") cannot be expressed: ok is false.
     WildcardConversionResult unixWildCardToOracleLike(const QString& field, const QString& pattern) const;
     // An anchored regular expression for REGEXP_LIKE on the field.
     WildcardConversionResult unixWildcardToOracleRegExp(const QString& field, const QString& pattern) const;

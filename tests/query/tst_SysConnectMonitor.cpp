@@ -5,6 +5,7 @@
 #include <DpHLGroup.h>
 #include <DynVar.h>
 #include <Manager.h>
+#include <SimAnswerFault.h>
 #include <SimRuntime.h>
 #include <TextVar.h>
 #include <UIntegerVar.h>
@@ -65,6 +66,7 @@ private slots:
     void emptyNameIsNeverKnown();
     void connectionFailures_data();
     void connectionFailures();
+    void errorInFirstAnswer();
     void removeConsumer();
 
 private:
@@ -279,23 +281,49 @@ void tst_SysConnectMonitor::connectionFailures_data()
 {
     QTest::addColumn<int>("call");
     QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("critical");
+    QTest::addColumn<QStringList>("systems");
 
     const QString element = "System1:_DistManager.State.SystemNums:_online.._value";
-    QTest::newRow("no identifier") << int(SimCall::GetId) << "Failed to get DP identifier for " + element;
-    QTest::newRow("connect refused") << int(SimCall::DpConnect) << "Failed dpConnect to " + element;
+    const QStringList withOwn { "1 System1 connected current", "2 System2", "3 System3" };
+    QTest::newRow("no identifier") << int(SimCall::GetId) << "Failed to get DP identifier for " + element
+                                   << QStringList { "Failed to get DP identifier for " + element } << withOwn;
+    QTest::newRow("connect refused") << int(SimCall::DpConnect) << "Failed dpConnect to " + element
+                                     << QStringList { "Failed dpConnect to " + element } << withOwn;
+    QTest::newRow("no own system name") << int(SimCall::GetSystemName) << ""
+                                        << QStringList { "Failed to get name of current system" }
+                                        << QStringList { "1 System1", "2 System2", "3 System3" };
+    QTest::newRow("no own system number") << int(SimCall::GetSystemId) << ""
+                                          << QStringList { "Failed to get ID of current system System1" }
+                                          << QStringList { "1 System1", "2 System2", "3 System3" };
 }
 
 void tst_SysConnectMonitor::connectionFailures()
 {
     QFETCH(int, call);
     QFETCH(QString, error);
+    QFETCH(QStringList, critical);
+    QFETCH(QStringList, systems);
 
-    SimRuntime::instance().faults().refuse(SimCall(call));
+    SimRuntime::instance().faults().refuse(SimCall(call), QString(), 1);
     m_monitor = SysConnectMonitor::getInstance(&m_log);
-    SimRuntime::instance().faults().clear();
     QCOMPARE(m_monitor->getError(), error);
-    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList { error });
-    QCOMPARE(systemsText(m_monitor), QStringList({ "1 System1 connected current", "2 System2", "3 System3" }));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), critical);
+    QCOMPARE(systemsText(m_monitor), systems);
+}
+
+void tst_SysConnectMonitor::errorInFirstAnswer()
+{
+    SimAnswerFault fault;
+    fault.errorGroup = SimAnswerFault::ErrorGroup::First;
+    SimRuntime::instance().faults().shapeAnswers(SimCall::DpConnect, fault);
+    m_monitor = SysConnectMonitor::getInstance(&m_log);
+    Manager::dispatch(0);
+    const QStringList warnings = m_log.textsOfSeverity(MsgLoggerEnums::Warning);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith("error in hotLinkCallBack (answer) for system list: "), qPrintable(warnings.first()));
+    // The groups after the error are read all the same.
+    QCOMPARE(systemsText(m_monitor), QStringList({ "1 System1 connected current", "2 System2 connected", "3 System3" }));
 }
 
 void tst_SysConnectMonitor::removeConsumer()

@@ -62,6 +62,7 @@ private slots:
     void schemaValues_data();
     void schemaValues();
     void wrongValueCount();
+    void errorGroups();
     void monitorSystemsUnderEmptyKey();
     void followsTheElement();
 
@@ -160,6 +161,21 @@ void tst_SysOracleArchive::wrongValueCount()
     QCOMPARE(infoText(archive.connectionInfo(&m_log)), QStringList { "K=[A]" });
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
         QStringList { "[SysOracleArchive]: list of variables contains 2, while 1 item is expected" });
+}
+
+void tst_SysOracleArchive::errorGroups()
+{
+    TestArchive archive(&m_log);
+    archive.parse({ "1:A:K" });
+    m_log.clear();
+    DpHLGroup group;
+    group.setError(ErrClass(ErrClass::PRIO_SEVERE, 3, "link lost"));
+    group.appendItem(DpIdentifier(), new TextVar("2:B:K"));
+    archive.hotLinkCallBack(group);
+    QCOMPARE(infoText(archive.connectionInfo(&m_log)), QStringList { "K=[A]" });
+    const QStringList critical = m_log.textsOfSeverity(MsgLoggerEnums::Critical);
+    QCOMPARE(critical.size(), 1);
+    QVERIFY2(critical.first().startsWith("[SysOracleArchive] error arrived: "), qPrintable(critical.first()));
 }
 
 void tst_SysOracleArchive::monitorSystemsUnderEmptyKey()
