@@ -81,6 +81,7 @@ class tst_QuickFilterEditor : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanupTestCase();
     void backgroundState_data();
     void backgroundState();
     void emitsOnlyValidOnFinish_data();
@@ -284,6 +285,13 @@ void tst_QuickFilterEditor::optionsPopupToggles()
     QCOMPARE(options->pos(), editor.mapToGlobal(editor.rect().bottomLeft()));
     setup->trigger();
     QVERIFY(options->isHidden());
+}
+
+// The line edit's clear button fades with an animation of its own that Qt deletes only on a tick of the animation
+// timer after the button is gone; without one more turn of the event loop it would be reported as leaked.
+void tst_QuickFilterEditor::cleanupTestCase()
+{
+    QTest::qWait(50);
 }
 
 QTEST_MAIN(tst_QuickFilterEditor)
