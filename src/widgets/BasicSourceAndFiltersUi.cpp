@@ -13,12 +13,13 @@ BasicSourceAndFiltersUi::BasicSourceAndFiltersUi(const AlarmScreenConfiguration&
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(2);
 
-    auto* const source = new SourceUiLong(configuration, nullptr);
+    // Made as children: a panel without parent would open as a window of its own when its action shows it.
+    auto* const source = new SourceUiLong(configuration, this);
     source->setMayApplySettings(true);
     layout->addWidget(source);
     setSourceUi(source);
 
-    auto* const quickFilter = new QuickFilterEditor(nullptr);
+    auto* const quickFilter = new QuickFilterEditor(this);
     quickFilter->setWildcardConfig(configuration.getWildcardConfig());
     layout->addWidget(quickFilter);
     setQuickFilterEditor(quickFilter);

@@ -32,8 +32,6 @@ public:
 
     // "hh:mm:ss", each field at least two digits; hours are not limited to a day.
     static QString formatTimeSpent(qint64 seconds);
-    // The state colour of the source displays; invalid (no colouring) for the calm states.
-    static QColor findStateColor(Constants::SourceState state);
 
 signals:
     void abortQuery();
@@ -44,6 +42,8 @@ private slots:
 private:
     void setElementsVisibility(Constants::SourceState state);
     bool isStateToMeasureTime() const;
+    // Light red for failures, light yellow while a query is on its way; invalid (no colouring) otherwise.
+    static QColor findStateColor(Constants::SourceState state);
 
     Ui::QueryStateDisplay* m_ui;
     QTimer m_timer;
