@@ -3,8 +3,8 @@
 #include "AlarmModelsExport.h"
 #include "SourceAndFiltersUi.h"
 
-// The built-in source-and-filter panel, made when the configuration names no panel plug-in: a vertical strip
-// without structured filter editor.
+// The built-in source-and-filter panel, made when the configuration names no panel plug-in: the long source panel
+// above the quick filter line, without structured filter editor.
 //
 // UI thread only.
 class ALARMMODELS_EXPORT BasicSourceAndFiltersUi : public SourceAndFiltersUi

@@ -2,6 +2,7 @@
 
 #include "AlarmScreenConfiguration.h"
 #include "FilterRuleContainer.h"
+#include "QuickFilterEditor.h"
 #include "SourceUi.h"
 #include "WildcardConfig.h"
 
@@ -145,6 +146,28 @@ void SourceAndFiltersUi::compareWithFilter(const SourceAndFilter& filter, bool a
     }
     if (m_structuredFilterUi != nullptr) {
         m_structuredFilterUi->displayFilterModified(equal);
+    }
+}
+
+void SourceAndFiltersUi::setAppliedQuickFilter(const QuickCellFilter& filter)
+{
+    if (m_quickFilterEditor != nullptr) {
+        m_quickFilterEditor->setAppliedFilter(filter);
+    }
+}
+
+void SourceAndFiltersUi::clearQuickFilter()
+{
+    if (m_quickFilterEditor != nullptr) {
+        m_quickFilterEditor->clear();
+    }
+}
+
+void SourceAndFiltersUi::setQuickFilterEditor(QuickFilterEditor* editor)
+{
+    m_quickFilterEditor = editor;
+    if (editor != nullptr) {
+        connect(editor, &QuickFilterEditor::filterModified, this, &SourceAndFiltersUi::quickFilterChanged);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "AlarmModelsExport.h"
 #include "Constants.h"
 #include "MsgLoggingProducer.h"
+#include "QuickCellFilter.h"
 #include "SourceAndFilter.h"
 #include "StructuredFilterUi.h"
 #include "UserSettings.h"
@@ -15,12 +16,13 @@
 #include <QWidget>
 
 class AlarmScreenConfiguration;
+class QuickFilterEditor;
 class SourceUi;
 
-// Base of the source-and-filter panel above the alarm table. Holds up to two parts, a source part (live or
-// history, time range, systems) and a structured filter editor; relays their signals, forwards the alarm-screen
-// EWO's calls to whichever part exists and assembles the filter to apply from both. Panel plug-ins derive their
-// panels from it; BasicSourceAndFiltersUi is the built-in one.
+// Base of the source-and-filter panel above the alarm table. Holds up to three parts, a source part (live or
+// history, time range, systems), a structured filter editor and a quick filter line; relays their signals, forwards
+// the alarm-screen EWO's calls to whichever part exists and assembles the filter to apply from the first two. Panel
+// plug-ins derive their panels from it; BasicSourceAndFiltersUi is the built-in one.
 //
 // The parts are child widgets owned through Qt; a replaced part is deleted by the event loop. Logs into the
 // configuration's buffer. UI thread only; nothing is locked.
@@ -56,6 +58,11 @@ public:
         const SourceAndFilter& filter, StructuredFilterUi::FilterType type, QString& error);
     // The EWO tells which filter the view applies; the parts mark whether the panel's selection differs.
     virtual void compareWithFilter(const SourceAndFilter& filter, bool applied);
+    // The quick filter the view applies now; the quick filter line shows it as applied.
+    virtual void setAppliedQuickFilter(const QuickCellFilter& filter);
+    virtual void clearQuickFilter();
+    // The previous editor is neither disconnected nor deleted; null leaves the panel without quick filter line.
+    virtual void setQuickFilterEditor(QuickFilterEditor* editor);
 
     // The previous parts are deleted later; null leaves the panel without that part.
     void setSourceUi(SourceUi* source);
@@ -67,6 +74,8 @@ signals:
     void applyStructuredFilter(SourceAndFilter filters, int type);
     void abortQuery();
     void filterActionRequested(QString action);
+    // The quick filter line finished editing a valid filter.
+    void quickFilterChanged(QuickCellFilter filter);
     // For derived panels; the base never emits it.
     void oldDataVisibilityChanged(bool visible);
 
@@ -78,6 +87,7 @@ public slots:
 protected:
     SourceUi* m_sourceUi = nullptr;
     StructuredFilterUi* m_structuredFilterUi = nullptr;
+    QuickFilterEditor* m_quickFilterEditor = nullptr;
     QStringList m_fixedDpNames;
     Qt::TimeSpec m_timeSpec = Qt::LocalTime;
     // Only for the empty filter of a panel without structured filter editor.

@@ -2,8 +2,8 @@
 // names only without selected systems), its answers without parts, and the comparison with the applied filter.
 
 #include "AlarmScreenConfiguration.h"
-#include "BasicSourceAndFiltersUi.h"
 #include "FilterRuleContainer.h"
+#include "SourceAndFiltersUi.h"
 #include "SourceUi.h"
 #include "TabbedStructuredFilterUi.h"
 #include "TestLog.h"
@@ -16,6 +16,14 @@
 #include <QtTest>
 
 namespace {
+
+// A panel that starts without parts (the built-in one brings its own).
+class BarePanel : public SourceAndFiltersUi
+{
+public:
+    using SourceAndFiltersUi::SourceAndFiltersUi;
+    QList<QWidget*> getTabGroups() const override { return {}; }
+};
 
 // A source part that selects the given systems in history mode and records what the panel tells it.
 class FakeSource : public SourceUi
@@ -116,7 +124,7 @@ void tst_SourceAndFiltersUi::record(SourceAndFiltersUi& panel)
 void tst_SourceAndFiltersUi::withoutParts()
 {
     AlarmScreenConfiguration config(&m_log);
-    BasicSourceAndFiltersUi panel(config, nullptr);
+    BarePanel panel(config, nullptr);
     QVERIFY(panel.getTabGroups().isEmpty());
     QCOMPARE(panel.prepareArchiveMode(QDateTime::currentDateTime(), QDateTime::currentDateTime(), { "System1" }),
         QStringLiteral("as EWO doesn't contains source control, archive mode can't be set"));
@@ -168,7 +176,7 @@ void tst_SourceAndFiltersUi::displayFilterWithoutEditor()
     QFETCH(QString, error);
 
     AlarmScreenConfiguration config(&m_log);
-    BasicSourceAndFiltersUi panel(config, nullptr);
+    BarePanel panel(config, nullptr);
     SourceAndFilter filter(&m_log);
     if (withCondition)
         filter = textFilter(&m_log);
@@ -203,7 +211,7 @@ void tst_SourceAndFiltersUi::fixedDpNames()
     QFETCH(QStringList, dpNames);
 
     AlarmScreenConfiguration config(&m_log);
-    BasicSourceAndFiltersUi panel(config, nullptr);
+    BarePanel panel(config, nullptr);
     if (withSource)
         panel.setSourceUi(new FakeSource(config, systems, &panel));
     panel.setFixedDpNames({ "System1:pump1.", "System1:pump2." });
@@ -216,7 +224,7 @@ void tst_SourceAndFiltersUi::fixedDpNames()
 void tst_SourceAndFiltersUi::forwardsToSource()
 {
     AlarmScreenConfiguration config(&m_log);
-    BasicSourceAndFiltersUi panel(config, nullptr);
+    BarePanel panel(config, nullptr);
     auto* const source = new FakeSource(config, {}, &panel);
     panel.setSourceUi(source);
     panel.prepareOnlineMode();
@@ -237,7 +245,7 @@ void tst_SourceAndFiltersUi::forwardsToSource()
 void tst_SourceAndFiltersUi::compareRaisesFilterModified()
 {
     AlarmScreenConfiguration config(&m_log);
-    BasicSourceAndFiltersUi panel(config, nullptr);
+    BarePanel panel(config, nullptr);
     auto* const source = new FakeSource(config, { "System1" }, &panel);
     panel.setSourceUi(source);
     auto* const editor = new TabbedStructuredFilterUi(config, &panel);
@@ -264,7 +272,7 @@ void tst_SourceAndFiltersUi::compareRaisesFilterModified()
 void tst_SourceAndFiltersUi::applyFromSource()
 {
     AlarmScreenConfiguration config(&m_log);
-    BasicSourceAndFiltersUi panel(config, nullptr);
+    BarePanel panel(config, nullptr);
     auto* const source = new FakeSource(config, { "System1" }, &panel);
     panel.setSourceUi(source);
     record(panel);
@@ -281,7 +289,7 @@ void tst_SourceAndFiltersUi::applyFromSource()
 void tst_SourceAndFiltersUi::applyFromEditorGetsSourceSettings()
 {
     AlarmScreenConfiguration config(&m_log);
-    BasicSourceAndFiltersUi panel(config, nullptr);
+    BarePanel panel(config, nullptr);
     panel.setSourceUi(new FakeSource(config, { "System1" }, &panel));
     auto* const editor = new TabbedStructuredFilterUi(config, &panel);
     panel.setStructuredFilterUI(editor);
@@ -296,7 +304,7 @@ void tst_SourceAndFiltersUi::applyFromEditorGetsSourceSettings()
 void tst_SourceAndFiltersUi::replacedSourceIsDeleted()
 {
     AlarmScreenConfiguration config(&m_log);
-    BasicSourceAndFiltersUi panel(config, nullptr);
+    BarePanel panel(config, nullptr);
     QPointer<FakeSource> first = new FakeSource(config, { "System1" }, &panel);
     panel.setSourceUi(first);
     // Handing in the same part again keeps it.
