@@ -15,8 +15,10 @@ bool OracleCriteriaData::ExtraSource::operator==(const ExtraSource& other) const
         && m_comment == other.m_comment;
 }
 
-OracleCriteriaData::OracleCriteriaData(const AlarmSourceConfiguration& sourceConfig)
+OracleCriteriaData::OracleCriteriaData(
+    const AlarmSourceConfiguration& sourceConfig, const QVector<converterOracle::QueryItem>& baseQueryItems)
     : QueryCriteriaData(sourceConfig)
+    , m_baseQueryItems(baseQueryItems)
 {
 }
 
@@ -34,6 +36,8 @@ OracleCriteriaData::~OracleCriteriaData() = default;
 void OracleCriteriaData::clearData()
 {
     QueryCriteriaData::clearData();
+    m_elementQueryItems.clear();
+    m_alarmQueryItems.clear();
     m_elementExtraSources.clear();
     m_alarmExtraSources.clear();
     m_elementConditions.clear();
@@ -44,6 +48,13 @@ const QString OracleCriteriaData::findExistingFilterField(const QString& propert
     const auto recorded = m_filterFields.constFind(propertyId);
     if (recorded != m_filterFields.constEnd()) {
         return recorded.value();
+    }
+    for (const QVector<converterOracle::QueryItem>* items : { &m_alarmQueryItems, &m_baseQueryItems }) {
+        for (const converterOracle::QueryItem& item : *items) {
+            if (item.propertyId == propertyId) {
+                return item.filterExpression;
+            }
+        }
     }
     if (const auto* parent = dynamic_cast<const OracleCriteriaData*>(m_parent)) {
         return parent->findExistingFilterField(propertyId);
@@ -65,6 +76,8 @@ void OracleCriteriaData::borrowBasicData(const QueryCriteriaData* other)
     if (oracle == nullptr) {
         return;
     }
+    m_elementQueryItems += oracle->m_elementQueryItems;
+    m_alarmQueryItems += oracle->m_alarmQueryItems;
     m_elementExtraSources += oracle->m_elementExtraSources;
     m_alarmExtraSources += oracle->m_alarmExtraSources;
     m_elementConditions += oracle->m_elementConditions;

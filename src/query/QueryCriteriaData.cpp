@@ -2,6 +2,29 @@
 
 #include "AlarmSourceConfiguration.h"
 
+void QueryCriteriaData::RuleSetTally::add(ConversionResult result)
+{
+    switch (result) {
+    case Converted:
+        ++converted;
+        return;
+    case ConvertedNeedsPostFiltering:
+        ++converted;
+        delayed = true;
+        exact = false;
+        return;
+    case NotConvertible:
+        delayed = true;
+        complete = false;
+        exact = false;
+        return;
+    default:
+        complete = false;
+        exact = false;
+        return;
+    }
+}
+
 QueryCriteriaData::QueryCriteriaData(const AlarmSourceConfiguration& sourceConfig)
     : MsgLoggingProducer(&sourceConfig)
     , m_parent(nullptr)

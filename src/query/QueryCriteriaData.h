@@ -28,6 +28,17 @@ public:
         ConvertedNeedsPostFiltering = 4 // the criteria select more than the filter passes
     };
 
+    // How the value filters of one rule set converted, counted by the criteria builders.
+    struct RuleSetTally
+    {
+        void add(ConversionResult result);
+
+        int converted = 0; // Converted or ConvertedNeedsPostFiltering
+        bool complete = true; // no filter was left out of the criteria
+        bool exact = true; // every filter gave exactly Converted
+        bool delayed = false; // a filter needs the results filtered afterwards
+    };
+
     // Logs into the configuration's buffer.
     explicit QueryCriteriaData(const AlarmSourceConfiguration& sourceConfig);
     // Logs into the parent's buffer and works for the parent's configuration; parent must not be null.
