@@ -1,7 +1,44 @@
 #include "OracleValueFilter.h"
 
+#include "AlarmSourceConfiguration.h"
+#include "FilterRuleComparable.h"
+#include "FilterRuleRange.h"
 #include "PropertyId.h"
 #include "ValueFilter.h"
+#include "ValueFilterDate.h"
+#include "ValueFilterFixedMulti.h"
+#include "ValueFilterNumbers.h"
+#include "ValueFilterSingleValue.h"
+#include "ValueFilterStringPattern.h"
+
+#include <QDateTime>
+#include <QVector>
+
+namespace {
+
+// The time texts of the archive: Qt writes what Oracle's TO_TIMESTAMP reads.
+const char* const QtTimeFormat = "yyyy.MM.dd HH:mm:ss.zzz";
+const char* const OracleTimeFormat = "YYYY.MM.DD HH24:MI:SS.FF3";
+const char* const VarcharFieldMark = "ls.setAsVarchar2";
+
+bool isConversionDone(QueryCriteriaData::ConversionResult result)
+{
+    return result == QueryCriteriaData::Converted || result == QueryCriteriaData::ConvertedNeedsPostFiltering;
+}
+
+QString sqlStringLiteral(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+} // namespace
+
+const QChar OracleValueFilter::m_wildcardAny = QLatin1Char('*');
+const QChar OracleValueFilter::m_wildcardOne = QLatin1Char('?');
+const QChar OracleValueFilter::m_openBracket = QLatin1Char('[');
+const QChar OracleValueFilter::m_closeBracket = QLatin1Char(']');
+const QChar OracleValueFilter::m_escape = QLatin1Char('\\');
+int OracleValueFilter::s_parameterCounter = 0;
 
 OracleValueFilter::OracleValueFilter(const OracleCriteriaData* data)
     : OracleCriteriaData(data)
@@ -25,8 +62,37 @@ bool OracleValueFilter::buildQueryItems(QString&)
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilter(
-    const QSharedPointer<ValueFilter>&, bool, QStringList&)
+    const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
+    const QString type = filter->getJsonTypeName();
+    if (type == ValueFilterDate::jsonTypeName()) {
+        return processValueFilterDate(filter, include, warnings);
+    }
+    if (type == ValueFilterStringPattern::jsonTypeName()) {
+        return processValueFilterStringPattern(filter, include, warnings);
+    }
+    if (type == ValueFilterNumbers::jsonTypeName()) {
+        return processValueFilterNumbers(filter, include, warnings);
+    }
+    if (type == ValueFilterFixedMulti::jsonTypeName()) {
+        return processValueFilterFixedMulti(filter, include, warnings);
+    }
+    if (type == ValueFilterSingleValue::jsonTypeName()) {
+        return processValueFilterSingleValue(filter, include, warnings);
+    }
+    if (m_chain != nullptr) {
+        QSharedPointer<OracleValueFilter> decidedBy;
+        const ConversionResult result = m_chain->askMembersBehind(
+            this, [&](OracleValueFilter& member) { return member.processValueFilter(filter, include, warnings); },
+            decidedBy);
+        if (isConversionDone(result)) {
+            borrowResultFrom(decidedBy.data());
+        }
+        if (result != NotHandled) {
+            return result;
+        }
+    }
+    MSG_WARNING(this) << "unexpected value filter type for query: " << type;
     return NotHandled;
 }
 
@@ -76,4 +142,390 @@ const QString OracleValueFilter::addFilterFieldForSystemName(const QString&)
 const QString OracleValueFilter::addFilterFieldForDpElement(const QString&)
 {
     return QStringLiteral("el.element_name");
+}
+
+QVariant OracleValueFilter::getSingleValue(const ValueFilterSingleValue& filter) const
+{
+    const QVariant& value = filter.getFilterValue();
+    if (filter.getValueId() != PropertyId::Direction) {
+        return value;
+    }
+    if (value == QVariant(QStringLiteral("CAME"))) {
+        return 1;
+    }
+    if (value == QVariant(QStringLiteral("WENT"))) {
+        return 0;
+    }
+    MSG_CRITICAL(this) << "unexpected value for " << filter.getValueId() << ": " << value.toString();
+    return QVariant();
+}
+
+QString OracleValueFilter::bindTimestamp(const QDateTime& date)
+{
+    const QString name = newParameterName(ValueFilterDate::jsonTypeName());
+    m_bindParams.insert(name, date.toUTC().toString(QLatin1String(QtTimeFormat)));
+    return QStringLiteral("TO_TIMESTAMP(%1, '%2')").arg(name, QLatin1String(OracleTimeFormat));
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(
+    const QSharedPointer<ValueFilter>& filter, bool, QStringList&)
+{
+    const auto date = filter.dynamicCast<ValueFilterDate>();
+    if (date.isNull()) {
+        MSG_WARNING(this) << "Cast to ValueFilterDate returned NULL for filter of type " << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString field = findFilterField(date->getValueId());
+    if (field.isEmpty()) {
+        return NotHandled;
+    }
+    switch (date->getComparisonMethod()) {
+    case ValueFilterDate::Undefined:
+        MSG_WARNING(this) << "unexpected comparison method NotInUse for ValueFilterDate";
+        return NotHandled;
+    case ValueFilterDate::Before:
+        m_includeCriteria.append(QStringLiteral("(%1 < %2)").arg(field, bindTimestamp(date->getFirstDate())));
+        break;
+    case ValueFilterDate::After:
+        m_includeCriteria.append(QStringLiteral("(%1 > %2)").arg(field, bindTimestamp(date->getFirstDate())));
+        break;
+    case ValueFilterDate::Between: {
+        const QString first = bindTimestamp(date->getFirstDate());
+        const QString second = bindTimestamp(date->getsSecondDate());
+        m_includeCriteria.append(QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(field, first, second));
+        break;
+    }
+    }
+    return Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringPattern(
+    const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
+{
+    const auto patternFilter = filter.dynamicCast<ValueFilterStringPattern>();
+    if (patternFilter.isNull()) {
+        MSG_WARNING(this) << "Cast to ValueFilterStringPattern returned NULL for filter of type "
+                          << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString field = findFilterField(patternFilter->getValueId());
+    if (field.isEmpty()) {
+        return NotHandled;
+    }
+    QStringList items;
+    for (const QString& pattern : patternFilter->getStringPatterns()) {
+        WildcardConversionResult converted = unixWildCardToOracleLike(field, pattern);
+        if (!converted.ok) {
+            return NotHandled;
+        }
+        if (!converted.pattern.isEmpty()) {
+            converted.parameterName = newParameterName(filter->getJsonTypeName());
+            m_bindParams.insert(converted.parameterName, converted.pattern);
+            items.append(buildLikeClause(field, filter, converted));
+        }
+        addQueryWarning(converted.warnings, warnings);
+    }
+    if (!items.isEmpty()) {
+        m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
+    }
+    return Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers(
+    const QSharedPointer<ValueFilter>& filter, bool, QStringList&)
+{
+    const auto numbers = filter.dynamicCast<ValueFilterNumbers>();
+    if (numbers.isNull()) {
+        MSG_WARNING(this) << "Cast to ValueFilterNumbers returned NULL for filter of type "
+                          << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString field = findFilterField(numbers->getValueId());
+    if (field.isEmpty()) {
+        return NotHandled;
+    }
+    QStringList items;
+    const QString namePart = filter->getJsonTypeName();
+    for (const QSharedPointer<FilterRule>& rule : numbers->getIncludeRules()) {
+        if (const auto* comparable = dynamic_cast<const FilterRuleComparable<double>*>(rule.data())) {
+            static const char* const operators[] = { "<", ">", "=" };
+            const QString name = newParameterName(namePart);
+            m_bindParams.insert(name, comparable->getValueLimit());
+            const int method = comparable->getComparisonMethod();
+            if (method >= 0 && method <= 2) {
+                items.append(QStringLiteral("(%1 %2 %3)").arg(field, QLatin1String(operators[method]), name));
+            }
+        } else if (const auto* range = dynamic_cast<const FilterRuleRange<double>*>(rule.data())) {
+            const QString lower = newParameterName(namePart);
+            m_bindParams.insert(lower, range->getMin());
+            const QString upper = newParameterName(namePart);
+            m_bindParams.insert(upper, range->getMax());
+            items.append(QStringLiteral("(%1 BETWEEN %2 and %3)").arg(field, lower, upper));
+        } else {
+            MSG_CRITICAL(this) << "INTERNAL: the rule for filter " << filter->getJsonTypeName()
+                               << " is neither Comparable nor Range";
+            return NotHandled;
+        }
+    }
+    if (!items.isEmpty()) {
+        m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
+    }
+    return Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMulti(
+    const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
+{
+    const auto multi = filter.dynamicCast<ValueFilterFixedMulti>();
+    if (multi.isNull()) {
+        MSG_WARNING(this) << "Cast to ValueFilterFixedMulti returned NULL for filter of type "
+                          << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString field = findFilterField(multi->getValueId());
+    if (field.isEmpty()) {
+        return NotHandled;
+    }
+    // The members are alternatives: one that no converter expresses would lose its alarms from the OR, so then the
+    // whole filter is left to the alarm source.
+    QStringList parts;
+    bool needsPostFiltering = false;
+    for (const QSharedPointer<ValueFilterFixed>& member : multi->getFilters()) {
+        if (!member->isInclude()) {
+            continue;
+        }
+        const QSharedPointer<ValueFilter> inner = member->getFilter();
+        if (inner.isNull() || inner->isEmpty()) {
+            return NotHandled; // a member that passes every alarm
+        }
+        const QueryValueFilterChain<OracleValueFilter> chain = getSourceConfig().getOracleCriteriaPlugins(this);
+        bool expressed = false;
+        for (const QSharedPointer<OracleValueFilter>& converter : chain) {
+            converter->clearData();
+            const ConversionResult result = converter->processValueFilter(inner, include, warnings);
+            if (isConversionDone(result)) {
+                borrowBasicData(converter.data());
+                const QString part = converter->getQueryCriteria();
+                if (part.isEmpty()) {
+                    return NotHandled; // converted without a condition: the member restricts nothing
+                }
+                parts.append(part);
+                needsPostFiltering = needsPostFiltering || result == ConvertedNeedsPostFiltering;
+                expressed = true;
+            } else if (result == Skipped || result == NotConvertible) {
+                break;
+            }
+        }
+        if (!expressed) {
+            return NotHandled;
+        }
+    }
+    if (parts.isEmpty()) {
+        m_includeCriteria.append(QStringLiteral("(1 = 2)"));
+    } else {
+        m_includeCriteria.append(QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" OR "))));
+    }
+    return needsPostFiltering ? ConvertedNeedsPostFiltering : Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValue(
+    const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
+{
+    const auto single = filter.dynamicCast<ValueFilterSingleValue>();
+    if (single.isNull()) {
+        MSG_WARNING(this) << "Cast to ValueFilterSingleValue returned NULL for filter of type "
+                          << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString field = findFilterField(single->getValueId());
+    if (field.isEmpty()) {
+        return NotHandled;
+    }
+    if (single->getValueId() == PropertyId::AckState) {
+        return processValueFilterSingleValueAckState(*single, field, warnings);
+    }
+    const QVariant value = getSingleValue(*single);
+    if (!value.isValid()) {
+        return NotHandled;
+    }
+    const QString name = newParameterName(filter->getJsonTypeName());
+    m_includeCriteria.append(QStringLiteral("(%1 = %2)").arg(field, name));
+    m_bindParams.insert(name, value);
+    return Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValueAckState(
+    const ValueFilterSingleValue& filter, const QString& field, QStringList&)
+{
+    const QVariant& value = filter.getFilterValue();
+    if (value == QVariant(QStringLiteral("Yes"))) {
+        m_includeCriteria.append(QStringLiteral("(%1 != 0)").arg(field));
+        return Converted;
+    }
+    if (value == QVariant(QStringLiteral("No"))) {
+        m_includeCriteria.append(QStringLiteral("(%1 = 0)").arg(field));
+        return Converted;
+    }
+    MSG_CRITICAL(this) << "unexpected single filter value for " << filter.getValueId() << ": " << value.toString();
+    return NotHandled;
+}
+
+OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOracleLike(
+    const QString& field, const QString& pattern) const
+{
+    WildcardConversionResult result;
+    if (pattern.isEmpty()) {
+        result.ok = true;
+        return result;
+    }
+    const int open = pattern.indexOf(m_openBracket);
+    const int close = open < 0 ? -1 : pattern.indexOf(m_closeBracket, open + 1);
+    if (close > open + 1) {
+        MSG_INFO(this) << "can't convert wildcard to ORACLE LIKE because of [...] in wildcard: " << pattern;
+        return result;
+    }
+    result.ok = true;
+    bool startsWithWildcard = false;
+    QString like;
+    const auto appendLiteral = [&](QChar character) {
+        if (character == QLatin1Char('%') || character == QLatin1Char('_') || character == m_escape) {
+            like.append(m_escape);
+            result.needsEscape = true;
+        }
+        like.append(character);
+    };
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar character = pattern.at(i);
+        if (character == m_escape && i + 1 < pattern.size()) {
+            // As in the filter's own matching: "\" makes a wildcard or bracket literal and is itself literal before
+            // anything else.
+            const QChar next = pattern.at(i + 1);
+            if (next == m_wildcardAny || next == m_wildcardOne || next == m_openBracket || next == m_closeBracket) {
+                like.append(next);
+                ++i;
+                continue;
+            }
+            appendLiteral(character);
+        } else if (character == m_wildcardAny || character == m_wildcardOne) {
+            startsWithWildcard = startsWithWildcard || like.isEmpty();
+            like.append(character == m_wildcardAny ? QLatin1Char('%') : QLatin1Char('_'));
+        } else {
+            appendLiteral(character);
+        }
+    }
+    if (field.contains(QLatin1String(VarcharFieldMark), Qt::CaseInsensitive)) {
+        like = QStringLiteral("'%1'").arg(like);
+    }
+    result.pattern = like;
+    if (startsWithWildcard) {
+        result.warnings.append(QStringLiteral("string pattern starts with wildcard '%1'").arg(pattern));
+    }
+    return result;
+}
+
+OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOracleRegExp(const QString& pattern) const
+{
+    static const QString special = QStringLiteral("*+|^$.(){}");
+    WildcardConversionResult result;
+    result.ok = true;
+    bool startsWithWildcard = false;
+    bool inClass = false;
+    QString expression;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar character = pattern.at(i);
+        if (!inClass && character == m_escape && i + 1 < pattern.size()) {
+            // "\" before a wildcard or bracket makes it literal, as in the filter's own matching.
+            const QChar next = pattern.at(i + 1);
+            if (next == m_wildcardAny || next == m_wildcardOne || next == m_openBracket || next == m_closeBracket) {
+                expression.append(m_escape);
+                expression.append(next);
+                result.needsEscape = true;
+                ++i;
+                continue;
+            }
+        }
+        if (inClass && (character == m_wildcardAny || character == m_wildcardOne)) {
+            expression.append(character);
+        } else if (character == m_wildcardAny || character == m_wildcardOne) {
+            startsWithWildcard = startsWithWildcard || expression.isEmpty();
+            expression.append(character == m_wildcardAny ? QStringLiteral(".*") : QStringLiteral("."));
+        } else if (character == m_openBracket) {
+            expression.append(character);
+            if (!inClass && pattern.indexOf(m_closeBracket, i + 1) > i) {
+                inClass = true;
+            }
+        } else if (character == m_closeBracket) {
+            expression.append(character);
+            inClass = false;
+        } else if (special.contains(character) || (!inClass && character == m_escape)) {
+            expression.append(m_escape);
+            expression.append(character);
+            result.needsEscape = true;
+        } else {
+            expression.append(character);
+        }
+    }
+    result.pattern = expression;
+    if (startsWithWildcard) {
+        result.warnings.append(QStringLiteral("string pattern starts with wildcard '%1'").arg(pattern));
+    }
+    return result;
+}
+
+OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOracleRegExp(
+    const QString& field, const QString& pattern) const
+{
+    WildcardConversionResult result;
+    result.ok = true;
+    if (pattern.isEmpty()) {
+        return result;
+    }
+    const WildcardConversionResult inner = unixWildcardToOracleRegExp(pattern);
+    if (!inner.ok) {
+        return inner;
+    }
+    const bool varchar = field.contains(QLatin1String(VarcharFieldMark), Qt::CaseInsensitive);
+    result.pattern = QStringLiteral("%1%2%3").arg(varchar ? QStringLiteral("^''") : QStringLiteral("^"),
+        inner.pattern, varchar ? QStringLiteral("''$") : QStringLiteral("$"));
+    result.warnings = inner.warnings;
+    return result;
+}
+
+const QString OracleValueFilter::buildLikeClause(
+    const QString& field, const QSharedPointer<ValueFilter>& filter, WildcardConversionResult& result) const
+{
+    const bool matchCase = filter->isMatchCase();
+    if (!matchCase) {
+        addQueryWarning(
+            { QStringLiteral("case-insensitive string pattern for filter on %1").arg(filter->getValueId()) },
+            result.warnings);
+    }
+    QString value = result.parameterName;
+    if (value.isEmpty()) {
+        value = sqlStringLiteral(result.literal.isEmpty() ? result.pattern : result.literal);
+    }
+    QString clause = QStringLiteral("(") + field + QLatin1Char(' ');
+    if (!matchCase) {
+        clause += QStringLiteral("COLLATE BINARY_CI");
+    }
+    clause += QStringLiteral(" LIKE ") + value;
+    if (result.needsEscape) {
+        clause += QStringLiteral(" ESCAPE '") + m_escape + QLatin1Char('\'');
+    }
+    return clause + QLatin1Char(')');
+}
+
+QString OracleValueFilter::newParameterName(const QString& namePart)
+{
+    ++s_parameterCounter;
+    return QStringLiteral(":Par_%1_%2").arg(namePart, QString::number(s_parameterCounter));
+}
+
+void OracleValueFilter::addQueryWarning(const QStringList& newWarnings, QStringList& warnings)
+{
+    for (const QString& warning : newWarnings) {
+        if (!warnings.contains(warning)) {
+            warnings.append(warning);
+        }
+    }
 }

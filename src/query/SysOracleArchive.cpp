@@ -1,0 +1,198 @@
+#include "SysOracleArchive.h"
+
+#include "SysConnectMonitor.h"
+#include "converter.h"
+
+#include <AnswerGroup.h>
+#include <DpHLGroup.h>
+#include <DpIdentList.h>
+#include <DpMsgAnswer.h>
+#include <Manager.h>
+
+#include <algorithm>
+
+namespace {
+
+const char* const SchemaElement = "_RDBArchive.schema";
+
+} // namespace
+
+SysOracleArchive::SysOracleArchive()
+    : QObject(nullptr)
+{
+}
+
+SysOracleArchive::~SysOracleArchive() = default;
+
+SysOracleArchive* SysOracleArchive::getInstance()
+{
+    static SysOracleArchive instance;
+    return &instance;
+}
+
+void SysOracleArchive::init(const MsgLoggingProducer* logDonor)
+{
+    SysOracleArchive* const archive = getInstance();
+    if (archive->m_connected) {
+        return;
+    }
+    archive->setLogBuffer(logDonor->getLogBuffer());
+    // Unique: a retried init must not deliver the monitor's signal twice.
+    connect(SysConnectMonitor::getInstance(logDonor), &SysConnectMonitor::systemListChanged, archive,
+        &SysOracleArchive::onlineSystemListChanged, Qt::UniqueConnection);
+    archive->onlineSystemListChanged();
+    DpIdentList ids;
+    QString error;
+    if (!converter::getDpIds(archive, { QLatin1String(SchemaElement) }, ids, error)) {
+        return;
+    }
+    if (Manager::dpConnect(ids, Manager::eventId, archive, false) == 1) {
+        archive->m_connected = true;
+    } else {
+        MSG_WARNING(logDonor) << "Connection failed for DPE " << SchemaElement;
+    }
+}
+
+QStringList SysOracleArchive::getSystems()
+{
+    return getInstance()->m_systemNames;
+}
+
+const QMap<QString, QStringList> SysOracleArchive::getConnectionInfo(const MsgLoggingProducer* logger)
+{
+    return getInstance()->connectionInfo(logger);
+}
+
+QMap<QString, QStringList> SysOracleArchive::connectionInfo(const MsgLoggingProducer* logger) const
+{
+    QMap<QString, QStringList> info;
+    if (!m_connected) {
+        MSG_WARNING(logger) << "Not connected to DPE " << SchemaElement;
+        return info;
+    }
+    for (const SystemRecord& record : m_records) {
+        if (record.name.isEmpty()) {
+            continue;
+        }
+        QStringList& names = info[record.key];
+        if (!names.contains(record.name)) {
+            names.append(record.name);
+        }
+    }
+    return info;
+}
+
+bool SysOracleArchive::addSystemInfo(unsigned int id, const QString& name, const QString& key)
+{
+    for (SystemRecord& record : m_records) {
+        if (record.name == name) {
+            record.id = id;
+            record.key = key;
+            return false;
+        }
+    }
+    m_systemNames.append(name);
+    m_records.append(SystemRecord { name, key, id });
+    return true;
+}
+
+bool SysOracleArchive::addSystemInfo(unsigned int id, const QString& name)
+{
+    for (const SystemRecord& record : m_records) {
+        if (record.name == name) {
+            return false;
+        }
+    }
+    m_systemNames.append(name);
+    m_records.append(SystemRecord { name, QString(), id });
+    return true;
+}
+
+void SysOracleArchive::clearSchemaInfo()
+{
+    for (SystemRecord& record : m_records) {
+        record.key.clear();
+    }
+}
+
+void SysOracleArchive::onlineSystemListChanged()
+{
+    bool added = false;
+    const QMap<uint, SystemInfo>& systems = SysConnectMonitor::getInstance(this)->getSystems();
+    for (auto system = systems.constBegin(); system != systems.constEnd(); ++system) {
+        added = addSystemInfo(system.key(), system.value().getName()) || added;
+    }
+    if (added) {
+        std::sort(m_systemNames.begin(), m_systemNames.end());
+        emit contentChanged();
+    }
+}
+
+void SysOracleArchive::hotLinkCallBack(DpHLGroup& group)
+{
+    MSG_INFO(this) << "[SysOracleArchive] Receiving  DpHLGroup";
+    if (group.getErrorPtr() != nullptr) {
+        MSG_CRITICAL(this) << "[SysOracleArchive] error arrived: "
+                           << converter::decodeText(group.getErrorPtr()->toString());
+        return;
+    }
+    QList<Variable*> values;
+    for (unsigned i = 0; i < group.getNumberOfItems(); ++i) {
+        values.append(group.getItem(i)->getValuePtr());
+    }
+    parseVarList(values);
+}
+
+void SysOracleArchive::hotLinkCallBack(DpMsgAnswer& answer)
+{
+    MSG_INFO(this) << "[SysOracleArchive] Receiving DpMsgAnswer";
+    for (unsigned g = 0; g < answer.getNumberOfGroups(); ++g) {
+        const AnswerGroup* group = answer.getGroup(g);
+        if (group->getErrorPtr() != nullptr) {
+            MSG_CRITICAL(this) << "[SysOracleArchive] Receiving DpMsgAnswer error: "
+                               << converter::decodeText(group->getErrorPtr()->toString());
+            return;
+        }
+        QList<Variable*> values;
+        for (unsigned i = 0; i < group->getNumberOfItems(); ++i) {
+            values.append(group->getItem(i)->getValuePtr());
+        }
+        parseVarList(values);
+    }
+}
+
+void SysOracleArchive::parseVarList(const QList<Variable*>& values)
+{
+    if (values.size() != 1) {
+        MSG_CRITICAL(this) << "[SysOracleArchive]: list of variables contains " << values.size()
+                           << ", while 1 item is expected";
+        return;
+    }
+    const QVariant value = converter::dynVariableToVariant<TextVar, QStringList, QString>(this, values.first());
+    if (!value.isValid()) {
+        return;
+    }
+    const QStringList items = value.toStringList();
+    clearSchemaInfo();
+    bool listChanged = false;
+    for (const QString& item : items) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        if (parts.size() != 3) {
+            MSG_WARNING(this) << "unexpected syntax of value in: not 3 parts separated by : " << item;
+            continue;
+        }
+        bool isNumber = false;
+        const unsigned int id = parts.at(0).toUInt(&isNumber);
+        if (!isNumber) {
+            MSG_WARNING(this) << "unexpected syntax of value in: first part is not uint " << item;
+            continue;
+        }
+        listChanged = addSystemInfo(id, parts.at(1), parts.at(2)) || listChanged;
+    }
+    if (listChanged) {
+        std::sort(m_systemNames.begin(), m_systemNames.end());
+        emit contentChanged();
+    }
+    MSG_DEBUG(this) << "[SysOracleArchive]: got " << m_records.size() << " source(s) from " << items.size()
+                    << " DPE value, listChanged: " << int(listChanged);
+}
