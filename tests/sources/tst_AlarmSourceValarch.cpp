@@ -4,6 +4,7 @@
 #include "AlarmSourceTarget.h"
 #include "AlarmSourceValarch.h"
 #include "FilterRuleContainer.h"
+#include "PropertiesSet.h"
 #include "QueryBuilder.h"
 #include "SimTestProject.h"
 #include "SourceAndFilter.h"
@@ -18,6 +19,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -113,13 +115,16 @@ private slots:
     void queryStates();
     void limitOfTheSystem();
     void answersOfAnEarlierFilterDropped();
+    void lateProperties_data();
+    void lateProperties();
     void connectOnlyRecordsTheSystem();
     void validateFilter_data();
     void validateFilter();
 
 private:
     // pump1.state of System1 and System2 raise alerts; `pairs` CAME/WENT pairs on each, one second apart.
-    void installHistory(int pairs);
+    // With a project level that holds the plug-in "alpha" when pluginLevel is set.
+    void installHistory(int pairs, const QString& pluginLevel = QString());
     QSharedPointer<AlarmSourceValarch> makeSource(const QString& sourceJson = QStringLiteral("{}"));
     SourceAndFilter makeFilter(const QStringList& systems, const QString& ruleSets = QString());
     // Runs the manager's dispatch and the event loop until no system query of the source runs any more.
@@ -138,6 +143,7 @@ void tst_AlarmSourceValarch::init()
 
 void tst_AlarmSourceValarch::cleanup()
 {
+    qunsetenv("ALARMSCREEN_TEST_HOLD_LATE_PROPERTIES");
     m_target.reset();
     SimRuntime::instance().faults().clear();
     SimAlerts::instance().setFixedTime(0);
@@ -148,7 +154,7 @@ void tst_AlarmSourceValarch::cleanupTestCase()
     SimRuntime::instance().reset();
 }
 
-void tst_AlarmSourceValarch::installHistory(int pairs)
+void tst_AlarmSourceValarch::installHistory(int pairs, const QString& pluginLevel)
 {
     SimElementAlertConfig config;
     SimElementAlertConfig::Range range;
@@ -158,11 +164,13 @@ void tst_AlarmSourceValarch::installHistory(int pairs)
     range.ackable = true;
     config.ranges.append(range);
     QString error;
-    QVERIFY2(SimTestProject::builder()
-                 .setAlertConfig(QStringLiteral("System1:pump1.state"), config)
-                 .setAlertConfig(QStringLiteral("System2:pump1.state"), config)
-                 .install(&error),
-        qPrintable(error));
+    SimProjectBuilder builder = SimTestProject::builder();
+    builder.setAlertConfig(QStringLiteral("System1:pump1.state"), config)
+        .setAlertConfig(QStringLiteral("System2:pump1.state"), config);
+    if (!pluginLevel.isEmpty()) {
+        builder.addProjectPath(pluginLevel);
+    }
+    QVERIFY2(builder.install(&error), qPrintable(error));
     for (const QString element : { QStringLiteral("System1:pump1.state"), QStringLiteral("System2:pump1.state") }) {
         for (int i = 0; i < pairs; ++i) {
             SimAlerts::instance().setFixedTime((t0 + 2 * i) * 1000);
@@ -323,6 +331,107 @@ void tst_AlarmSourceValarch::answersOfAnEarlierFilterDropped()
     // Let the stale answer arrive for sure: it is dropped at the hot link or at the slot.
     QTRY_VERIFY((Manager::dispatch(0), !m_log.textsOfSeverity(MsgLoggerEnums::Info).filter(QStringLiteral("queryId")).isEmpty()));
     QCOMPARE(m_target->batches.size(), 1);
+}
+
+// Filters that need the results filtered after the late properties of a plug-in: the states while the source waits,
+// and what each way of delivering (or not delivering) the properties ends in.
+void tst_AlarmSourceValarch::lateProperties_data()
+{
+    QTest::addColumn<QStringList>("systems");
+    QTest::addColumn<QString>("delivery"); // "plug-in", "none", or the systems whose identities one list carries
+    QTest::addColumn<QStringList>("sysStates");
+    QTest::addColumn<int>("sourceState");
+    QTest::addColumn<int>("appended");
+
+    const QStringList both { "System1", "System2" };
+    QTest::newRow("the plug-in delivers") << both << "plug-in" << QStringList { "Completed", "Completed" }
+                                         << int(Constants::QueryFinished) << 12;
+    QTest::newRow("never delivered: time-out") << both << "none" << QStringList { "Failed", "Failed" }
+                                              << int(Constants::QueryFailed) << 0;
+    // The first system is finished in the middle of the list: the walk goes on with the second.
+    QTest::newRow("one list for both systems") << both << "System1,System2" << QStringList { "Completed", "Completed" }
+                                               << int(Constants::QueryFinished) << 12;
+    // A system that this filter did not query gets no record that would keep the source running.
+    QTest::newRow("identities of a system not queried")
+        << QStringList { "System2" } << "System1,System2" << QStringList { "Completed" }
+        << int(Constants::QueryFinished) << 6;
+}
+
+void tst_AlarmSourceValarch::lateProperties()
+{
+    QFETCH(QStringList, systems);
+    QFETCH(QString, delivery);
+    QFETCH(QStringList, sysStates);
+    QFETCH(int, sourceState);
+    QFETCH(int, appended);
+
+    QTemporaryDir dir;
+    const QString level = dir.filePath(QStringLiteral("level1"));
+    QVERIFY(QDir().mkpath(level + QStringLiteral("/bin/plugins")));
+    QVERIFY(QFile::copy(QStringLiteral(TEST_PLUGIN_ALPHA), level + QStringLiteral("/bin/plugins/alpha.so")));
+    installHistory(3, level);
+    if (delivery != QLatin1String("plug-in")) {
+        qputenv("ALARMSCREEN_TEST_HOLD_LATE_PROPERTIES", "1");
+    }
+    const QSharedPointer<AlarmSourceValarch> source
+        = makeSource(QStringLiteral(R"({"plugins": ["alpha"], "maxWaitForDpGet": 1})"));
+    QVERIFY(source);
+    source->addTarget(m_target);
+
+    // The identities of every alarm, from a run that needs no late properties.
+    source->applyFilter(makeFilter({ QStringLiteral("System1"), QStringLiteral("System2") }));
+    finish(*source);
+    QVERIFY(!QTest::currentTestFailed());
+    QMap<QString, QList<AlarmIdent>> identities;
+    for (const AlarmMap& batch : qAsConst(m_target->batches)) {
+        for (const AlarmIdent& ident : batch.keys()) {
+            identities[ident.getSystemName(Qt::DisplayRole).toString()].append(ident);
+        }
+    }
+    QCOMPARE(identities.size(), 2);
+    m_target->batches.clear();
+
+    // An excluded number needs filtering afterwards, after the late properties.
+    source->applyFilter(makeFilter(systems,
+        QStringLiteral(R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<99, !3"}}]})")));
+    QVERIFY(source->isRequireDelayedPostFiltering());
+    if (delivery == QLatin1String("plug-in") || delivery == QLatin1String("none")) {
+        finish(*source);
+        QVERIFY(!QTest::currentTestFailed());
+    } else {
+        const auto waiting = [&] {
+            for (const QString& system : systems) {
+                if (source->getSysQueryState(system) != AlarmSourceValarch::WaitingForProperties) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        QTRY_VERIFY((Manager::dispatch(0), waiting()));
+        QCOMPARE(int(source->getState()), int(Constants::Query));
+        QList<AlarmIdent> list;
+        for (const QString& system : delivery.split(QLatin1Char(','))) {
+            list.append(identities.value(system));
+        }
+        PropertiesSet late(&m_log, Constants::ArchiveValarch);
+        late.setProperty(QStringLiteral("alpha.late"), QStringLiteral("alpha"), Qt::DisplayRole, false);
+        QVERIFY(QMetaObject::invokeMethod(source.data(), "applyExtendedProperties", Qt::DirectConnection,
+            Q_ARG(QList<AlarmIdent>, list), Q_ARG(PropertiesSet, late)));
+    }
+
+    QStringList states;
+    for (const QString& system : systems) {
+        states.append(stateText(source->getSysQueryState(system)));
+    }
+    QCOMPARE(states, sysStates);
+    QCOMPARE(int(source->getState()), sourceState);
+    QCOMPARE(m_target->appendedCount(), appended);
+    for (const AlarmMap& batch : qAsConst(m_target->batches)) {
+        for (const QSharedPointer<AlarmInstance>& alarm : batch) {
+            QCOMPARE(alarm->getPropertyOfAlert(QStringLiteral("alpha.late"), Qt::DisplayRole, false),
+                QVariant(QStringLiteral("alpha")));
+        }
+    }
 }
 
 void tst_AlarmSourceValarch::connectOnlyRecordsTheSystem()
