@@ -161,8 +161,13 @@ bool AlarmSourceValarch::prepareAndStart(const QString& system, bool& prepareFai
     m_systems.insert(system, info);
     QStringList warnings;
     if (!builder.prepareQuery(m_filter, system, warnings)) {
-        // Answers of systems already sent are outdated now.
+        // Answers of systems already sent are outdated now: those systems will never finish.
         builder.raiseQueryId();
+        for (SysQueryInfo& sent : m_systems) {
+            if (sent.state == Sent) {
+                sent.state = Failed;
+            }
+        }
         setSysQueryState(system, PrepareFailed, false);
         MSG_WARNING(this) << "prepare query failed: " << warnings.join(QStringLiteral("; "));
         prepareFailed = true;
@@ -327,6 +332,7 @@ void AlarmSourceValarch::applyExtendedProperties(QList<AlarmIdent> alarmIds, Pro
 {
     MSG_DEBUG(this) << "received extended props for " << alarmIds.size();
     AlarmMap passed;
+    bool matched = false;
     for (const AlarmIdent& ident : qAsConst(alarmIds)) {
         const QString system = ident.getSystemName(Qt::DisplayRole).toString();
         // A system without a record was not queried by this filter: its identities are no concern of ours.
@@ -339,6 +345,7 @@ void AlarmSourceValarch::applyExtendedProperties(QList<AlarmIdent> alarmIds, Pro
         if (pending == info.pendingAlarms.end()) {
             continue;
         }
+        matched = true;
         const QSharedPointer<AlarmInstance> alarm = pending.value();
         info.pendingAlarms.erase(pending);
         alarm->copyProperties(alarmValues);
@@ -346,6 +353,10 @@ void AlarmSourceValarch::applyExtendedProperties(QList<AlarmIdent> alarmIds, Pro
         if (passAlarm(info, alarm, passed) || info.pendingAlarms.isEmpty()) {
             setSysQueryState(system, Completed, false);
         }
+    }
+    // Every source hears every plug-in: a list for the alarms of another source changes nothing here.
+    if (!matched) {
+        return;
     }
     deliver(passed, findTheOnlyTarget(), "applyExtendedProperties(): no target model found");
     const Constants::SourceState state = findOverallState();

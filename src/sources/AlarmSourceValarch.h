@@ -21,8 +21,10 @@
 // it: queries run when a filter is applied.
 //
 // Every new set of queries raises the builder's query id, so answers of an earlier filter never arrive here
-// (AlarmSourceProject checks the id). Late properties are matched to the pending alarms of their system; identities
-// of a system without a query record, or not pending, are passed over.
+// (AlarmSourceProject checks the id); when a system's query cannot be prepared, the systems already sent are marked
+// Failed for that reason. Late properties are matched to the pending alarms of their system; identities of a system
+// without a query record, or not pending, are passed over, and a list that matches nothing (it was meant for another
+// source: every source hears every plug-in) changes nothing.
 //
 // Threads: UI thread only (answers arrive queued, the timer and the plug-in signal in the UI thread); nothing is
 // locked. Made only by AbstractAlarmSource::getInstance; owns its timer. The hot link of each query is handed to

@@ -117,6 +117,7 @@ private slots:
     void answersOfAnEarlierFilterDropped();
     void lateProperties_data();
     void lateProperties();
+    void lateListForAnotherSource();
     void connectOnlyRecordsTheSystem();
     void validateFilter_data();
     void validateFilter();
@@ -242,6 +243,10 @@ void tst_AlarmSourceValarch::queryStates_data()
     QTest::newRow("first send refused, second answers")
         << QStringList { "System1", "System2" } << 1 << true << QStringList { "SendFailed", "Completed" }
         << int(Constants::QueryFinished) << QList<int> { 2, 5, 5, 7 } << 6;
+    // The answer of the first system is outdated once the second cannot be prepared: neither keeps the source running.
+    QTest::newRow("second system cannot be prepared")
+        << QStringList { "System1", "Sys'X" } << 0 << true << QStringList { "Failed", "PrepareFailed" }
+        << int(Constants::QueryFailed) << QList<int> { 2, 8 } << 0;
     QTest::newRow("no target model") << QStringList { "System1" } << 0 << false << QStringList { "Failed" }
                                      << int(Constants::QueryFailed) << QList<int>() << 0;
 }
@@ -268,6 +273,8 @@ void tst_AlarmSourceValarch::queryStates()
     source->applyFilter(makeFilter(systems));
     finish(*source);
     QVERIFY(!QTest::currentTestFailed());
+    // Answers dropped by the id check arrive too.
+    QTRY_COMPARE((Manager::dispatch(0), SimRuntime::instance().pendingEvents()), 0);
 
     QStringList states;
     for (const QString& system : systems) {
@@ -432,6 +439,24 @@ void tst_AlarmSourceValarch::lateProperties()
                 QVariant(QStringLiteral("alpha")));
         }
     }
+}
+
+// Every source hears every plug-in: a list without an alarm this source waits for leaves its state alone.
+void tst_AlarmSourceValarch::lateListForAnotherSource()
+{
+    const QSharedPointer<AlarmSourceValarch> source = makeSource();
+    source->addTarget(m_target);
+    SourceAndFilter filter = makeFilter({});
+    filter.setDpNames({ QStringLiteral("noSuchDp") });
+    source->applyFilter(filter);
+    QCOMPARE(int(source->getState()), int(Constants::Invalid));
+    m_target->states.clear();
+
+    PropertiesSet late(&m_log, Constants::ArchiveValarch);
+    QVERIFY(QMetaObject::invokeMethod(source.data(), "applyExtendedProperties", Qt::DirectConnection,
+        Q_ARG(QList<AlarmIdent>, QList<AlarmIdent> { AlarmIdent() }), Q_ARG(PropertiesSet, late)));
+    QCOMPARE(int(source->getState()), int(Constants::Invalid));
+    QCOMPARE(m_target->states, QList<int>());
 }
 
 void tst_AlarmSourceValarch::connectOnlyRecordsTheSystem()
