@@ -114,6 +114,7 @@ private slots:
     void queryStates_data();
     void queryStates();
     void limitOfTheSystem();
+    void dataPointsQueriedPerSystem();
     void answersOfAnEarlierFilterDropped();
     void lateProperties_data();
     void lateProperties();
@@ -313,6 +314,25 @@ void tst_AlarmSourceValarch::limitOfTheSystem()
     QCOMPARE(m_target->passed, 1000u);
     // The first 1000 of the answer: the latest alarm kept is the 1000th second of the history.
     QCOMPARE(batch.lastKey().getTime(Qt::EditRole).toDateTime().toSecsSinceEpoch(), t0 + 999);
+}
+
+// Data points are grouped by their system: one query per system, each over that system's data points.
+void tst_AlarmSourceValarch::dataPointsQueriedPerSystem()
+{
+    installHistory(3);
+    const QSharedPointer<AlarmSourceValarch> source = makeSource();
+    source->addTarget(m_target);
+    SourceAndFilter filter = makeFilter({});
+    filter.setDpNames({ QStringLiteral("System2:pump1"), QStringLiteral("pump1"), QStringLiteral("pump2") });
+    source->applyFilter(filter);
+    finish(*source);
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(stateText(source->getSysQueryState(QStringLiteral("System1"))), QStringLiteral("Completed"));
+    QCOMPARE(stateText(source->getSysQueryState(QStringLiteral("System2"))), QStringLiteral("Completed"));
+    QCOMPARE(int(source->getState()), int(Constants::QueryFinished));
+    QCOMPARE(m_target->appendedCount(), 12);
+    // The last query asked for the data points of its own system only.
+    QVERIFY(source->getQueryBuilder()->getQueryText().contains(QStringLiteral("(_DP IN (\"pump1\"))")));
 }
 
 // A new filter raises the query id: answers of the queries it replaces never reach the target.
