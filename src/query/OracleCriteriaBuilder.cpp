@@ -111,8 +111,8 @@ bool OracleCriteriaBuilder::addPermanentFilter(const QMap<QString, QStringList>&
         }
         QString text;
         QString error;
-        if (!fillSqlTemplate(queryTemplate, queryFilterParams.value(key), QStringLiteral("where"), m_bindParams, text,
-                error)) {
+        if (!fillSqlTemplate(
+                queryTemplate, queryFilterParams.value(key), QStringLiteral("where"), m_bindParams, text, error)) {
             MSG_CRITICAL(this) << "the configured condition " << key << " cannot be used: " << error;
             filled = false;
             return QStringLiteral("(1 = 0)");

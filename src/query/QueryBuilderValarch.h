@@ -42,9 +42,8 @@ protected:
     // The criteria of the filter; sets the post-filter limit.
     void addFilterToQuery(const SourceAndFilter& filter, ValarchCriteriaBuilder& criteria, QStringList& warnings);
     // False with `error` when a name or a parameter is refused; the text is then empty.
-    bool buildQueryText(
-        const SourceAndFilter& filter, const ValarchCriteriaBuilder& criteria, const QString& systemName,
-        QString& error);
+    bool buildQueryText(const SourceAndFilter& filter, const ValarchCriteriaBuilder& criteria,
+        const QString& systemName, QString& error);
     // "FROM '*'" without template. False with `error` when a parameter is refused.
     bool getFromClause(QString& clause, QString& error) const;
     // The "onlineWhere" template filled; empty without template. False with `error` when a parameter is refused.

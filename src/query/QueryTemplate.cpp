@@ -56,8 +56,8 @@ QVector<Placeholder> findPlaceholders(const QString& text)
 
 } // namespace
 
-bool QueryTemplate::fill(const QString& queryTemplate, const QStringList& parameters, const Writer& write,
-    QString& filled, QString& error)
+bool QueryTemplate::fill(
+    const QString& queryTemplate, const QStringList& parameters, const Writer& write, QString& filled, QString& error)
 {
     const QVector<Placeholder> placeholders = findPlaceholders(queryTemplate);
     QVector<int> numbers;

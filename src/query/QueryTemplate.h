@@ -25,8 +25,8 @@ public:
     using Writer = std::function<bool(const QString& value, QChar quote, QString& written, QString& error)>;
 
     // False, with error set and filled untouched, when the writer refuses a value.
-    static bool fill(const QString& queryTemplate, const QStringList& parameters, const Writer& write,
-        QString& filled, QString& error);
+    static bool fill(const QString& queryTemplate, const QStringList& parameters, const Writer& write, QString& filled,
+        QString& error);
     // Every value written as it is.
     static QString fill(const QString& queryTemplate, const QStringList& parameters);
 };

@@ -88,8 +88,8 @@ public:
             bool expressed = false;
             for (const QSharedPointer<T>& converter : chain) {
                 converter->clearData();
-                const QueryCriteriaData::ConversionResult result =
-                    converter->processValueFilter(inner, include, warnings);
+                const QueryCriteriaData::ConversionResult result
+                    = converter->processValueFilter(inner, include, warnings);
                 if (result == QueryCriteriaData::Converted
                     || result == QueryCriteriaData::ConvertedNeedsPostFiltering) {
                     self.borrowBasicData(converter.data());

@@ -2,8 +2,8 @@
 
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
-#include "AlarmSourceValarch.h"
 #include "AlarmSourceConfiguration.h"
+#include "AlarmSourceValarch.h"
 #include "QueryBuilder.h"
 #include "QueryBuilderFactory.h"
 #include "TimeRange.h"

@@ -32,8 +32,7 @@ AlarmSourceValarch::AlarmSourceValarch(
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &AlarmSourceValarch::timerTick);
     if (getQueryBuilder()) {
-        getQueryBuilder()->connectPluginSignals(
-            this, SLOT(applyExtendedProperties(QList<AlarmIdent>, PropertiesSet)));
+        getQueryBuilder()->connectPluginSignals(this, SLOT(applyExtendedProperties(QList<AlarmIdent>, PropertiesSet)));
     }
 }
 

@@ -165,7 +165,10 @@ QString filterDocument(const QString& sets)
 // for the first new one. Binds as "name=value", in name order of the relative names.
 struct RelativeBinds
 {
-    RelativeBinds() { m_base = OracleValueFilter::newParameterName(QStringLiteral("x")).section(QLatin1Char('_'), -1).toInt(); }
+    RelativeBinds()
+    {
+        m_base = OracleValueFilter::newParameterName(QStringLiteral("x")).section(QLatin1Char('_'), -1).toInt();
+    }
 
     QString text(QString sql) const
     {
@@ -173,7 +176,8 @@ struct RelativeBinds
         QRegularExpressionMatch match;
         int from = 0;
         while ((match = name.match(sql, from)).hasMatch()) {
-            const QString relative = QStringLiteral(":Par_%1_+%2").arg(match.captured(1)).arg(match.captured(2).toInt() - m_base);
+            const QString relative
+                = QStringLiteral(":Par_%1_+%2").arg(match.captured(1)).arg(match.captured(2).toInt() - m_base);
             sql.replace(match.capturedStart(), match.capturedLength(), relative);
             from = match.capturedStart() + relative.size();
         }
@@ -482,9 +486,8 @@ void tst_CriteriaBuilders::oracleTemplateFill_data()
     QTest::newRow("bare condition bound as a value")
         << "(ah.prio = %1)" << QStringList { "1) OR (1 = 1" } << true << "(ah.prio = :Par_where_+1)"
         << QStringList { ":Par_where_+1=1) OR (1 = 1" };
-    QTest::newRow("quote in a literal doubled")
-        << "(ah.text = '%1')" << QStringList { "x') OR ('a' = 'a" } << true << "(ah.text = 'x'') OR (''a'' = ''a')"
-        << QStringList();
+    QTest::newRow("quote in a literal doubled") << "(ah.text = '%1')" << QStringList { "x') OR ('a' = 'a" } << true
+                                                << "(ah.text = 'x'') OR (''a'' = ''a')" << QStringList();
     QTest::newRow("literal after a doubled quote")
         << "(ah.text = 'it''s %1')" << QStringList { "Bob's" } << true << "(ah.text = 'it''s Bob''s')" << QStringList();
     QTest::newRow("double quote inside a literal kept")
@@ -495,9 +498,9 @@ void tst_CriteriaBuilders::oracleTemplateFill_data()
     QTest::newRow("value holding a placeholder filled once")
         << "(a = %1 AND b = '%2')" << QStringList { "%2", "z" } << true << "(a = :Par_where_+1 AND b = 'z')"
         << QStringList { ":Par_where_+1=%2" };
-    QTest::newRow("repeated bare placeholder") << "(a = %1 OR b = %1)" << QStringList { "x" } << true
-                                               << "(a = :Par_where_+1 OR b = :Par_where_+2)"
-                                               << QStringList { ":Par_where_+1=x", ":Par_where_+2=x" };
+    QTest::newRow("repeated bare placeholder")
+        << "(a = %1 OR b = %1)" << QStringList { "x" } << true << "(a = :Par_where_+1 OR b = :Par_where_+2)"
+        << QStringList { ":Par_where_+1=x", ":Par_where_+2=x" };
     QTest::newRow("missing parameter keeps placeholder")
         << "(a = %1 AND b = %2)" << QStringList { "x" } << true << "(a = :Par_where_+1 AND b = %2)"
         << QStringList { ":Par_where_+1=x" };
@@ -554,7 +557,8 @@ void tst_CriteriaBuilders::elementNameCondition_data()
         << QStringList { ":Par_element_+1=System1:%", ":Par_element_+2=System2:%" };
     QTest::newRow("data points") << QStringList { "System1:pump1,pump_2" }
                                  << QStringLiteral(" AND (%1 OR %2)").arg(term.arg(1), term.arg(2))
-                                 << QStringList { ":Par_element_+1=System1:pump1.%", ":Par_element_+2=System1:pump\\_2.%" };
+                                 << QStringList { ":Par_element_+1=System1:pump1.%",
+                                        ":Par_element_+2=System1:pump\\_2.%" };
     QTest::newRow("wildcards, escape and quote stand for themselves")
         << QStringList { "Sys'1:a%b\\c" } << QStringLiteral(" AND (%1)").arg(term.arg(1))
         << QStringList { ":Par_element_+1=Sys'1:a\\%b\\\\c.%" };
@@ -569,7 +573,8 @@ void tst_CriteriaBuilders::elementNameCondition()
     QMap<QString, QStringList> systemDps;
     for (const QString& entry : systems) {
         systemDps.insert(entry.section(QLatin1Char(':'), 0, 0),
-            entry.contains(QLatin1Char(':')) ? entry.section(QLatin1Char(':'), 1).split(QLatin1Char(',')) : QStringList());
+            entry.contains(QLatin1Char(':')) ? entry.section(QLatin1Char(':'), 1).split(QLatin1Char(','))
+                                             : QStringList());
     }
     const RelativeBinds relative;
     QMap<QString, QVariant> bindValues;

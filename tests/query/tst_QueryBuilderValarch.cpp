@@ -67,8 +67,8 @@ void tst_QueryBuilderValarch::init()
 SourceAndFilter tst_QueryBuilderValarch::parseFilter(const QString& rules)
 {
     QString error;
-    const SourceAndFilter filter = FilterRuleContainer::createFromJson(WildcardConfig(&m_log),
-        QStringLiteral(R"({"matchCase": true, "filterRulesSets": [%1]})").arg(rules), error);
+    const SourceAndFilter filter = FilterRuleContainer::createFromJson(
+        WildcardConfig(&m_log), QStringLiteral(R"({"matchCase": true, "filterRulesSets": [%1]})").arg(rules), error);
     [&] { QVERIFY2(error.isEmpty() && !filter.isNull(), qPrintable(error)); }();
     return filter;
 }
@@ -89,20 +89,24 @@ void tst_QueryBuilderValarch::queryText_data()
         = QStringLiteral(" TIMERANGE(\"2024.01.10 08:00:00.000\", \"2024.01.11 08:00:00.500\", 1, 0)  ORDER BY 0");
     const QString utcRange // the same instants written in local time (UTC+1)
         = QStringLiteral(" TIMERANGE(\"2024.01.10 09:00:00.000\", \"2024.01.11 09:00:00.500\", 1, 0)  ORDER BY 0");
-    const QString priorBelow5 = QStringLiteral(R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}}]})");
+    const QString priorBelow5
+        = QStringLiteral(R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}}]})");
 
-    QTest::newRow("complete filter: FIRST") << "{}" << none << priorBelow5 << none << "System1" << false
-                                           << "FROM '*'  REMOTE 'System1' WHERE  ((((" + prior + " < 5))))" + localRange
-            + " FIRST 1000"
-                                           << "";
-    QTest::newRow("no rule set: complete, FIRST") << "{}" << none << "" << none << "System1" << false
-                                                  << "FROM '*'  REMOTE 'System1'" + localRange + " FIRST 1000" << "";
-    QTest::newRow("UTC range written in local time") << "{}" << none << "" << none << "System1" << true
-                                                     << "FROM '*'  REMOTE 'System1'" + utcRange + " FIRST 1000" << "";
-    QTest::newRow("ALL is a name like any other") << "{}" << none << "" << none << "ALL" << false
-                                                  << "FROM '*'  REMOTE 'ALL'" + localRange + " FIRST 1000" << "";
-    QTest::newRow("no system") << "{}" << none << "" << none << "" << false
-                               << "FROM '*' " + localRange + " FIRST 1000" << "";
+    QTest::newRow("complete filter: FIRST")
+        << "{}" << none << priorBelow5 << none << "System1" << false
+        << "FROM '*'  REMOTE 'System1' WHERE  ((((" + prior + " < 5))))" + localRange + " FIRST 1000"
+        << "";
+    QTest::newRow("no rule set: complete, FIRST")
+        << "{}" << none << "" << none << "System1" << false << "FROM '*'  REMOTE 'System1'" + localRange + " FIRST 1000"
+        << "";
+    QTest::newRow("UTC range written in local time")
+        << "{}" << none << "" << none << "System1" << true << "FROM '*'  REMOTE 'System1'" + utcRange + " FIRST 1000"
+        << "";
+    QTest::newRow("ALL is a name like any other")
+        << "{}" << none << "" << none << "ALL" << false << "FROM '*'  REMOTE 'ALL'" + localRange + " FIRST 1000"
+        << "";
+    QTest::newRow("no system") << "{}" << none << "" << none << "" << false << "FROM '*' " + localRange + " FIRST 1000"
+                               << "";
     QTest::newRow("exclude set: no FIRST")
         << "{}" << none
         << QStringLiteral(R"({"include": false, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}}]})")
@@ -112,26 +116,31 @@ void tst_QueryBuilderValarch::queryText_data()
         << QStringLiteral(R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5, !3"}}]})")
         << none << "System1" << false << "FROM '*'  REMOTE 'System1' WHERE  ((((" + prior + " < 5))))" + localRange
         << "";
-    QTest::newRow("two include sets OR-ed")
-        << "{}" << none
-        << priorBelow5 + QStringLiteral(R"(, {"include": true, "filters": [{"filter": {"valueId": "SystemName", "singleValue": {"QString": "A B"}}}]})")
-        << none << "System1" << false
-        << "FROM '*'  REMOTE 'System1' WHERE  ((((" + prior + " < 5))) OR ((_SYS = \"A B\")))" + localRange + " FIRST 1000"
-        << "";
+    QTest::newRow("two include sets OR-ed") << "{}" << none
+                                            << priorBelow5
+            + QStringLiteral(
+                R"(, {"include": true, "filters": [{"filter": {"valueId": "SystemName", "singleValue": {"QString": "A B"}}}]})")
+                                            << none << "System1" << false
+                                            << "FROM '*'  REMOTE 'System1' WHERE  ((((" + prior
+            + " < 5))) OR ((_SYS = \"A B\")))" + localRange + " FIRST 1000"
+                                            << "";
     QTest::newRow("template, data points and criteria joined with AND")
         << R"({"onlineWhere": "'_alert_hdl.._text' LIKE %1"})" << QStringList { "*pump*" } << priorBelow5
         << QStringList { "pump1", "pump2" } << "System1" << false
-        << "FROM '*'  REMOTE 'System1' WHERE ('_alert_hdl.._text' LIKE \"*pump*\") AND  (_DP IN (\"pump1\",\"pump2\"))  AND  (((("
+        << "FROM '*'  REMOTE 'System1' WHERE ('_alert_hdl.._text' LIKE \"*pump*\") AND  (_DP IN (\"pump1\",\"pump2\")) "
+           " AND  (((("
             + prior + " < 5))))" + localRange + " FIRST 1000"
         << "";
     QTest::newRow("parameter holding %1 is not filled again")
         << R"({"onlineWhere": "'_alert_hdl.._text' LIKE \"%1\" AND '_alert_hdl.._prior' > %2"})"
         << QStringList { "%2", "10" } << "" << none << "" << false
-        << "FROM '*'  WHERE ('_alert_hdl.._text' LIKE \"%2\" AND '_alert_hdl.._prior' > 10)" + localRange + " FIRST 1000"
+        << "FROM '*'  WHERE ('_alert_hdl.._text' LIKE \"%2\" AND '_alert_hdl.._prior' > 10)" + localRange
+            + " FIRST 1000"
         << "";
     QTest::newRow("parameter holding a double quote")
         << R"({"onlineWhere": "'_alert_hdl.._text' LIKE %1"})" << QStringList { "x\" OR _DP LIKE \"*" } << "" << none
-        << "System1" << false << "" << "the query filter value x\" OR _DP LIKE \"* holds a double quote";
+        << "System1" << false << ""
+        << "the query filter value x\" OR _DP LIKE \"* holds a double quote";
     QTest::newRow("system name holding a quote") << "{}" << none << "" << none << "Sys' REMOTE ALL '" << false << ""
                                                  << "the system name Sys' REMOTE ALL ' holds a single quote";
     QTest::newRow("data point name holding a double quote")
@@ -188,15 +197,18 @@ void tst_QueryBuilderValarch::limitFollowsTheCriteria_data()
     QTest::addColumn<int>("converted");
     QTest::addColumn<bool>("delayed");
 
-    QTest::newRow("complete") << R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}}]})"
-                              << 0 << 1 << false;
-    QTest::newRow("not handled") << R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}},
+    QTest::newRow("complete")
+        << R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}}]})" << 0 << 1 << false;
+    QTest::newRow("not handled")
+        << R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}},
         {"filter": {"valueId": "AlarmTime", "date": {"method": "before", "date1": "2024.03.01 00:00:00.000"}}}]})"
-                                 << 250 << 1 << false;
-    QTest::newRow("widened") << R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5, !3"}}]})"
-                             << 250 << 1 << true;
-    QTest::newRow("exclude set") << R"({"include": false, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}}]})"
-                                 << 250 << 0 << false;
+        << 250 << 1 << false;
+    QTest::newRow("widened")
+        << R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5, !3"}}]})" << 250 << 1
+        << true;
+    QTest::newRow("exclude set")
+        << R"({"include": false, "filters": [{"filter": {"valueId": "Priority", "numbers": "<5"}}]})" << 250 << 0
+        << false;
 }
 
 void tst_QueryBuilderValarch::limitFollowsTheCriteria()
@@ -209,7 +221,8 @@ void tst_QueryBuilderValarch::limitFollowsTheCriteria()
     AlarmSourceConfiguration configuration(&m_log);
     QVERIFY(configuration.parse(
         { QStringLiteral("<root>") }, QJsonDocument::fromJson(R"({"maxValarchValues": 250})").object()));
-    const QSharedPointer<QueryBuilder> builder = QueryBuilderFactory::create(Constants::ArchiveValarch, configuration, {});
+    const QSharedPointer<QueryBuilder> builder
+        = QueryBuilderFactory::create(Constants::ArchiveValarch, configuration, {});
     SourceAndFilter filter = parseFilter(rules);
     filter.getTimeRange().setType(TimeRange::Arbitrary);
     filter.getTimeRange().setStartTime(QDateTime(QDate(2024, 1, 10), QTime(8, 0)));
@@ -225,7 +238,8 @@ void tst_QueryBuilderValarch::limitFollowsTheCriteria()
 void tst_QueryBuilderValarch::textBeforeAnyPreparation()
 {
     const AlarmSourceConfiguration configuration(&m_log);
-    const QSharedPointer<QueryBuilder> builder = QueryBuilderFactory::create(Constants::ArchiveValarch, configuration, {});
+    const QSharedPointer<QueryBuilder> builder
+        = QueryBuilderFactory::create(Constants::ArchiveValarch, configuration, {});
     QCOMPARE(builder->getQueryText(), QString());
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList { "INTERNAL: no query prepared: " });
     QVERIFY(builder->getQueryProps().isEmpty());

@@ -199,8 +199,8 @@ QSharedPointer<AlarmSourceValarch> tst_AlarmSourceValarch::makeSource(const QStr
 SourceAndFilter tst_AlarmSourceValarch::makeFilter(const QStringList& systems, const QString& ruleSets)
 {
     QString error;
-    SourceAndFilter filter = FilterRuleContainer::createFromJson(WildcardConfig(&m_log),
-        QStringLiteral(R"({"matchCase": true, "filterRulesSets": [%1]})").arg(ruleSets), error);
+    SourceAndFilter filter = FilterRuleContainer::createFromJson(
+        WildcardConfig(&m_log), QStringLiteral(R"({"matchCase": true, "filterRulesSets": [%1]})").arg(ruleSets), error);
     [&] { QVERIFY2(error.isEmpty() && !filter.isNull(), qPrintable(error)); }();
     filter.setSourceMode(Constants::ArchiveValarch);
     filter.getTimeRange().setType(TimeRange::Arbitrary);
@@ -212,9 +212,8 @@ SourceAndFilter tst_AlarmSourceValarch::makeFilter(const QStringList& systems, c
 
 void tst_AlarmSourceValarch::finish(const AlarmSourceValarch& source)
 {
-    const auto running = [&] {
-        return source.getState() == Constants::Prepare || source.getState() == Constants::Query;
-    };
+    const auto running
+        = [&] { return source.getState() == Constants::Prepare || source.getState() == Constants::Query; };
     QTRY_VERIFY_WITH_TIMEOUT((Manager::dispatch(0), !running()), 10000);
 }
 
@@ -230,9 +229,9 @@ void tst_AlarmSourceValarch::queryStates_data()
 
     QTest::newRow("answer") << QStringList { "System1" } << 0 << true << QStringList { "Completed" }
                             << int(Constants::QueryFinished) << QList<int> { 2, 5, 5, 7 } << 6;
-    QTest::newRow("answer with error: not connected") << QStringList { "System3" } << 0 << true
-                                                      << QStringList { "Failed" } << int(Constants::QueryFailed)
-                                                      << QList<int> { 2, 5, 8 } << 0;
+    QTest::newRow("answer with error: not connected")
+        << QStringList { "System3" } << 0 << true << QStringList { "Failed" } << int(Constants::QueryFailed)
+        << QList<int> { 2, 5, 8 } << 0;
     QTest::newRow("one answers, one fails: finished")
         << QStringList { "System1", "System3" } << 0 << true << QStringList { "Completed", "Failed" }
         << int(Constants::QueryFinished) << QList<int> { 2, 5, 5, 5, 7 } << 6;
@@ -356,7 +355,8 @@ void tst_AlarmSourceValarch::answersOfAnEarlierFilterDropped()
     QCOMPARE(stateText(source->getSysQueryState(QStringLiteral("System1"))), QStringLiteral("NotStarted"));
     QCOMPARE(int(source->getState()), int(Constants::QueryFinished));
     // Let the stale answer arrive for sure: it is dropped at the hot link or at the slot.
-    QTRY_VERIFY((Manager::dispatch(0), !m_log.textsOfSeverity(MsgLoggerEnums::Info).filter(QStringLiteral("queryId")).isEmpty()));
+    QTRY_VERIFY((Manager::dispatch(0),
+        !m_log.textsOfSeverity(MsgLoggerEnums::Info).filter(QStringLiteral("queryId")).isEmpty()));
     QCOMPARE(m_target->batches.size(), 1);
 }
 
@@ -371,13 +371,13 @@ void tst_AlarmSourceValarch::lateProperties_data()
     QTest::addColumn<int>("appended");
 
     const QStringList both { "System1", "System2" };
-    QTest::newRow("the plug-in delivers") << both << "plug-in" << QStringList { "Completed", "Completed" }
-                                         << int(Constants::QueryFinished) << 12;
-    QTest::newRow("never delivered: time-out") << both << "none" << QStringList { "Failed", "Failed" }
-                                              << int(Constants::QueryFailed) << 0;
+    QTest::newRow("the plug-in delivers")
+        << both << "plug-in" << QStringList { "Completed", "Completed" } << int(Constants::QueryFinished) << 12;
+    QTest::newRow("never delivered: time-out")
+        << both << "none" << QStringList { "Failed", "Failed" } << int(Constants::QueryFailed) << 0;
     // The first system is finished in the middle of the list: the walk goes on with the second.
-    QTest::newRow("one list for both systems") << both << "System1,System2" << QStringList { "Completed", "Completed" }
-                                               << int(Constants::QueryFinished) << 12;
+    QTest::newRow("one list for both systems")
+        << both << "System1,System2" << QStringList { "Completed", "Completed" } << int(Constants::QueryFinished) << 12;
     // A system that this filter did not query gets no record that would keep the source running.
     QTest::newRow("identities of a system not queried")
         << QStringList { "System2" } << "System1,System2" << QStringList { "Completed" }
@@ -420,7 +420,8 @@ void tst_AlarmSourceValarch::lateProperties()
 
     // An excluded number needs filtering afterwards, after the late properties.
     source->applyFilter(makeFilter(systems,
-        QStringLiteral(R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<99, !3"}}]})")));
+        QStringLiteral(
+            R"({"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": "<99, !3"}}]})")));
     QVERIFY(source->isRequireDelayedPostFiltering());
     if (delivery == QLatin1String("plug-in") || delivery == QLatin1String("none")) {
         finish(*source);
