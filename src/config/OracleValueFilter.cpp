@@ -26,6 +26,11 @@ bool isConversionDone(QueryCriteriaData::ConversionResult result)
     return result == QueryCriteriaData::Converted || result == QueryCriteriaData::ConvertedNeedsPostFiltering;
 }
 
+bool isLikeWildcardOrEscape(QChar character)
+{
+    return character == QLatin1Char('%') || character == QLatin1Char('_') || character == QLatin1Char('\\');
+}
+
 QString sqlStringLiteral(QString text)
 {
     return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
@@ -286,46 +291,19 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMu
     if (field.isEmpty()) {
         return NotHandled;
     }
-    // The members are alternatives: one that no converter expresses would lose its alarms from the OR, so then the
-    // whole filter is left to the alarm source.
     QStringList parts;
-    bool needsPostFiltering = false;
-    for (const QSharedPointer<ValueFilterFixed>& member : multi->getFilters()) {
-        if (!member->isInclude()) {
-            continue;
-        }
-        const QSharedPointer<ValueFilter> inner = member->getFilter();
-        if (inner.isNull() || inner->isEmpty()) {
-            return NotHandled; // a member that passes every alarm
-        }
-        const QueryValueFilterChain<OracleValueFilter> chain = getSourceConfig().getOracleCriteriaPlugins(this);
-        bool expressed = false;
-        for (const QSharedPointer<OracleValueFilter>& converter : chain) {
-            converter->clearData();
-            const ConversionResult result = converter->processValueFilter(inner, include, warnings);
-            if (isConversionDone(result)) {
-                borrowBasicData(converter.data());
-                const QString part = converter->getQueryCriteria();
-                if (part.isEmpty()) {
-                    return NotHandled; // converted without a condition: the member restricts nothing
-                }
-                parts.append(part);
-                needsPostFiltering = needsPostFiltering || result == ConvertedNeedsPostFiltering;
-                expressed = true;
-            } else if (result == Skipped || result == NotConvertible) {
-                break;
-            }
-        }
-        if (!expressed) {
-            return NotHandled;
-        }
+    const ConversionResult result = QueryValueFilterChain<OracleValueFilter>::convertAlternatives(
+        *this, multi->getFilters(), include, warnings,
+        [this] { return getSourceConfig().getOracleCriteriaPlugins(this); }, parts);
+    if (result == NotHandled) {
+        return NotHandled;
     }
     if (parts.isEmpty()) {
         m_includeCriteria.append(QStringLiteral("(1 = 2)"));
     } else {
         m_includeCriteria.append(QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" OR "))));
     }
-    return needsPostFiltering ? ConvertedNeedsPostFiltering : Converted;
+    return result;
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValue(
@@ -388,7 +366,7 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOra
     bool startsWithWildcard = false;
     QString like;
     const auto appendLiteral = [&](QChar character) {
-        if (character == QLatin1Char('%') || character == QLatin1Char('_') || character == m_escape) {
+        if (isLikeWildcardOrEscape(character)) {
             like.append(m_escape);
             result.needsEscape = true;
         }
@@ -519,6 +497,19 @@ QString OracleValueFilter::newParameterName(const QString& namePart)
 {
     ++s_parameterCounter;
     return QStringLiteral(":Par_%1_%2").arg(namePart, QString::number(s_parameterCounter));
+}
+
+QString OracleValueFilter::escapeLikeLiteral(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar character : text) {
+        if (isLikeWildcardOrEscape(character)) {
+            escaped.append(m_escape);
+        }
+        escaped.append(character);
+    }
+    return escaped;
 }
 
 void OracleValueFilter::addQueryWarning(const QStringList& newWarnings, QStringList& warnings)

@@ -54,6 +54,12 @@ public:
     // text set, fails the query. Adds nothing here.
     virtual bool buildQueryItems(QString& error);
 
+    // ":Par_<namePart>_<n>", n counting up from 1 for the whole process.
+    static QString newParameterName(const QString& namePart);
+    // The text as a LIKE pattern that matches only itself: "%", "_" and "\" escaped with "\", for a LIKE clause
+    // with ESCAPE '\'.
+    static QString escapeLikeLiteral(const QString& text);
+
 protected:
     // Converts one filter by its kind; plug-in converters override it.
     virtual ConversionResult processValueFilter(
@@ -93,8 +99,6 @@ protected:
     // pattern as a quoted SQL literal. Adds the case-insensitive warning to the result once.
     const QString buildLikeClause(
         const QString& field, const QSharedPointer<ValueFilter>& filter, WildcardConversionResult& result) const;
-    // ":Par_<namePart>_<n>", n counting up from 1 for the whole process.
-    static QString newParameterName(const QString& namePart);
     // Appends the new warnings that the list does not hold yet.
     static void addQueryWarning(const QStringList& newWarnings, QStringList& warnings);
 

@@ -2,9 +2,11 @@
 
 #include "QueryCriteriaData.h"
 #include "ValueFilter.h"
+#include "ValueFilterFixed.h"
 
 #include <QList>
 #include <QSharedPointer>
+#include <QStringList>
 
 // The converters of one query kind in the order in which a value filter is offered to them: those of the
 // configured plug-ins, from the last configured to the first, then the built-in converter. Owns the converters.
@@ -60,6 +62,53 @@ public:
             }
         });
         return decidedBy.isNull() ? QueryCriteriaData::NotHandled : result;
+    }
+
+    // The include members of a fixed-multi filter converted by self, a converter of this kind, as alternatives: each
+    // member's inner filter is offered to every converter of a fresh chain from makeChain(), and what they express
+    // becomes the member's parts, appended to parts (self takes over their fields, items and binds). The members are
+    // OR-ed, so a member that nothing expresses, or that restricts nothing, would lose its alarms or pass every
+    // alarm: then NotHandled, and the whole filter is left to the alarm source. ConvertedNeedsPostFiltering when a
+    // member's condition selects more than it passes, else Converted (also with no include member).
+    template <class MakeChain>
+    static QueryCriteriaData::ConversionResult convertAlternatives(T& self,
+        const QList<QSharedPointer<ValueFilterFixed>>& members, bool include, QStringList& warnings,
+        MakeChain makeChain, QStringList& parts)
+    {
+        bool widened = false;
+        for (const QSharedPointer<ValueFilterFixed>& member : members) {
+            if (!member->isInclude()) {
+                continue;
+            }
+            const QSharedPointer<ValueFilter>& inner = member->getFilter();
+            if (inner.isNull() || inner->isEmpty()) {
+                return QueryCriteriaData::NotHandled;
+            }
+            const QueryValueFilterChain<T> chain = makeChain();
+            bool expressed = false;
+            for (const QSharedPointer<T>& converter : chain) {
+                converter->clearData();
+                const QueryCriteriaData::ConversionResult result
+                    = converter->processValueFilter(inner, include, warnings);
+                if (result == QueryCriteriaData::Converted
+                    || result == QueryCriteriaData::ConvertedNeedsPostFiltering) {
+                    self.borrowBasicData(converter.data());
+                    const QString part = converter->getQueryCriteria();
+                    if (part.isEmpty()) {
+                        return QueryCriteriaData::NotHandled;
+                    }
+                    parts.append(part);
+                    widened = widened || result == QueryCriteriaData::ConvertedNeedsPostFiltering;
+                    expressed = true;
+                } else if (result == QueryCriteriaData::Skipped || result == QueryCriteriaData::NotConvertible) {
+                    break;
+                }
+            }
+            if (!expressed) {
+                return QueryCriteriaData::NotHandled;
+            }
+        }
+        return widened ? QueryCriteriaData::ConvertedNeedsPostFiltering : QueryCriteriaData::Converted;
     }
 
     // Offers a value filter to first (a member of this chain) and, while the answer is NotHandled, to the members

@@ -216,35 +216,11 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterFixedM
         return NotHandled;
     }
     QStringList parts;
-    bool widened = false;
-    for (const QSharedPointer<ValueFilterFixed>& member : multi->getFilters()) {
-        if (!member->isInclude()) {
-            continue;
-        }
-        const QSharedPointer<ValueFilter>& inner = member->getFilter();
-        bool memberConverted = false;
-        if (!inner.isNull()) {
-            const QueryValueFilterChain<ValarchValueFilter> chain = getSourceConfig().getValarchCriteriaPlugins(this);
-            for (const QSharedPointer<ValarchValueFilter>& converter : chain) {
-                converter->clearData();
-                const ConversionResult result = converter->processValueFilter(inner, include, warnings);
-                if (result == Converted || result == ConvertedNeedsPostFiltering) {
-                    borrowBasicData(converter.data());
-                    const QString part = converter->getQueryCriteria();
-                    if (!part.isEmpty()) {
-                        parts.append(part);
-                        memberConverted = true;
-                    }
-                    widened = widened || result == ConvertedNeedsPostFiltering;
-                } else if (result == Skipped || result == NotConvertible) {
-                    break;
-                }
-            }
-        }
-        // The members are OR-ed: without this one the condition would drop the alarms it passes.
-        if (!memberConverted) {
-            return NotConvertible;
-        }
+    const ConversionResult result = QueryValueFilterChain<ValarchValueFilter>::convertAlternatives(
+        *this, multi->getFilters(), include, warnings,
+        [this] { return getSourceConfig().getValarchCriteriaPlugins(this); }, parts);
+    if (result == NotHandled) {
+        return NotHandled;
     }
     if (parts.isEmpty()) {
         // No include member: nothing passes.
@@ -252,7 +228,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterFixedM
     } else {
         m_includeCriteria.append(QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" OR "))));
     }
-    return widened ? ConvertedNeedsPostFiltering : Converted;
+    return result;
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingleValue(

@@ -18,7 +18,8 @@ class ValueFilterSingleValue;
 // The built-in converter writes string patterns (match-case only), number rules, single values and groups of fixed
 // filters as conditions of the alert query language; it has no date condition. Text values are written between
 // double quotes; the language has no escape for a double quote, so a value holding one is left to filtering
-// afterwards (NotConvertible). A group of fixed filters enters only when every include member converted.
+// afterwards (NotConvertible). A group of fixed filters enters only when every include member converted; otherwise
+// the whole group is left to the alarm source (NotHandled), as in the Oracle converter.
 //
 // Threads: the thread that prepares the query (the UI thread); nothing is locked.
 class ALARMMODELS_EXPORT ValarchValueFilter : public ValarchCriteriaData

@@ -1,6 +1,15 @@
 #include "QueryBuilderValarch.h"
 
 #include "AlarmInstance.h"
+#include "AlertQueryText.h"
+#include "SourceAndFilter.h"
+#include "ValarchCriteriaBuilder.h"
+
+namespace {
+
+const char* const TimeFormat = "yyyy.MM.dd HH:mm:ss.zzz";
+
+} // namespace
 
 QueryBuilderValarch::QueryBuilderValarch(
     const AlarmSourceConfiguration& configuration, const QMap<QString, QStringList>& queryFilterParams)
@@ -15,16 +24,153 @@ QueryBuilder* QueryBuilderValarch::clone() const
     return new QueryBuilderValarch(*this, m_queryFilterParams);
 }
 
+void QueryBuilderValarch::buildQueryProperties()
+{
+    if (!m_queryProps.isEmpty()) {
+        return;
+    }
+    for (const AlarmProp& prop : AlarmProp::getAll()) {
+        if (!prop.isHideForValarch() && !prop.getAttrName().isEmpty()) {
+            m_queryProps.append(prop);
+        }
+    }
+}
+
 bool QueryBuilderValarch::prepareQuery(const SourceAndFilter& filter, const QString& systemName, QStringList& warnings)
 {
-    Q_UNUSED(filter)
-    Q_UNUSED(systemName)
-    Q_UNUSED(warnings)
-    return false;
+    buildQueryProperties();
+    ValarchCriteriaBuilder criteria(*this, m_queryProps);
+    addFilterToQuery(filter, criteria, warnings);
+    m_convertedFilterCount = criteria.getConvertedFilterCount();
+    m_requireDelayedPostFiltering = criteria.isRequireDelayedPostFiltering();
+    QString error;
+    if (!buildQueryText(filter, criteria, systemName, error)) {
+        // No query at all rather than one that a value has changed.
+        MSG_WARNING(this) << "no alert query for system " << systemName << ": " << error;
+        warnings.append(error);
+        return false;
+    }
+    return true;
+}
+
+void QueryBuilderValarch::addFilterToQuery(
+    const SourceAndFilter& filter, ValarchCriteriaBuilder& criteria, QStringList& warnings)
+{
+    QStringList localWarnings;
+    if (criteria.buildFilterRules(filter, localWarnings)) {
+        const bool whole = criteria.isFilterComplete() && !criteria.isRequireDelayedPostFiltering();
+        m_postFilterLimit = whole ? 0 : int(getMaxValarchValues());
+        warnings.append(localWarnings);
+    }
+}
+
+bool QueryBuilderValarch::buildQueryText(
+    const SourceAndFilter& filter, const ValarchCriteriaBuilder& criteria, const QString& systemName, QString& error)
+{
+    m_queryText.clear();
+    QString from;
+    QString where;
+    if (!getFromClause(from, error) || !getWhereClause(filter, criteria, where, error)) {
+        return false;
+    }
+    QStringList attributes;
+    for (const AlarmProp& prop : qAsConst(m_queryProps)) {
+        attributes.append(prop.getAttrName());
+    }
+    QString text = QStringLiteral("SELECT ALERT '") + attributes.join(QStringLiteral("', '")) + QStringLiteral("' ")
+        + from + QLatin1Char(' ');
+    if (!systemName.isEmpty()) {
+        QString remote;
+        if (!AlertQueryText::quotedName(systemName, remote)) {
+            error = QStringLiteral("the system name %1 holds a single quote").arg(systemName);
+            return false;
+        }
+        text += QStringLiteral(" REMOTE ") + remote;
+    }
+    text += where;
+
+    const TimeRange& range = filter.getTimeRange();
+    QDateTime start = range.getStartTime();
+    QDateTime end = range.getEndTime();
+    if (range.getTimeSpec() == Qt::UTC) {
+        start = start.toLocalTime();
+        end = end.toLocalTime();
+    }
+    text += QStringLiteral(" TIMERANGE(\"") + start.toString(QLatin1String(TimeFormat)) + QStringLiteral("\", \"")
+        + end.toString(QLatin1String(TimeFormat)) + QStringLiteral("\", 1, 0)  ORDER BY 0");
+    if (m_postFilterLimit == 0) {
+        text += QStringLiteral(" FIRST ") + QString::number(getMaxValarchValues());
+    }
+    m_queryText = text;
+    MSG_DEBUG(this) << "Resulting query is: " << m_queryText;
+    return true;
+}
+
+bool QueryBuilderValarch::getFromClause(QString& clause, QString& error) const
+{
+    const QString text = getQueryFilter(onlineFrom());
+    if (text.isEmpty()) {
+        clause = QStringLiteral("FROM '*'");
+    } else if (!AlertQueryText::fillTemplate(text, getQueryFilterParams(onlineFrom()), clause, error)) {
+        return false;
+    }
+    MSG_DEBUG(this) << "FROM clause: " << clause;
+    return true;
+}
+
+bool QueryBuilderValarch::makePermanentFilter(QString& filter, QString& error) const
+{
+    filter.clear();
+    const QString text = getQueryFilter(onlineWhere());
+    return text.isEmpty() || AlertQueryText::fillTemplate(text, getQueryFilterParams(onlineWhere()), filter, error);
+}
+
+bool QueryBuilderValarch::getWhereClause(
+    const SourceAndFilter& filter, const ValarchCriteriaBuilder& criteria, QString& clause, QString& error) const
+{
+    clause.clear();
+    QString permanent;
+    if (!makePermanentFilter(permanent, error)) {
+        return false;
+    }
+    if (!permanent.isEmpty()) {
+        clause = QStringLiteral(" WHERE (%1)").arg(permanent);
+    }
+    const QStringList dpNames = filter.getDpNames();
+    if (!dpNames.isEmpty()) {
+        QStringList quoted;
+        for (const QString& name : dpNames) {
+            QString item;
+            if (!AlertQueryText::quotedString(name, item)) {
+                error = QStringLiteral("the data point name %1 holds a double quote").arg(name);
+                return false;
+            }
+            quoted.append(item);
+        }
+        clause += clause.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        clause += QStringLiteral(" (_DP IN (") + quoted.join(QLatin1Char(',')) + QStringLiteral(")) ");
+    }
+    const QString criteriaText = buildCriteriaText(criteria.getIncludeCriteria(), criteria.getExcludeCriteria());
+    if (!criteriaText.isEmpty()) {
+        clause += (clause.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + criteriaText;
+    }
+    MSG_DEBUG(this) << "WHERE clause: " << clause;
+    return true;
+}
+
+QString QueryBuilderValarch::buildCriteriaText(const QStringList& includeCriteria, const QStringList&) const
+{
+    if (includeCriteria.isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral(" (") + includeCriteria.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 QString QueryBuilderValarch::getQueryText() const
 {
+    if (m_queryText.isEmpty() || m_queryProps.isEmpty()) {
+        MSG_CRITICAL(this) << "INTERNAL: no query prepared: " << getError();
+    }
     return m_queryText;
 }
 
@@ -43,9 +189,4 @@ bool QueryBuilderValarch::finalizeAlarm(const QSharedPointer<AlarmInstance>& ala
 {
     Q_UNUSED(alarm)
     return refuseFinalizeAlarm();
-}
-
-void QueryBuilderValarch::buildQueryProperties()
-{
-    m_queryProps.clear();
 }

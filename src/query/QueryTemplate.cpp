@@ -1,23 +1,35 @@
 #include "QueryTemplate.h"
 
-#include <QMap>
 #include <QVector>
+
+#include <algorithm>
 
 namespace {
 
 struct Placeholder
 {
-    int position;
+    int position; // of "%"
     int length;
     int number;
+    QChar quote; // the quote of the template part it stands in; null when bare
 };
 
-// The placeholders of text in order: "%", an optional "L", one or two digits.
+// The placeholders of text in order: "%", an optional "L", one or two digits (1 to 99).
 QVector<Placeholder> findPlaceholders(const QString& text)
 {
     QVector<Placeholder> found;
+    QChar quote;
     for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('%')) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            if (quote.isNull()) {
+                quote = c;
+            } else if (quote == c) {
+                quote = QChar();
+            }
+            continue;
+        }
+        if (c != QLatin1Char('%')) {
             continue;
         }
         int digits = i + 1;
@@ -27,11 +39,16 @@ QVector<Placeholder> findPlaceholders(const QString& text)
         if (digits >= text.size() || !text.at(digits).isDigit()) {
             continue;
         }
+        int number = text.at(digits).digitValue();
         int end = digits + 1;
         if (end < text.size() && text.at(end).isDigit()) {
+            number = number * 10 + text.at(end).digitValue();
             ++end;
         }
-        found.append({ i, end - i, text.midRef(digits, end - digits).toInt() });
+        if (number < 1) {
+            continue;
+        }
+        found.append({ i, end - i, number, quote });
         i = end - 1;
     }
     return found;
@@ -39,34 +56,47 @@ QVector<Placeholder> findPlaceholders(const QString& text)
 
 } // namespace
 
-QString QueryTemplate::fill(const QString& queryTemplate, const QStringList& parameters)
+bool QueryTemplate::fill(
+    const QString& queryTemplate, const QStringList& parameters, const Writer& write, QString& filled, QString& error)
 {
     const QVector<Placeholder> placeholders = findPlaceholders(queryTemplate);
-    // Placeholder number -> parameter, lowest number first.
-    QMap<int, QString> byNumber;
+    QVector<int> numbers;
     for (const Placeholder& placeholder : placeholders) {
-        byNumber.insert(placeholder.number, QString());
+        numbers.append(placeholder.number);
     }
-    int next = 0;
-    for (auto entry = byNumber.begin(); entry != byNumber.end();) {
-        if (next < parameters.size()) {
-            entry.value() = parameters.at(next++);
-            ++entry;
-        } else {
-            entry = byNumber.erase(entry);
-        }
-    }
-    QString filled;
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+
+    QString result;
     int copied = 0;
     for (const Placeholder& placeholder : placeholders) {
-        const auto parameter = byNumber.constFind(placeholder.number);
-        if (parameter == byNumber.constEnd()) {
+        const int index = int(numbers.indexOf(placeholder.number));
+        if (index >= parameters.size()) {
             continue;
         }
-        filled += queryTemplate.midRef(copied, placeholder.position - copied);
-        filled += parameter.value();
+        QString written;
+        if (!write(parameters.at(index), placeholder.quote, written, error)) {
+            return false;
+        }
+        result += queryTemplate.midRef(copied, placeholder.position - copied);
+        result += written;
         copied = placeholder.position + placeholder.length;
     }
-    filled += queryTemplate.midRef(copied);
+    result += queryTemplate.midRef(copied);
+    filled = result;
+    return true;
+}
+
+QString QueryTemplate::fill(const QString& queryTemplate, const QStringList& parameters)
+{
+    QString filled;
+    QString error;
+    fill(
+        queryTemplate, parameters,
+        [](const QString& value, QChar, QString& written, QString&) {
+            written = value;
+            return true;
+        },
+        filled, error);
     return filled;
 }

@@ -3,6 +3,7 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmSourceConfiguration.h"
+#include "AlarmSourceValarch.h"
 #include "QueryBuilder.h"
 #include "QueryBuilderFactory.h"
 #include "TimeRange.h"
@@ -127,15 +128,16 @@ QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::getTestInstance(
 QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::createSource(Constants::SourceMode mode,
     const AlarmModelConfiguration& configuration, const QMap<QString, QStringList>& queryFilterParams)
 {
-    Q_UNUSED(queryFilterParams)
     const AlarmModelConfiguration* log = &configuration;
     switch (mode) {
     case Constants::None:
         MSG_CRITICAL(log) << "request to create alarm source of unexpected mode " << int(mode);
         return QSharedPointer<AbstractAlarmSource>();
+    case Constants::ArchiveValarch:
+        return QSharedPointer<AbstractAlarmSource>(
+            new AlarmSourceValarch(configuration.getSourceConfiguration(), queryFilterParams));
     case Constants::Online:
     case Constants::ArchiveOracle:
-    case Constants::ArchiveValarch:
         MSG_CRITICAL(log) << "alarm source of mode " << int(mode) << " is not available";
         return QSharedPointer<AbstractAlarmSource>();
     }

@@ -27,6 +27,10 @@ public:
     virtual QStringList getConnectedSystems() const = 0;
     // copy: the model makes its own deep copies; otherwise it takes the alarm objects themselves.
     virtual void updateAlarms(const AlarmMap& alarms, bool copy) = 0;
+    // The archive sources: the alarms only become new rows, without CAME/WENT partner analysis or removals.
+    virtual void updateAlarmsBypassAnalyze(const AlarmMap& alarms) = 0;
+    // Drops the alarms of the system; finalDisconnect: the source no longer serves the system at all.
+    virtual void removeSystem(const QString& system, bool finalDisconnect) = 0;
     virtual const AlarmModelConfiguration& getConfig() const = 0;
     // Whether a model of that configuration may be fed by the same source.
     virtual bool canShareSource(const AlarmModelConfiguration& configuration) const = 0;

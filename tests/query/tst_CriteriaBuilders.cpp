@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -160,6 +161,42 @@ QString filterDocument(const QString& sets)
     return QStringLiteral(R"({"matchCase": true, "filterRulesSets": [%1]})").arg(objects.join(QLatin1String(", ")));
 }
 
+// Bind names of the process-wide counter written relative to the last name issued before the test: ":Par_x_+1"
+// for the first new one. Binds as "name=value", in name order of the relative names.
+struct RelativeBinds
+{
+    RelativeBinds()
+    {
+        m_base = OracleValueFilter::newParameterName(QStringLiteral("x")).section(QLatin1Char('_'), -1).toInt();
+    }
+
+    QString text(QString sql) const
+    {
+        static const QRegularExpression name(QStringLiteral(":Par_([A-Za-z]+)_(\\d+)"));
+        QRegularExpressionMatch match;
+        int from = 0;
+        while ((match = name.match(sql, from)).hasMatch()) {
+            const QString relative
+                = QStringLiteral(":Par_%1_+%2").arg(match.captured(1)).arg(match.captured(2).toInt() - m_base);
+            sql.replace(match.capturedStart(), match.capturedLength(), relative);
+            from = match.capturedStart() + relative.size();
+        }
+        return sql;
+    }
+
+    QStringList binds(const QMap<QString, QVariant>& values) const
+    {
+        QStringList list;
+        for (auto bind = values.constBegin(); bind != values.constEnd(); ++bind) {
+            list.append(text(bind.key()) + QLatin1Char('=') + bind.value().toString());
+        }
+        list.sort();
+        return list;
+    }
+
+    int m_base = 0;
+};
+
 } // namespace
 
 // The rule-set walk of both criteria builders: which rule sets enter the criteria, the converted-filter count, the
@@ -180,6 +217,11 @@ private slots:
     void oraclePermanentFilter();
     void oracleConverterColumns();
     void oracleConverterFails();
+    void oracleTemplateFill_data();
+    void oracleTemplateFill();
+    void oracleRefusedParameter();
+    void elementNameCondition_data();
+    void elementNameCondition();
 
 private:
     SourceAndFilter parseFilter(const QString& text);
@@ -382,12 +424,15 @@ void tst_CriteriaBuilders::oraclePermanentFilter()
         { AlarmSourceConfiguration::oracleWhereElements(), { QStringLiteral("Sys%1") } },
         { AlarmSourceConfiguration::oracleWhereAlerts(), { QStringLiteral("50%2"), QStringLiteral("7") } },
     };
+    const RelativeBinds relative;
     ScriptedOracleBuilder builder(config, { QStringLiteral("s") });
     QStringList warnings;
     QVERIFY(builder.buildFilterRules(
         parseFilter(filterDocument(QStringLiteral("+converted;+notHandled"))), parameters, warnings));
     QCOMPARE(builder.getElementConditions(), QStringList { "(el.element_name LIKE 'Sys%1%')" });
-    QCOMPARE(builder.getIncludeCriteria(), QStringList { "(ah.text = '50%2' AND ah.prio = 7)" });
+    QCOMPARE(relative.text(builder.getIncludeCriteria().join(QLatin1Char('|'))),
+        QStringLiteral("(ah.text = '50%2' AND ah.prio = :Par_where_+1)"));
+    QCOMPARE(relative.binds(builder.getBindParams()), QStringList { ":Par_where_+1=7" });
     QVERIFY(builder.isFilterComplete() == false);
 
     // Without parameters the placeholders stay.
@@ -425,6 +470,116 @@ void tst_CriteriaBuilders::oracleConverterFails()
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList { "b cannot add its columns" });
     QCOMPARE(builder.getIncludeCriteria(), QStringList());
     QCOMPARE(warnings, QStringList());
+}
+
+// Caller parameters of the configured conditions never become SQL code: bare ones are bound, quoted ones escaped.
+void tst_CriteriaBuilders::oracleTemplateFill_data()
+{
+    QTest::addColumn<QString>("queryTemplate");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<bool>("filled");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("binds");
+
+    QTest::newRow("bare value bound") << "(ah.prio = %1)" << QStringList { "7" } << true << "(ah.prio = :Par_where_+1)"
+                                      << QStringList { ":Par_where_+1=7" };
+    QTest::newRow("bare condition bound as a value")
+        << "(ah.prio = %1)" << QStringList { "1) OR (1 = 1" } << true << "(ah.prio = :Par_where_+1)"
+        << QStringList { ":Par_where_+1=1) OR (1 = 1" };
+    QTest::newRow("quote in a literal doubled") << "(ah.text = '%1')" << QStringList { "x') OR ('a' = 'a" } << true
+                                                << "(ah.text = 'x'') OR (''a'' = ''a')" << QStringList();
+    QTest::newRow("literal after a doubled quote")
+        << "(ah.text = 'it''s %1')" << QStringList { "Bob's" } << true << "(ah.text = 'it''s Bob''s')" << QStringList();
+    QTest::newRow("double quote inside a literal kept")
+        << "(ah.text = '%1')" << QStringList { "say \"hi\"" } << true << "(ah.text = 'say \"hi\"')" << QStringList();
+    QTest::newRow("quoted name") << "(\"%1\" = 1)" << QStringList { "COL" } << true << "(\"COL\" = 1)" << QStringList();
+    QTest::newRow("double quote in a quoted name refused")
+        << "(\"%1\" = 1)" << QStringList { "a\" = 1 OR \"b" } << false << QString() << QStringList();
+    QTest::newRow("value holding a placeholder filled once")
+        << "(a = %1 AND b = '%2')" << QStringList { "%2", "z" } << true << "(a = :Par_where_+1 AND b = 'z')"
+        << QStringList { ":Par_where_+1=%2" };
+    QTest::newRow("repeated bare placeholder")
+        << "(a = %1 OR b = %1)" << QStringList { "x" } << true << "(a = :Par_where_+1 OR b = :Par_where_+2)"
+        << QStringList { ":Par_where_+1=x", ":Par_where_+2=x" };
+    QTest::newRow("missing parameter keeps placeholder")
+        << "(a = %1 AND b = %2)" << QStringList { "x" } << true << "(a = :Par_where_+1 AND b = %2)"
+        << QStringList { ":Par_where_+1=x" };
+    QTest::newRow("percent in a LIKE literal") << "(el.element_name LIKE '%1%')" << QStringList { "Sys_1" } << true
+                                               << "(el.element_name LIKE 'Sys_1%')" << QStringList();
+}
+
+void tst_CriteriaBuilders::oracleTemplateFill()
+{
+    QFETCH(QString, queryTemplate);
+    QFETCH(QStringList, parameters);
+    QFETCH(bool, filled);
+    QFETCH(QString, sql);
+    QFETCH(QStringList, binds);
+
+    const RelativeBinds relative;
+    QMap<QString, QVariant> bindValues;
+    QString text;
+    QString error;
+    QCOMPARE(OracleCriteriaBuilder::fillSqlTemplate(
+                 queryTemplate, parameters, QStringLiteral("where"), bindValues, text, error),
+        filled);
+    QCOMPARE(relative.text(text), sql);
+    QCOMPARE(relative.binds(bindValues), binds);
+    QCOMPARE(error.isEmpty(), filled);
+}
+
+// A parameter that cannot stand in its condition fails the build and leaves a condition that selects nothing, so a
+// query run all the same does not show what the condition should keep out.
+void tst_CriteriaBuilders::oracleRefusedParameter()
+{
+    AlarmSourceConfiguration config(&m_log);
+    parseConfig(config, R"json({"queryFilter": {"oracleWhereAlerts": "(\"%1\" = 1)"}})json");
+    ScriptedOracleBuilder builder(config, { QStringLiteral("s") });
+    QStringList warnings;
+    QVERIFY(!builder.buildFilterRules(SourceAndFilter(&m_log),
+        { { AlarmSourceConfiguration::oracleWhereAlerts(), { QStringLiteral("x\" = 1 OR \"y") } } }, warnings));
+    QCOMPARE(builder.getIncludeCriteria(), QStringList { "(1 = 0)" });
+    QCOMPARE(builder.getBindParams(), (QMap<QString, QVariant>()));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical).size(), 1);
+}
+
+// System and data point names are bound as patterns that match only themselves.
+void tst_CriteriaBuilders::elementNameCondition_data()
+{
+    QTest::addColumn<QStringList>("systems"); // "system" or "system:dp1,dp2"
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QStringList>("binds");
+
+    const QString term = QStringLiteral("(el.element_name like :Par_element_+%1 ESCAPE '\\')");
+    QTest::newRow("no system") << QStringList() << QString() << QStringList();
+    QTest::newRow("systems in name order")
+        << QStringList { "System2", "System1" } << QStringLiteral(" AND (%1 OR %2)").arg(term.arg(1), term.arg(2))
+        << QStringList { ":Par_element_+1=System1:%", ":Par_element_+2=System2:%" };
+    QTest::newRow("data points") << QStringList { "System1:pump1,pump_2" }
+                                 << QStringLiteral(" AND (%1 OR %2)").arg(term.arg(1), term.arg(2))
+                                 << QStringList { ":Par_element_+1=System1:pump1.%",
+                                        ":Par_element_+2=System1:pump\\_2.%" };
+    QTest::newRow("wildcards, escape and quote stand for themselves")
+        << QStringList { "Sys'1:a%b\\c" } << QStringLiteral(" AND (%1)").arg(term.arg(1))
+        << QStringList { ":Par_element_+1=Sys'1:a\\%b\\\\c.%" };
+}
+
+void tst_CriteriaBuilders::elementNameCondition()
+{
+    QFETCH(QStringList, systems);
+    QFETCH(QString, condition);
+    QFETCH(QStringList, binds);
+
+    QMap<QString, QStringList> systemDps;
+    for (const QString& entry : systems) {
+        systemDps.insert(entry.section(QLatin1Char(':'), 0, 0),
+            entry.contains(QLatin1Char(':')) ? entry.section(QLatin1Char(':'), 1).split(QLatin1Char(','))
+                                             : QStringList());
+    }
+    const RelativeBinds relative;
+    QMap<QString, QVariant> bindValues;
+    QCOMPARE(relative.text(OracleCriteriaBuilder::buildElementNameCondition(systemDps, bindValues)), condition);
+    QCOMPARE(relative.binds(bindValues), binds);
 }
 
 QTEST_MAIN(tst_CriteriaBuilders)

@@ -241,13 +241,24 @@ void tst_ValarchValueFilter::conversion_data()
             {"fixedFilter": {"kind": "info", "include": false, "filter": {"valueId": "Priority", "numbers": "<30"}}}]})")
         << true << int(QueryCriteriaData::Converted) << QStringList { QStringLiteral("(_SYS = \"\"\")") }
         << QStringList();
-    // The members are OR-ed: one that cannot be converted leaves the whole group to filtering afterwards.
-    QTest::newRow("fixed multi: member not converted")
+    // The members are OR-ed: one that cannot be expressed, or that restricts nothing, leaves the whole group to the
+    // alarm source, as the Oracle converter does.
+    QTest::newRow("fixed multi: member not handled")
         << QStringLiteral(R"({"fixedMultiFilter": [
             {"fixedFilter": {"kind": "alert", "filter": {"valueId": "Priority", "numbers": ">59"}}},
             {"fixedFilter": {"kind": "named", "filter": {"valueId": "Priority", "textRules": [{"method": "exact", "text": "x"}]}}}]})")
-        << true << int(QueryCriteriaData::NotConvertible) << QStringList()
+        << true << int(QueryCriteriaData::NotHandled) << QStringList()
         << QStringList { "unexpected value filter type for query: textRules" };
+    QTest::newRow("fixed multi: member not convertible")
+        << QStringLiteral(R"({"fixedMultiFilter": [
+            {"fixedFilter": {"kind": "alert", "filter": {"valueId": "Priority", "numbers": ">59"}}},
+            {"fixedFilter": {"kind": "quoted", "filter": {"valueId": "Priority", "singleValue": {"QString": "say \"hi\""}}}}]})")
+        << true << int(QueryCriteriaData::NotHandled) << QStringList() << QStringList();
+    QTest::newRow("fixed multi: member without condition")
+        << QStringLiteral(R"({"fixedMultiFilter": [
+            {"fixedFilter": {"kind": "alert", "filter": {"valueId": "Priority", "numbers": ">59"}}},
+            {"fixedFilter": {"kind": "not three", "filter": {"valueId": "Priority", "numbers": "!3"}}}]})")
+        << true << int(QueryCriteriaData::NotHandled) << QStringList() << QStringList();
     QTest::newRow("fixed multi: member widened")
         << QStringLiteral(R"({"fixedMultiFilter": [
             {"fixedFilter": {"kind": "alert", "filter": {"valueId": "Priority", "numbers": ">59, !70"}}}]})")

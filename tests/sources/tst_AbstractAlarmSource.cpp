@@ -51,6 +51,14 @@ public:
     {
         record(QStringLiteral("alarms %1 %2").arg(alarms.size()).arg(copy ? "copy" : "own"));
     }
+    void updateAlarmsBypassAnalyze(const AlarmMap& alarms) override
+    {
+        record(QStringLiteral("appended %1").arg(alarms.size()));
+    }
+    void removeSystem(const QString& system, bool finalDisconnect) override
+    {
+        record(QStringLiteral("remove %1 %2").arg(system).arg(finalDisconnect));
+    }
     const AlarmModelConfiguration& getConfig() const override { return m_configuration; }
     bool canShareSource(const AlarmModelConfiguration& configuration) const override
     {

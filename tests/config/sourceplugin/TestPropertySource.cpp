@@ -26,6 +26,10 @@ bool TestPropertySource::queryExtendedProperties(Constants::SourceMode mode, con
         }
         return false;
     }
+    // Lets a test deliver the late answer itself, or never.
+    if (qEnvironmentVariableIsSet("ALARMSCREEN_TEST_HOLD_LATE_PROPERTIES")) {
+        return true;
+    }
     const QList<AlarmIdent> ids = in.keys();
     QMetaObject::invokeMethod(
         this,
