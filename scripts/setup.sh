@@ -6,7 +6,7 @@ set -euo pipefail
 
 # tzdata: the time-range tests step through daylight-saving changes of named time zones.
 PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite tzdata
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev lld)
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

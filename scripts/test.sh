@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Sets up, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test; then, when clang with its
-# libFuzzer runtime is there, builds only the fuzz targets with clang and runs each for a few seconds.
-# The CMake build can serve both from one clang build (-DCMAKE_CXX_COMPILER=clang++), but three tests still depend on
-# g++ (function names in log lines, an out-of-range enum that clang's UBSan rejects), so the tests use g++ for now.
+# Sets up, builds once with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test. With clang (and its
+# libFuzzer runtime) the same build also makes the fuzz targets, which CTest runs for a few seconds each; with g++
+# alone the fuzz targets are left out. Extra arguments go to ctest.
+# The build is tuned for time: line tables only as debug information (enough for the sanitizers' stack traces), lld
+# as the linker where it is there, no benchmarks (they are not run here), and no ccache under CI, whose every run
+# starts from a clean clone.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${ALARMSCREEN_TEST_BUILD_DIR:-$top/build-test}"
-options=(-DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON)
-if command -v ccache > /dev/null; then
+options=(-DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON -DALARMSCREEN_BENCH=OFF)
+if command -v clang++ > /dev/null; then
+    options+=(-DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only")
+else
+    options+=("-DCMAKE_CXX_FLAGS_DEBUG=-g1")
+fi
+if command -v ld.lld > /dev/null; then
+    for kind in EXE SHARED MODULE; do
+        options+=("-DCMAKE_${kind}_LINKER_FLAGS=-fuse-ld=lld")
+    done
+fi
+if [ "${CI:-}" != "true" ] && command -v ccache > /dev/null; then
     options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-"$top/scripts/setup.sh" "$build_dir" "${options[@]}" -DALARMSCREEN_FUZZ=OFF
+"$top/scripts/setup.sh" "$build_dir" "${options[@]}"
 export QT_QPA_PLATFORM=offscreen
 (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" "$@")
-
-if command -v clang++ > /dev/null; then
-    fuzz_dir="$build_dir/fuzz"
-    cmake -S "$top" -B "$fuzz_dir" -G Ninja "${options[@]}" -DCMAKE_CXX_COMPILER=clang++ -DALARMSCREEN_BENCH=OFF
-    cmake --build "$fuzz_dir" --parallel "$(nproc)" --target fuzz_targets
-    (cd "$fuzz_dir" && ctest --output-on-failure --parallel "$(nproc)" -L fuzz)
-fi

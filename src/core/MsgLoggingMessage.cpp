@@ -2,6 +2,7 @@
 
 #include "MsgLoggingProducer.h"
 
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <cstdio>
@@ -63,18 +64,23 @@ QString MsgLoggingMessage::functionPrefix(MsgLoggerEnums::LogFunctionDetails det
     return QString();
 }
 
-// The compiler's signature reads "[static|virtual] <return type> <qualified name>(<parameters>)[ const][ [with ...]]";
+// The compiler's signature reads "[static|virtual] <return type> <qualified name>(<parameters>)[ const][ [...]]";
 // the qualified name ends where the parameter list opens and starts after the last blank outside brackets.
+// The template arguments g++ appends read " [with T = ...]", clang's " [T = ...]"; both may hold parentheses.
 QString MsgLoggingMessage::shortFunctionName(const char* prettyFunction)
 {
     QString text = QString::fromLatin1(prettyFunction);
-    const int with = text.indexOf(QLatin1String(" [with "));
-    if (with >= 0)
-        text.truncate(with);
-    // A lambda is named after the function that holds it.
-    const int lambda = text.indexOf(QLatin1String("::<lambda("));
-    if (lambda >= 0)
-        text.truncate(lambda);
+    static const QRegularExpression templateArguments(QStringLiteral(R"( \[(with )?\w+ = )"));
+    const int arguments = text.indexOf(templateArguments);
+    if (arguments >= 0)
+        text.truncate(arguments);
+    // A lambda is named after the function that holds it: "f(int)::<lambda(double)>" from g++,
+    // "f(int)::(anonymous class)::operator()(double)" from clang.
+    for (const QLatin1String lambdaMark : { QLatin1String("::<lambda("), QLatin1String("::(anonymous class)::") }) {
+        const int lambda = text.indexOf(lambdaMark);
+        if (lambda >= 0)
+            text.truncate(lambda);
+    }
     const int close = text.lastIndexOf(QLatin1Char(')'));
     if (close < 0)
         return text;

@@ -29,8 +29,8 @@ void tst_Constants::valueSourceName_data()
     QTest::newRow("partner") << 1 << "partner";
     QTest::newRow("came") << 2 << "came";
     QTest::newRow("went") << 3 << "went";
-    QTest::newRow("past the end") << 4 << "unknown 4";
-    QTest::newRow("negative") << -1 << "unknown -1";
+    // No row past "went": the enumeration holds only 0 to 3, so a 4 or -1 cast to it is undefined behaviour.
+    // The name of an unnamed value is checked with ColumnVisibility, whose range holds 5.
 }
 
 void tst_Constants::valueSourceName()
@@ -70,8 +70,10 @@ void tst_Constants::columnVisibilityName()
     QFETCH(QString, name);
     const auto visibility = static_cast<Constants::ColumnVisibility>(value);
     QCOMPARE(Constants::getColumnVisibilityName(visibility), name);
-    if (value <= Constants::VisibleOldMeta)
-        QCOMPARE(int(Constants::getColumnVisibilityNameRules().value(name, Constants::ColumnVisibility(-1))), value);
+    if (value <= Constants::VisibleOldMeta) {
+        QVERIFY(Constants::getColumnVisibilityNameRules().contains(name));
+        QCOMPARE(int(Constants::getColumnVisibilityNameRules().value(name)), value);
+    }
 }
 
 void tst_Constants::orderedColumnVisibilityNames()

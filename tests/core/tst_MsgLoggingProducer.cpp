@@ -27,7 +27,13 @@ public:
         : MsgLoggingProducer(parent)
     {
     }
-    void write(MsgLoggerEnums::LogSeverity severity, const QString& text) const { MSG_LOG(this, severity) << text; }
+    void write(MsgLoggerEnums::LogSeverity severity, const QString& text) const
+    {
+        signature = Q_FUNC_INFO;
+        MSG_LOG(this, severity) << text;
+    }
+    // The compiler's own text for write(), which the long function name must repeat unchanged.
+    static inline const char* signature = nullptr;
 };
 
 // Redirects the process's standard output and error into files while it lives.
@@ -198,9 +204,9 @@ void tst_MsgLoggingProducer::consoleLine_data()
     QTest::newRow("time and short name") << true << MsgLoggerEnums::ShortFuncName
                                          << "^" + time + "LogSite::write: hello\n$";
     QTest::newRow("short name") << false << MsgLoggerEnums::ShortFuncName << "^LogSite::write: hello\n$";
-    QTest::newRow("long name")
-        << false << MsgLoggerEnums::LongFuncName
-        << R"(^void LogSite::write\(MsgLoggerEnums::LogSeverity, const QString&\) const: hello\n$)";
+    // The compilers spell the signature differently ("const QString&" or "const QString &"): SIGNATURE stands for
+    // the one this test was compiled with.
+    QTest::newRow("long name") << false << MsgLoggerEnums::LongFuncName << "^SIGNATURE: hello\n$";
     QTest::newRow("time only") << true << MsgLoggerEnums::NoFuncName << "^" + time + "hello\n$";
 }
 
@@ -217,6 +223,12 @@ void tst_MsgLoggingProducer::consoleLine()
     ConsoleCapture capture;
     site.write(MsgLoggerEnums::Critical, "hello");
     capture.finish();
+    const QString signature = QString::fromLatin1(LogSite::signature);
+    QVERIFY2(QRegularExpression(R"(^void LogSite::write\(MsgLoggerEnums::LogSeverity, const QString ?&\) const$)")
+                 .match(signature)
+                 .hasMatch(),
+        qPrintable(signature));
+    pattern.replace("SIGNATURE", QRegularExpression::escape(signature));
     QVERIFY2(QRegularExpression(pattern).match(capture.err).hasMatch(), qPrintable(capture.err));
     // The buffer keeps the same text, without the time stamp.
     const QString stored = owner.getLogBuffer()->index(0, 2).data().toString();
@@ -244,10 +256,20 @@ void tst_MsgLoggingProducer::shortFunctionName_data()
                                << "converter::anyVariableToVariant";
     QTest::newRow("template class") << "T B<T>::get() [with T = int]"
                                     << "B<T>::get";
+    QTest::newRow("template class, clang") << "T B<int>::get() [T = int]"
+                                           << "B<int>::get";
+    QTest::newRow("template arguments with parentheses")
+        << "bool J::write(T*, const QMap<QString, M<P> >&) [with T = X; P = bool (X::*)(const QString&)]"
+        << "J::write";
+    QTest::newRow("template arguments with parentheses, clang")
+        << "bool J::write(T *, const QMap<QString, M<P>> &) [T = X, P = bool (X::*)(const QString &)]"
+        << "J::write";
     QTest::newRow("lambda") << "A::f(int)::<lambda(double)>"
                             << "A::f";
     QTest::newRow("mutable lambda") << "void A::f(int)::<lambda()> mutable"
                                     << "A::f";
+    QTest::newRow("lambda, clang") << "auto A::f(int)::(anonymous class)::operator()(double) const"
+                                   << "A::f";
     QTest::newRow("call operator") << "void A::operator()(int)"
                                    << "A::operator()";
     QTest::newRow("less operator") << "bool A::operator<(const A&) const"
