@@ -2,13 +2,14 @@
 # Sets up, builds once with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test. With clang (and its
 # libFuzzer runtime) the same build also makes the fuzz targets, which CTest runs for a few seconds each; with g++
 # alone the fuzz targets are left out. Extra arguments go to ctest.
-# The build is tuned for time: line tables only as debug information (enough for the sanitizers' stack traces), lld
-# as the linker where it is there, no benchmarks (they are not run here), and no ccache under CI, whose every run
-# starts from a clean clone.
+# The build is tuned for time: unity builds (16 sources a unit: names private to a source must be unique within its
+# folder), line tables only as debug information (enough for the sanitizers' stack traces), lld as the linker where
+# it is there, no benchmarks (they are not run here), and no ccache under CI, whose every run starts from a clean clone.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${ALARMSCREEN_TEST_BUILD_DIR:-$top/build-test}"
-options=(-DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON -DALARMSCREEN_BENCH=OFF)
+options=(-DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON -DALARMSCREEN_BENCH=OFF
+    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 if command -v clang++ > /dev/null; then
     options+=(-DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only")
 else

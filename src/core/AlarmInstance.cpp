@@ -16,7 +16,7 @@ void registerAlarmMap()
 }
 Q_CONSTRUCTOR_FUNCTION(registerAlarmMap)
 
-QString identifierText(const DpIdentifier& dpId)
+QString dpIdentifierText(const DpIdentifier& dpId)
 {
     CharString text;
     dpId.convertToString(text);
@@ -265,11 +265,11 @@ bool AlarmInstance::isHiddenPartOfPair() const
 bool AlarmInstance::setDpId(const DpIdentifier& dpId)
 {
     if (dpId.isNull()) {
-        MSG_CRITICAL(this) << "Attempt to set NULL dpId " << identifierText(dpId);
+        MSG_CRITICAL(this) << "Attempt to set NULL dpId " << dpIdentifierText(dpId);
         return false;
     }
     if (m_ident.isValid()) {
-        MSG_CRITICAL(this) << "Attempt to set dpId " << identifierText(dpId) << " for already valid AlarmId "
+        MSG_CRITICAL(this) << "Attempt to set dpId " << dpIdentifierText(dpId) << " for already valid AlarmId "
                            << m_ident.toString();
         return false;
     }

@@ -6,7 +6,7 @@
 namespace {
 
 // Indexed by DateComparisonMethod; Undefined has no name.
-const char* const methodNames[] = { "", "before", "after", "between" };
+const char* const dateMethodNames[] = { "", "before", "after", "between" };
 
 } // namespace
 
@@ -175,7 +175,7 @@ bool ValueFilterDate::parseMethod(const QStringList& path, const QJsonValue& val
         return false;
     }
     for (int method = Before; method <= Between; ++method) {
-        if (name.compare(QLatin1String(methodNames[method]), Qt::CaseInsensitive) == 0) {
+        if (name.compare(QLatin1String(dateMethodNames[method]), Qt::CaseInsensitive) == 0) {
             setComparisonMethod(method);
             return true;
         }
@@ -199,6 +199,7 @@ bool ValueFilterDate::writeSecondDate(const QStringList& path, const QString& ke
 bool ValueFilterDate::writeMethod(const QStringList&, const QString& key, QJsonObject& target)
 {
     const int method = static_cast<int>(m_comparisonMethod);
-    target.insert(key, method > Undefined && method <= Between ? QString::fromLatin1(methodNames[method]) : QString());
+    target.insert(
+        key, method > Undefined && method <= Between ? QString::fromLatin1(dateMethodNames[method]) : QString());
     return true;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const methodNames[] = { "exact", "wildcard", "regex" };
+const char* const textMethodNames[] = { "exact", "wildcard", "regex" };
 constexpr int methodCount = 3;
 
 } // namespace
@@ -106,7 +106,7 @@ bool ValueFilterTextItem::parseMethod(const QStringList& path, const QJsonValue&
         return false;
     }
     for (int method = 0; method < methodCount; ++method) {
-        if (name.compare(QLatin1String(methodNames[method]), Qt::CaseInsensitive) == 0) {
+        if (name.compare(QLatin1String(textMethodNames[method]), Qt::CaseInsensitive) == 0) {
             m_method = static_cast<MatchMethods>(method);
             return getError().isEmpty();
         }
@@ -129,7 +129,7 @@ bool ValueFilterTextItem::writeText(const QStringList&, const QString& key, QJso
 bool ValueFilterTextItem::writeMethod(const QStringList&, const QString& key, QJsonObject& target)
 {
     const int method = static_cast<int>(m_method);
-    target.insert(key, method >= 0 && method < methodCount ? QString::fromLatin1(methodNames[method]) : QString());
+    target.insert(key, method >= 0 && method < methodCount ? QString::fromLatin1(textMethodNames[method]) : QString());
     return true;
 }
 
