@@ -83,7 +83,7 @@ void tst_QueryBuilder::factory_data()
     QTest::newRow("Online") << 1 << true << QStringList();
     QTest::newRow("ArchiveOracle") << 2 << true << QStringList();
     QTest::newRow("ArchiveValarch") << 3 << true << QStringList();
-    QTest::newRow("out of range") << 7 << false << QStringList { "don't know how to create query builder for mode 7" };
+    // No row beyond ArchiveValarch: a SourceMode holds only 0 to 3, and a 7 cast to it is undefined behaviour.
 }
 
 void tst_QueryBuilder::factory()

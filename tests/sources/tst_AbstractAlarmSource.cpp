@@ -263,7 +263,7 @@ void tst_AbstractAlarmSource::unusableModes_data()
     QTest::addColumn<QStringList>("criticals");
 
     QTest::newRow("None") << 0 << QStringList { "request to create alarm source of unexpected mode 0" };
-    QTest::newRow("beyond the modes") << 7 << QStringList();
+    // No row beyond the modes: a SourceMode holds only 0 to 3, and a 7 cast to it is undefined behaviour.
 }
 
 void tst_AbstractAlarmSource::unusableModes()

@@ -472,7 +472,8 @@ void tst_StructuredFilterUi::setDefaultFilter_data()
                                     << QStringList { "1 +" } << "+";
     QTest::newRow("clear the empty filter")
         << "+" << int(UserSettings::Clear) << "-Text=b" << true << "" << QStringList() << "+";
-    QTest::newRow("unknown action") << "+Text=a" << 7 << "-Text=b" << false << "" << QStringList() << "+Text=a";
+    // No unknown action: a DefaultFilterAction holds only 0 to 3 (UserSettings refuses other stored values), and a 7
+    // cast to it is undefined behaviour.
 }
 
 void tst_StructuredFilterUi::setDefaultFilter()
