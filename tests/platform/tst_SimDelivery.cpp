@@ -139,6 +139,15 @@ void tst_SimDelivery::ownershipFlags_data()
     QTest::newRow("dpConnect, flag 0: never deleted") << "connect" << false << false << true << true;
     QTest::newRow("refused dpGet, flag 1: deleted by the next dispatch") << "get" << true << true << false << false;
     QTest::newRow("refused dpConnect, flag 0: left to the caller") << "connect" << false << true << true << true;
+    QTest::newRow("dpQuery, flag 1: deleted after its answer") << "query" << true << false << false << false;
+    QTest::newRow("refused dpQuery, flag 1: deleted by the next dispatch") << "query" << true << true << false << false;
+    QTest::newRow("alert connection, flag 0: never deleted") << "queryConnect" << false << false << true << true;
+    QTest::newRow("alert connection, flag 1: deleted after disconnect")
+        << "queryConnect" << true << false << true << false;
+    QTest::newRow("refused alert connection, flag 0: left to the caller")
+        << "queryConnect" << false << true << true << true;
+    QTest::newRow("refused alert connection, flag 1: deleted by the next dispatch")
+        << "queryConnect" << true << true << false << false;
 }
 
 void tst_SimDelivery::ownershipFlags()
@@ -149,23 +158,37 @@ void tst_SimDelivery::ownershipFlags()
     QFETCH(bool, aliveAfterAnswer);
     QFETCH(bool, aliveAfterDisconnect);
 
+    const QMap<QString, SimCall> calls { { "get", SimCall::DpGet }, { "connect", SimCall::DpConnect },
+        { "query", SimCall::DpQuery }, { "queryConnect", SimCall::DpQueryConnectSingle } };
     if (refused)
-        SimRuntime::instance().faults().refuse(request == "get" ? SimCall::DpGet : SimCall::DpConnect);
+        SimRuntime::instance().faults().refuse(calls.value(request));
     auto* callback = new SimRecordingCallback(QStringLiteral("cb"), &m_log);
     std::unique_ptr<SimRecordingCallback> keeper(del ? nullptr : callback);
     const auto alive = callback->alive();
     const DpIdentList list = ids({ "pump1.state" });
-    const int result = request == "get" ? Manager::dpGet(list, Manager::eventId, callback, del)
-                                        : Manager::dpConnect(list, Manager::eventId, callback, del);
-    QCOMPARE(result, refused ? 0 : 1);
-    // Never inside the request call.
+    const CharString query("SELECT ALERT '_alert_hdl.._text' FROM '*'");
+    unsigned connId = 0;
+    int result = 0;
+    if (request == "get")
+        result = Manager::dpGet(list, Manager::eventId, callback, del);
+    else if (request == "connect")
+        result = Manager::dpConnect(list, Manager::eventId, callback, del);
+    else if (request == "query")
+        result = Manager::dpQuery(query, Manager::eventId, callback, del);
+    else
+        result = Manager::dpQueryConnectSingle(query, connId, true, Manager::eventId, callback, del);
+    QCOMPARE(result != 0, !refused);
+    // Never inside the request call, not even for a refusal.
     QVERIFY(*alive);
+    QVERIFY(m_log.isEmpty());
 
     dispatchAll();
     QCOMPARE(*alive, aliveAfterAnswer);
     QCOMPARE(m_log.size(), refused ? 0 : 1);
-    if (request == "connect" && !refused) {
-        QCOMPARE(Manager::dpDisconnect(list, callback, Manager::eventId), 1);
+    if (!refused && (request == "connect" || request == "queryConnect")) {
+        const int closed = request == "connect" ? Manager::dpDisconnect(list, callback, Manager::eventId)
+                                                : Manager::dpQueryDisconnect(connId, Manager::eventId, callback);
+        QCOMPARE(closed, 1);
         QVERIFY(*alive);
         dispatchAll();
     }

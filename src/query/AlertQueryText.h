@@ -1,0 +1,27 @@
+#pragma once
+
+#include "AlarmModelsExport.h"
+
+#include <QString>
+#include <QStringList>
+
+// Puts values into alert query texts so that no value can change the query around it. The query language has no
+// escape characters: a quoted name ends at the next single quote, a string at a double quote that a delimiter
+// follows. A value that cannot stand in its place is refused with a reason; the query is then not built.
+//
+// Threads: any; no state.
+class ALARMMODELS_EXPORT AlertQueryText
+{
+public:
+    // The template with its placeholders ("%1" ... "%99") filled in one pass: the lowest-numbered placeholder takes
+    // the first value, the next lowest the second, and so on; placeholders without a value stay, surplus values are
+    // unused, and nothing a value brings in is filled again. A value in a single- or double-quoted part of the
+    // template must not hold that quote; a value standing bare is written as it is when it is a number and as a
+    // double-quoted string otherwise. False with `error` set when a value is refused.
+    static bool fillTemplate(const QString& text, const QStringList& values, QString& result, QString& error);
+    // 'name'; false when the name holds a single quote.
+    static bool quotedName(const QString& name, QString& result);
+    // "value"; false when the value holds a double quote.
+    static bool quotedString(const QString& value, QString& result);
+    static bool isNumber(const QString& value);
+};

@@ -1,0 +1,102 @@
+#include "AlarmSourceProject.h"
+
+#include "HotLinkProcessorRunnable.h"
+#include "QueryBuilder.h"
+
+#include <DpHLGroup.h>
+#include <DpMsgAnswer.h>
+
+AlarmSourceProject::AlarmSourceProject(const AlarmSourceConfiguration& configuration,
+    const QMap<QString, QStringList>& queryFilterParams, Constants::SourceMode mode)
+    : QObject(nullptr)
+    , AbstractAlarmSource(configuration, queryFilterParams, mode)
+{
+}
+
+AlarmSourceProject::~AlarmSourceProject()
+{
+    MSG_DEBUG(this) << "[AlarmSourceProject::~AlarmSourceProject] this "
+                    << QStringLiteral("%1").arg(quintptr(this), 16, 16, QLatin1Char('0'));
+    // The runnables still running finish here; the results they queue are dropped with this object's events.
+    m_pool.waitForDone();
+}
+
+void AlarmSourceProject::asyncResultReady(quint32 queryId, const QString& sysName, AlarmMap alarms)
+{
+    const quint32 current = getQueryBuilder()->getQueryId();
+    if (queryId != current) {
+        MSG_INFO(this) << "asyncResultReady() is called with queryId " << queryId << " while my query builder has ID "
+                       << current;
+        return;
+    }
+    processNewAlarms(sysName, alarms);
+}
+
+void AlarmSourceProject::asyncResultError(quint32 queryId, const QString& sysName)
+{
+    const quint32 current = getQueryBuilder()->getQueryId();
+    if (queryId != current) {
+        MSG_INFO(this) << "asyncResultError() is called with queryId " << queryId << " while my query builder has ID "
+                       << current;
+        return;
+    }
+    processRequestError(sysName);
+}
+
+AlarmSourceProject::AlarmsQueryHotLink::AlarmsQueryHotLink(
+    const QString& systemName, const QSharedPointer<AlarmSourceProject>& source)
+    : m_systemName(systemName)
+    , m_source(source)
+    , m_queryId(source ? source->getQueryBuilder()->getQueryId() : 0)
+{
+}
+
+AlarmSourceProject::AlarmsQueryHotLink::~AlarmsQueryHotLink()
+{
+    if (const QSharedPointer<AlarmSourceProject> source = m_source.toStrongRef()) {
+        MSG_DEBUG(source.data()) << "AlarmSourceProject::AlarmsQueryHotLink::~AlarmsQueryHotLink()";
+    }
+}
+
+QSharedPointer<AlarmSourceProject> AlarmSourceProject::AlarmsQueryHotLink::currentSource(const char* kind) const
+{
+    QSharedPointer<AlarmSourceProject> source = m_source.toStrongRef();
+    if (!source)
+        return source;
+    const AlarmSourceProject* log = source.data();
+    MSG_DEBUG(log) << "[AlarmsQueryHotLink] Receiving " << (qstrcmp(kind, "DpHLGroup") == 0 ? " " : "") << kind
+                   << " from " << m_systemName;
+    const quint32 current = source->getQueryBuilder()->getQueryId();
+    if (current != m_queryId) {
+        MSG_INFO(log) << "hotLinkCallBack " << kind << " from " << m_systemName << " for queryId " << m_queryId
+                      << " while source has ID " << current;
+        return QSharedPointer<AlarmSourceProject>();
+    }
+    return source;
+}
+
+void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer)
+{
+    const QSharedPointer<AlarmSourceProject> source = currentSource("DpMsgAnswer");
+    if (!source)
+        return;
+    auto* runnable = new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), answer, m_systemName);
+    connect(runnable, &HotLinkProcessorRunnable::resultReady, source.data(), &AlarmSourceProject::asyncResultReady,
+        Qt::QueuedConnection);
+    connect(runnable, &HotLinkProcessorRunnable::resultError, source.data(), &AlarmSourceProject::asyncResultError,
+        Qt::QueuedConnection);
+    source->m_pool.start(runnable, 0);
+}
+
+void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
+{
+    const QSharedPointer<AlarmSourceProject> source = currentSource("DpHLGroup");
+    if (!source)
+        return;
+    auto* runnable = new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_systemName);
+    connect(runnable, &HotLinkProcessorRunnable::resultReady, source.data(), &AlarmSourceProject::asyncResultReady,
+        Qt::QueuedConnection);
+    connect(runnable, &HotLinkProcessorRunnable::resultError, source.data(), &AlarmSourceProject::asyncResultError,
+        Qt::QueuedConnection);
+    source->m_pool.start(runnable, 0);
+}

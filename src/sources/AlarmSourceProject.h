@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AbstractAlarmSource.h"
+#include "AlarmMap.h"
+#include "AlarmModelsExport.h"
+
+#include <HotLinkWaitForAnswer.h>
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QWeakPointer>
+
+class DpHLGroup;
+class DpMsgAnswer;
+
+// Base of the sources that query the project itself (live alert connections, value-archive queries): answers of
+// the platform reach an AlarmsQueryHotLink in the UI thread, are copied and parsed on the source's own thread pool
+// (HotLinkProcessorRunnable), and come back queued to asyncResultReady / asyncResultError. The query id of the
+// builder is checked when the answer arrives and again when the result arrives: answers and results of a replaced
+// query never reach processNewAlarms.
+//
+// Threads: UI thread, except the parsing on the pool. The pool is owned; destroying the source waits for the
+// runnables already started; their queued results die with the source. Hot links hold the source only weakly, so a
+// late callback after the source is gone does nothing.
+class ALARMMODELS_EXPORT AlarmSourceProject : public QObject, public AbstractAlarmSource
+{
+    Q_OBJECT
+
+public:
+    // The platform's callback for the alert query of one system. Belongs to the concrete source that made it (or
+    // to the manager, for a one-shot query made with flag 1).
+    class ALARMMODELS_EXPORT AlarmsQueryHotLink : public HotLinkWaitForAnswer
+    {
+    public:
+        // Carries the builder's query id of this moment.
+        AlarmsQueryHotLink(const QString& systemName, const QSharedPointer<AlarmSourceProject>& source);
+        ~AlarmsQueryHotLink() override;
+
+        void hotLinkCallBack(DpMsgAnswer& answer) override;
+        void hotLinkCallBack(DpHLGroup& group) override;
+
+        const QString& getSystemName() const { return m_systemName; }
+        quint32 getQueryId() const { return m_queryId; }
+
+    private:
+        // The source when it still exists and still runs this hot link's query; null otherwise.
+        QSharedPointer<AlarmSourceProject> currentSource(const char* kind) const;
+
+        QString m_systemName;
+        QWeakPointer<AlarmSourceProject> m_source;
+        quint32 m_queryId;
+    };
+
+    ~AlarmSourceProject() override;
+
+protected:
+    AlarmSourceProject(const AlarmSourceConfiguration& configuration,
+        const QMap<QString, QStringList>& queryFilterParams, Constants::SourceMode mode);
+
+    // A parsed batch of one system for the current query.
+    virtual void processNewAlarms(const QString& system, AlarmMap& alarms) = 0;
+    // The answer or an update of one system reported an error.
+    virtual void processRequestError(const QString& system) = 0;
+
+    QThreadPool& threadPool() { return m_pool; }
+
+protected slots:
+    void asyncResultReady(quint32 queryId, const QString& sysName, AlarmMap alarms);
+    void asyncResultError(quint32 queryId, const QString& sysName);
+
+private:
+    QThreadPool m_pool;
+};

@@ -1,0 +1,3 @@
+#include "AlarmSourceTarget.h"
+
+AlarmSourceTarget::~AlarmSourceTarget() = default;

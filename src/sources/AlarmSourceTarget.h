@@ -1,0 +1,42 @@
+#pragma once
+
+#include "AlarmMap.h"
+#include "AlarmModelsExport.h"
+#include "Constants.h"
+
+#include <QString>
+#include <QStringList>
+
+class AlarmModelConfiguration;
+class MsgLoggingProducer;
+
+// What an alarm source needs of a model it feeds: the shared alarm model implements it. Sources hold their targets
+// only as weak references (QWeakPointer to this interface, made from the model's QSharedPointer) and never own
+// them.
+//
+// Threads: every call comes from the UI thread.
+class ALARMMODELS_EXPORT AlarmSourceTarget
+{
+public:
+    virtual ~AlarmSourceTarget();
+
+    virtual void newSourceState(Constants::SourceState state) = 0;
+    virtual void newSourceCounts(uint received, uint passed) = 0;
+    // The source delivered alarms of the system; false when the model does not take it as connected.
+    virtual bool addConnectedSystem(const QString& system) = 0;
+    virtual QStringList getConnectedSystems() const = 0;
+    // copy: the model makes its own deep copies; otherwise it takes the alarm objects themselves.
+    virtual void updateAlarms(const AlarmMap& alarms, bool copy) = 0;
+    virtual const AlarmModelConfiguration& getConfig() const = 0;
+    // Whether a model of that configuration may be fed by the same source.
+    virtual bool canShareSource(const AlarmModelConfiguration& configuration) const = 0;
+    // A text of the model for log lines.
+    virtual QString toString() const = 0;
+    // The producer whose log buffers also receive the messages of the source while the model is a target.
+    virtual const MsgLoggingProducer* targetLogProducer() const = 0;
+
+protected:
+    AlarmSourceTarget() = default;
+    AlarmSourceTarget(const AlarmSourceTarget&) = default;
+    AlarmSourceTarget& operator=(const AlarmSourceTarget&) = default;
+};

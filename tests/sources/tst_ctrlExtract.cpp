@@ -1,0 +1,289 @@
+#include "AlarmInstance.h"
+#include "PropertyId.h"
+#include "QueryBuilder.h"
+#include "SimAlertRows.h"
+#include "SimTestProject.h"
+#include "TestLog.h"
+#include "ctrlExtract.h"
+
+#include <AnswerGroup.h>
+#include <AnyTypeVar.h>
+#include <DpMsgAnswer.h>
+#include <DynVar.h>
+#include <ErrClass.h>
+#include <ExtTimeVar.h>
+#include <IntegerVar.h>
+#include <SimRuntime.h>
+#include <TextVar.h>
+#include <UIntegerVar.h>
+
+#include <QtTest>
+
+namespace {
+
+const qint64 t0 = 1700000000; // seconds
+
+// The answer's rows: the first item of the first group.
+DynVar* rowsOf(DpMsgAnswer& answer)
+{
+    return static_cast<DynVar*>(answer.getGroup(0)->getItem(0)->getValuePtr());
+}
+
+// The cell of an attribute in a row.
+AnyTypeVar* cellOf(DpMsgAnswer& answer, unsigned row, const QueryBuilder& builder, AlertAttribute::Id attribute)
+{
+    const int index = SimAlertRows::attributes(builder).indexOf(attribute);
+    auto* cells = static_cast<DynVar*>(rowsOf(answer)->getAt(row));
+    return static_cast<AnyTypeVar*>(cells->getAt(unsigned(2 + index)));
+}
+
+SimAlertRecord wentRecord()
+{
+    SimAlertRecord record = SimAlertRows::record(t0 + 60, 2, false);
+    record.ackState = 2;
+    record.ackTimeMs = (t0 + 90) * 1000;
+    record.partnerSeconds = t0;
+    record.partnerIndex = 4;
+    return record;
+}
+
+} // namespace
+
+class tst_ctrlExtract : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanupTestCase();
+
+    void rowToAlarm_data();
+    void rowToAlarm();
+    void identities();
+    void duplicateIdentityIsReplacedAndCounted();
+    void headerOnly();
+    void errorsAreCollectedAndTheirItemsParsed();
+    void itemOfAnotherType();
+    void badCell_data();
+    void badCell();
+    void errorsToString();
+    void parseDynUIntVar_data();
+    void parseDynUIntVar();
+
+private:
+    AlarmMap parse(DpMsgAnswer& answer);
+
+    TestLog m_log;
+    QSharedPointer<QueryBuilder> m_builder;
+};
+
+void tst_ctrlExtract::init()
+{
+    SimTestProject::install();
+    m_builder = SimAlertRows::preparedOnlineBuilder(&m_log);
+    m_log.clear();
+}
+
+void tst_ctrlExtract::cleanupTestCase()
+{
+    m_builder.reset();
+    SimRuntime::instance().reset();
+}
+
+AlarmMap tst_ctrlExtract::parse(DpMsgAnswer& answer)
+{
+    QVector<ErrClass> errors;
+    const AlarmMap alarms = ctrlExtract::parseAnswer(m_builder, answer, errors);
+    if (!errors.isEmpty())
+        qWarning("unexpected errors: %s", qPrintable(ctrlExtract::errorsToString(errors)));
+    return alarms;
+}
+
+void tst_ctrlExtract::rowToAlarm_data()
+{
+    QTest::addColumn<bool>("went");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QVariant>("expected");
+
+    const int display = Qt::DisplayRole;
+    const int edit = Qt::EditRole;
+    const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0);
+    const QDateTime acked = QDateTime::fromSecsSinceEpoch(t0 + 90);
+    QTest::newRow("text") << false << PropertyId::Text << display << QVariant("pump 1700000000");
+    QTest::newRow("came: direction shown") << false << PropertyId::Direction << display << QVariant("CAME");
+    QTest::newRow("came: direction raw") << false << PropertyId::Direction << edit << QVariant(true);
+    QTest::newRow("went: direction shown") << true << PropertyId::Direction << display << QVariant("WENT");
+    QTest::newRow("not acknowledged: shown") << false << PropertyId::AckState << display << QVariant("No");
+    QTest::newRow("not acknowledged: raw") << false << PropertyId::AckState << edit << QVariant(0);
+    QTest::newRow("acknowledged after went: shown") << true << PropertyId::AckState << display << QVariant("Yes");
+    QTest::newRow("time at the epoch: shown empty") << false << PropertyId::AckTime << display << QVariant("");
+    QTest::newRow("time at the epoch: raw kept") << false << PropertyId::AckTime << edit << QVariant(epoch);
+    QTest::newRow("time: shown") << true << PropertyId::AckTime << display
+                                 << QVariant(acked.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")));
+    QTest::newRow("partner count") << true << PropertyId::PartnerTimeIdx << display << QVariant(4);
+    QTest::newRow("other property: no raw role") << false << PropertyId::Text << edit << QVariant();
+}
+
+void tst_ctrlExtract::rowToAlarm()
+{
+    QFETCH(bool, went);
+    QFETCH(QString, property);
+    QFETCH(int, role);
+    QFETCH(QVariant, expected);
+
+    DpMsgAnswer answer;
+    SimAlertRows::fillAnswer(answer, *m_builder, { went ? wentRecord() : SimAlertRows::record(t0, 3) });
+    const AlarmMap alarms = parse(answer);
+    QCOMPARE(alarms.size(), 1);
+    const QSharedPointer<AlarmInstance> alarm = alarms.first();
+    QCOMPARE(alarm->getPropertyOfAlert(property, Qt::ItemDataRole(role), false), expected);
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
+}
+
+void tst_ctrlExtract::identities()
+{
+    const SimAlertRecord came = SimAlertRows::record(t0, 3);
+    const SimAlertRecord atEpoch = [] {
+        SimAlertRecord record = wentRecord();
+        record.partnerSeconds = 0;
+        return record;
+    }();
+    DpMsgAnswer answer;
+    SimAlertRows::fillAnswer(answer, *m_builder, { came, wentRecord() });
+    const AlarmMap alarms = parse(answer);
+
+    const AlarmIdent cameIdent
+        = AlarmIdent::create(ExtTimeVar(came.key.id, BC_CTime(came.key.seconds), 0, came.key.count));
+    const AlarmIdent wentIdent = AlarmIdent::create(ExtTimeVar(came.key.id, BC_CTime(t0 + 60), 0, 2));
+    QCOMPARE(alarms.keys(), (QList<AlarmIdent> { cameIdent, wentIdent }));
+    QVERIFY(!alarms.value(cameIdent)->getPartnerId().isValid());
+    QCOMPARE(
+        alarms.value(wentIdent)->getPartnerId(), AlarmIdent::create(wentIdent, QDateTime::fromSecsSinceEpoch(t0), 4));
+
+    DpMsgAnswer noPartner;
+    SimAlertRows::fillAnswer(noPartner, *m_builder, { atEpoch });
+    QVERIFY(!parse(noPartner).first()->getPartnerId().isValid());
+}
+
+void tst_ctrlExtract::duplicateIdentityIsReplacedAndCounted()
+{
+    SimAlertRecord later = SimAlertRows::record(t0);
+    later.text = LangText(CharString("later"));
+    DpMsgAnswer answer;
+    SimAlertRows::fillAnswer(answer, *m_builder, { SimAlertRows::record(t0), later });
+    const AlarmMap alarms = parse(answer);
+    QCOMPARE(alarms.size(), 1);
+    QCOMPARE(alarms.first()->getPropertyOfAlert(PropertyId::Text, Qt::DisplayRole, false), QVariant("later"));
+    QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Debug).contains(QStringLiteral("dynDynVar parsed into 2 alarms")));
+}
+
+void tst_ctrlExtract::headerOnly()
+{
+    DpMsgAnswer answer;
+    SimAlertRows::fillAnswer(answer, *m_builder, {});
+    QVERIFY(parse(answer).isEmpty());
+    QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Debug).contains(QStringLiteral("dynDynVar parsed into 0 alarms")));
+}
+
+void tst_ctrlExtract::errorsAreCollectedAndTheirItemsParsed()
+{
+    DpMsgAnswer answer;
+    SimAlertRows::fillAnswer(answer, *m_builder, { SimAlertRows::record(t0) });
+    DpMsgAnswer second;
+    SimAlertRows::fillAnswer(second, *m_builder, { SimAlertRows::record(t0 + 1) });
+    auto* group = new AnswerGroup(*second.getGroup(0));
+    group->setError(ErrClass(ErrClass::PRIO_SEVERE, 5, "lost"));
+    answer.appendGroup(group);
+
+    QVector<ErrClass> errors;
+    QCOMPARE(ctrlExtract::parseAnswer(m_builder, answer, errors).size(), 2);
+    QCOMPARE(ctrlExtract::errorsToString(errors),
+        ctrlExtract::errorsToString({ ErrClass(ErrClass::PRIO_SEVERE, 5, "lost") }));
+}
+
+void tst_ctrlExtract::itemOfAnotherType()
+{
+    TextVar text("x");
+    AlarmMap alarms;
+    QVERIFY(!ctrlExtract::parseVariablePtr(m_builder, &text, alarms));
+    QVERIFY(alarms.isEmpty());
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Info),
+        QStringList { QStringLiteral("Unhandled item in group, not of DYNDYNANYTYPE_VAR, but ")
+            + Variable::getTypeName(TEXT_VAR) });
+}
+
+void tst_ctrlExtract::badCell_data()
+{
+    QTest::addColumn<QString>("spoil");
+
+    QTest::newRow("empty cell") << "empty";
+    QTest::newRow("value of a type the property does not take") << "wrong type";
+}
+
+void tst_ctrlExtract::badCell()
+{
+    QFETCH(QString, spoil);
+
+    DpMsgAnswer answer;
+    SimAlertRows::fillAnswer(answer, *m_builder, { SimAlertRows::record(t0) });
+    // The text cell sits between the sum and the value cells.
+    AnyTypeVar* text = cellOf(answer, 1, *m_builder, AlertAttribute::Text);
+    text->setVar(spoil == QLatin1String("empty") ? nullptr : new IntegerVar(5));
+
+    const AlarmMap alarms = parse(answer);
+    QCOMPARE(alarms.size(), 1);
+    const QSharedPointer<AlarmInstance> alarm = alarms.first();
+    QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Critical)
+                .contains(QStringLiteral("Error during conversion of attribute _alert_hdl.._text")));
+    QCOMPARE(alarm->getPropertyOfAlert(PropertyId::Text, Qt::DisplayRole, false), QVariant());
+    // The neighbours keep their own cells.
+    QCOMPARE(alarm->getPropertyOfAlert(PropertyId::Value, Qt::DisplayRole, false), QVariant(7));
+    QCOMPARE(alarm->getPropertyOfAlert(PropertyId::Sum, Qt::DisplayRole, false), QVariant(false));
+}
+
+void tst_ctrlExtract::errorsToString()
+{
+    QCOMPARE(ctrlExtract::errorsToString({}), QString());
+    const ErrClass first(ErrClass::PRIO_SEVERE, 1, "first");
+    const ErrClass second(ErrClass::PRIO_WARNING, 2, "second");
+    QCOMPARE(ctrlExtract::errorsToString({ first, second }),
+        first.toString().toQString() + "; " + second.toString().toQString() + "; ");
+}
+
+void tst_ctrlExtract::parseDynUIntVar_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QList<uint>>("numbers"); // appended after an earlier 9
+
+    QTest::newRow("numbers") << "uints" << true << QList<uint> { 9, 1, 2 };
+    QTest::newRow("empty dyn") << "empty" << true << QList<uint> { 9 };
+    QTest::newRow("dyn of integers") << "ints" << false << QList<uint> { 9 };
+    QTest::newRow("no dyn") << "text" << false << QList<uint> { 9 };
+    QTest::newRow("nothing") << "null" << false << QList<uint> { 9 };
+}
+
+void tst_ctrlExtract::parseDynUIntVar()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, ok);
+    QFETCH(QList<uint>, numbers);
+
+    DynVar uints(UINTEGER_VAR);
+    uints.append(new UIntegerVar(1));
+    uints.append(new UIntegerVar(2));
+    DynVar empty(UINTEGER_VAR);
+    DynVar ints(INTEGER_VAR);
+    ints.append(new IntegerVar(1));
+    TextVar text("1");
+    const QMap<QString, const Variable*> values { { "uints", &uints }, { "empty", &empty }, { "ints", &ints },
+        { "text", &text }, { "null", nullptr } };
+
+    QList<uint> read { 9 };
+    QCOMPARE(ctrlExtract::parseDynUIntVar(values.value(value), read), ok);
+    QCOMPARE(read, numbers);
+}
+
+QTEST_GUILESS_MAIN(tst_ctrlExtract)
+#include "tst_ctrlExtract.moc"
