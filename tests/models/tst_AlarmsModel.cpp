@@ -2,6 +2,7 @@
 #include "AlarmsModelColumn.h"
 #include "FakeAlarmSource.h"
 #include "PropertyId.h"
+#include "SourceAndFilter.h"
 #include "SystemConnectionsControl.h"
 #include "TestLog.h"
 
@@ -91,6 +92,8 @@ private slots:
     void removeSystemKeepsOtherSystems();
     void copyOnlyTheAskedSystem();
     void sourceModeLeavesOldSource();
+    void filterThatResetsData_data();
+    void filterThatResetsData();
     void bufferingFoldsBatches();
     void bufferProcessedByLateBatch();
     void bypassOnlyAppends();
@@ -262,6 +265,7 @@ void tst_AlarmsModel::verifyInvariants(const AlarmsModel& model) const
         QCOMPARE(it.value()->getModel(), &model);
         QCOMPARE(it.key(), it.value()->getIdent());
         const int row = it.value()->getModelRow();
+        QVERIFY2(row < model.m_rows.size(), qPrintable(QStringLiteral("alarm claims row %1").arg(row)));
         if (row >= 0) {
             ++shownHeld;
             QCOMPARE(model.m_rows.at(row), it.value());
@@ -608,6 +612,35 @@ void tst_AlarmsModel::sourceModeLeavesOldSource()
     QCOMPARE(rowsText(*shared), QStringLiteral("cc"));
     verifyInvariants(*shared);
     shared->removeConsumer(&consumer);
+}
+
+void tst_AlarmsModel::filterThatResetsData_data()
+{
+    QTest::addColumn<bool>("resets");
+    QTest::addColumn<QStringList>("signalLines");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("the source replaces all data") << true << QStringList { "reset" } << 0;
+    QTest::newRow("the source keeps its data") << false << QStringList() << 2;
+}
+
+void tst_AlarmsModel::filterThatResetsData()
+{
+    QFETCH(bool, resets);
+    QFETCH(QStringList, signalLines);
+    QFETCH(int, rows);
+
+    const ModelPtr shared = model();
+    deliver(QStringLiteral("ac/n bc/n"));
+    FakeAlarmSource::last()->filterResetsData = resets;
+    SignalText signalText(shared.data());
+    shared->applySourceAndFilter(SourceAndFilter(&m_log));
+    QCOMPARE(signalText.lines, signalLines);
+    QCOMPARE(shared->rowCount(), rows);
+    QCOMPARE(FakeAlarmSource::last()->calls, QStringList { "applyFilter" });
+    verifyInvariants(*shared);
+    // The same alarms come again after a reset and are shown again.
+    deliver(QStringLiteral("ac/n bc/n"));
+    QCOMPARE(rowsText(*shared), QStringLiteral("ac bc"));
 }
 
 // ---- Buffering ----
