@@ -1,0 +1,88 @@
+#pragma once
+
+#include "AlarmModelsExport.h"
+#include "Color.h"
+#include "ColorUsageCounter.h"
+
+#include <QColor>
+#include <QDir>
+#include <QMap>
+#include <QObject>
+#include <QPalette>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+class QIODevice;
+class QTimer;
+
+// The process-wide colour database: turns colour names into Colors. Filled once, by the first getInstance, from
+// the WinCC OA colour database files of every project level and of the product (levels 1 to N + 1; a later file
+// overrides an earlier one; subfolders after the files of their folder, a link back to a folder being read is not
+// followed) and from a few colours of the application palette, which take precedence; aliases are resolved last. Names
+// the files do not define are read as colour values themselves and remembered.
+//
+// A 125 ms timer advances the blinking colours. As the final target of the models' colour counters the engine knows
+// which names are on screen, and emits colorChanged only for those.
+//
+// File format, one colour per line:
+//     "Name" N {r,g,b[,a]}            0..255 per channel
+//     "Name" N [r,g,b[,a]]            0..100 per channel
+//     "Name" N "Other"                an alias, as is the line  "Name" "Other"
+//     "Name" N <{255,0,0},4,"Other",4>   blinks: each colour for its count of 125 ms ticks
+// Lines of digits only are skipped; anything else is logged and skipped.
+//
+// Threads: UI thread only: creation, look-ups, the blink timer and the signal; nothing locks, m_instance included.
+// m_instance owns the engine; the engine owns its timer (a child) and shares its colours with the callers of getColor.
+class ALARMMODELS_EXPORT ColorEngine : public QObject, public ColorUsageCounter
+{
+    Q_OBJECT
+
+public:
+    static constexpr int BlinkIntervalMs = 125;
+
+    // Creates and loads the engine on the first call, with this log producer; later producers are not used.
+    static QSharedPointer<ColorEngine> getInstance(const MsgLoggingProducer* parent);
+
+    // Never null: an unknown name that is no colour value gives opaque black.
+    QSharedPointer<Color> getColor(const QString& name) const;
+
+signals:
+    void colorChanged(const QString& name, const QColor& newColor);
+
+private slots:
+    void blinkingTimeout();
+
+private:
+    ColorEngine(const MsgLoggingProducer* parent, QObject* qparent);
+
+    friend class tst_ColorEngine; // loads projects of its own and drives the blink ticks
+    friend class ColorDatabaseFuzzer; // feeds the file reader
+
+    void loadAllColorDbs();
+    QVector<QString> getColorDbs() const;
+    // `openDirs` holds the canonical paths of the directories being walked, so that a link back to one of them
+    // is not followed again.
+    void addColorDbOfDir(QDir& dir, QVector<QString>& files, QStringList& openDirs) const;
+    void addColorDatabase(const QString& filePath);
+    void addApplicationPaletteColors();
+    void addApplicationPaletteColor(const QString& name, QPalette::ColorRole role);
+    void resoveAliases();
+
+    static QMap<QString, QSharedPointer<Color>> parseColorDatabaseFile(
+        const MsgLoggingProducer* log, const QString& filePath);
+    static QMap<QString, QSharedPointer<Color>> parseColorDatabase(const MsgLoggingProducer* log, QIODevice& device);
+    static QSharedPointer<Color> parseColorLine(const MsgLoggingProducer* log, QString line);
+    static bool parseColorValue(const MsgLoggingProducer* log, QSharedPointer<Color>& color, const QString& value);
+    static bool parseNextColorDef(
+        const MsgLoggingProducer* log, QString& rest, bool dynamic, QSharedPointer<Color>& color);
+    static QColor takeColor255Based(const MsgLoggingProducer* log, QString& rest);
+    static QColor takeColor100Based(const MsgLoggingProducer* log, QString& rest);
+    static QString takeColorAlias(const MsgLoggingProducer* log, QString& rest);
+    static void removeProcessedStringPart(const QString& taken, QString& rest);
+
+    static QSharedPointer<ColorEngine> m_instance;
+
+    mutable QMap<QString, QSharedPointer<Color>> m_colors; // also caches what getColor made of unknown names
+    QTimer* m_blinkTimer; // child
+};
