@@ -268,7 +268,13 @@ void tst_FilterStatisticsView::idsAndErrorMap()
     // Before the filter arrives the cell is connected but has no statistics.
     QCOMPARE(view.getFilterStatistics(QStringLiteral("FilterA")).value("error").toString(),
         QStringLiteral("filter statistics is not initialized for 'FilterA' (wrong JSON format?)"));
+    // The cells' signals reach the view's (its connect and disconnect hide QObject's, so calls are qualified).
+    QSignalSpy contentChanged(&view, &FilterStatisticsView::statsContentChanged);
+    QSignalSpy statsChanged(&view, &FilterStatisticsView::statsChanged);
     Manager::dispatch(0);
+    QCOMPARE(contentChanged.count(), 3);
+    QCOMPARE(statsChanged.count(), 3);
+    QCOMPARE(contentChanged.at(1).at(0).toString(), QStringLiteral("FilterA"));
     const QVariantMap content = view.getFilterStatistics(QStringLiteral("FilterA"));
     QCOMPARE(content.value("%{name}").toString(), QStringLiteral("A"));
     QCOMPARE(content.value("%{total}"), QVariant(0));
