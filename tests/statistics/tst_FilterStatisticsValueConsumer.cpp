@@ -1,3 +1,5 @@
+#include "AlarmIdent.h"
+#include "AlarmInstance.h"
 #include "DpHLGroup.h"
 #include "DpIdentifier.h"
 #include "FilterStatisticsValue.h"
@@ -11,7 +13,9 @@
 #include "SimFaults.h"
 #include "SimProjectBuilder.h"
 #include "SimProjectLoader.h"
+#include "PropertyId.h"
 #include "SimRuntime.h"
+#include "SynchDpAccess.h"
 #include "TestLog.h"
 #include "TextVar.h"
 #include "WildcardConfig.h"
@@ -87,9 +91,12 @@ private slots:
     void lateDeliveryAfterDestructionIsIgnored();
     void currentFilterMark();
     void everyDemoFilterLoads();
+    void demoFiltersCountWhatTheyName_data();
+    void demoFiltersCountWhatTheyName();
 
 private:
     static void installProject();
+    static QString demoProjectFile();
     static void setJson(const QString& dp, const QString& json);
 
     TestLog m_log;
@@ -424,11 +431,8 @@ void tst_FilterStatisticsValueConsumer::currentFilterMark()
 // Every filter data point of the demo project parses and gets its statistics.
 void tst_FilterStatisticsValueConsumer::everyDemoFilterLoads()
 {
-    const QString demo = QFileInfo(QStringLiteral(__FILE__))
-                             .absoluteDir()
-                             .absoluteFilePath(QStringLiteral("../../platform/demo/demo-project.json"));
     QString error;
-    QVERIFY2(SimProjectLoader::loadFile(demo, error), qPrintable(error));
+    QVERIFY2(SimProjectLoader::loadFile(demoProjectFile(), error), qPrintable(error));
     const SimProject& project = SimRuntime::instance().project();
     const SimDpType* type = project.typeByName(QStringLiteral("MrnPellFilter"));
     QVERIFY(type);
@@ -448,6 +452,56 @@ void tst_FilterStatisticsValueConsumer::everyDemoFilterLoads()
         QVERIFY2(!consumer.getFilterName().isEmpty(), qPrintable(name));
         QCOMPARE(m_log.texts(MsgLoggerEnums::Critical), QStringList());
     }
+}
+
+QString tst_FilterStatisticsValueConsumer::demoProjectFile()
+{
+    return QFileInfo(QStringLiteral(__FILE__))
+        .absoluteDir()
+        .absoluteFilePath(QStringLiteral("../../platform/demo/demo-project.json"));
+}
+
+void tst_FilterStatisticsValueConsumer::demoFiltersCountWhatTheyName_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<int>("priority");
+    QTest::addColumn<QString>("counted"); // the demo filters that count the alarm
+
+    QTest::newRow("pump, priority 80") << "System1:pump1.state" << 80 << "All Pumps HighPrio";
+    QTest::newRow("pump of another system, priority 79") << "System2:pump1.state" << 79 << "All Pumps";
+    QTest::newRow("tank, priority 110") << "System1:tank1.level" << 110 << "All HighPrio";
+    QTest::newRow("valve, priority 70") << "System1:valve1.fault" << 70 << "All";
+}
+
+// The demo's filter texts, applied to an alarm of a demo element.
+void tst_FilterStatisticsValueConsumer::demoFiltersCountWhatTheyName()
+{
+    QFETCH(QString, element);
+    QFETCH(int, priority);
+    QFETCH(QString, counted);
+    QString error;
+    QVERIFY2(SimProjectLoader::loadFile(demoProjectFile(), error), qPrintable(error));
+    DpIdentifier id;
+    QVERIFY(Manager::getId(element.toLatin1().constData(), id));
+    id.setConfig(DpIdentifier::ConfigAlertHdl);
+    id.setDetail(1);
+    const AlarmIdent ident(id, QDateTime(QDate(2024, 5, 1), QTime(8, 0)), 0);
+    QSharedPointer<AlarmInstance> alarm(new AlarmInstance(&m_log, ident, Constants::Online));
+    alarm->setProperty(PropertyId::Priority, priority, Qt::DisplayRole, false);
+    alarm->setProperty(PropertyId::Direction, true, Qt::EditRole, false);
+
+    QStringList matching;
+    for (const QString& name : { QStringLiteral("All"), QStringLiteral("Pumps"), QStringLiteral("HighPrio") }) {
+        QVariant json;
+        SynchDpAccess reader(&m_log);
+        QVERIFY(reader.dpGet(QStringLiteral("Filter") + name + QStringLiteral(".FilterJSON"), json));
+        const SourceAndFilter filter
+            = FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json.toString(), error);
+        QVERIFY2(!filter.isNull(), qPrintable(error));
+        if (filter.alarmMatches(alarm))
+            matching << name;
+    }
+    QCOMPARE(matching.join(QLatin1Char(' ')), counted);
 }
 
 QTEST_MAIN(tst_FilterStatisticsValueConsumer)
