@@ -82,7 +82,7 @@ void tst_AlarmInstance::cleanupTestCase()
 void tst_AlarmInstance::init()
 {
     m_modelTester.reset();
-    m_model.reset(new AlarmsModel());
+    m_model.reset(new AlarmsModel(AlarmModelConfiguration(&m_log)));
     m_modelTester.reset(new QAbstractItemModelTester(m_model.data()));
     m_log.clear();
 }
