@@ -148,8 +148,7 @@ bool AlarmSourceOnline::disconnectFromSystem(const AlarmSourceTarget* model, con
         return false;
     }
     if (!m_connections.contains(system)) {
-        MSG_DEBUG(target->targetLogProducer())
-            << "disconnectFromSystem(" << system << "): no connection to " << system;
+        MSG_DEBUG(target->targetLogProducer()) << "disconnectFromSystem(" << system << "): no connection to " << system;
         return true;
     }
     if (m_dpListMode)

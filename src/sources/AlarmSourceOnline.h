@@ -25,8 +25,8 @@ class ALARMMODELS_EXPORT AlarmSourceOnline : public AlarmSourceProject
     Q_OBJECT
 
 public:
-    AlarmSourceOnline(const AlarmSourceConfiguration& configuration,
-        const QMap<QString, QStringList>& queryFilterParams);
+    AlarmSourceOnline(
+        const AlarmSourceConfiguration& configuration, const QMap<QString, QStringList>& queryFilterParams);
     ~AlarmSourceOnline() override;
 
     // True when a connection was opened or the alarms of an open one were copied for the model.

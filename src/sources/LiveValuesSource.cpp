@@ -122,8 +122,7 @@ void LiveValuesSource::flushRequests()
                     chunk.insert(first.key(), first.value());
                     elements.erase(first);
                 }
-                MSG_DEBUG(this) << "flushing request for system " << system.key() << ": " << chunk.size()
-                                << " DPE(s)";
+                MSG_DEBUG(this) << "flushing request for system " << system.key() << ": " << chunk.size() << " DPE(s)";
                 chunks.append(chunk);
                 ++system;
             } else if (elements.isEmpty()) {

@@ -85,8 +85,8 @@ private:
     // False when the manager refused the read.
     bool startDpGet(Requests& elements);
     void processCallbackData(const DpGetResponse* response, Requests& requested, DpMsgAnswer& answer);
-    void processAnsweredItem(const DpIdentifier& element, const Variable* value, Requests& requested,
-        const QDateTime& valueTime);
+    void processAnsweredItem(
+        const DpIdentifier& element, const Variable* value, Requests& requested, const QDateTime& valueTime);
     // Ends the cycle when no read is outstanding and nothing is queued.
     void finishCycleIfComplete(const QDateTime& valueTime);
 

@@ -55,7 +55,10 @@ public:
 
     void newSourceState(Constants::SourceState) override { }
     void newSourceCounts(uint, uint) override { }
-    bool addConnectedSystem(const QString& system) override { return SystemConnectionsControl::addConnectedSystem(system); }
+    bool addConnectedSystem(const QString& system) override
+    {
+        return SystemConnectionsControl::addConnectedSystem(system);
+    }
     QStringList getConnectedSystems() const override { return SystemConnectionsControl::getConnectedSystems(); }
     bool isSystemConnected(const QString& system) const override
     {
@@ -321,7 +324,8 @@ void tst_AlarmSourceOnline::lastDisconnectClosesTheConnectionOnce()
     QCOMPARE(SimAlerts::instance().connectionCount(), 0);
     QCOMPARE(source->getConnectedSystems(), QStringList());
     QCOMPARE(m_events, (QStringList { "b remove System1 1", "a remove System1 1" }));
-    QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Info).contains(QStringLiteral("final disconnect from system System1")));
+    QVERIFY(
+        m_log.textsOfSeverity(MsgLoggerEnums::Info).contains(QStringLiteral("final disconnect from system System1")));
 
     // Nothing left to close.
     QVERIFY(a->disconnect(*source, QStringLiteral("System1")));

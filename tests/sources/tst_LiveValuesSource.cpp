@@ -5,8 +5,8 @@
 #include "TestLog.h"
 
 #include <ErrHdl.h>
-#include <SimAnswerFault.h>
 #include <Manager.h>
+#include <SimAnswerFault.h>
 #include <SimRuntime.h>
 
 #include <QJsonObject>
@@ -231,12 +231,17 @@ void tst_LiveValuesSource::formattedValue_data()
     QTest::addColumn<QString>("formatted");
     QTest::addColumn<QStringList>("critical");
 
-    QTest::newRow("format and unit") << "%.2f" << "rpm" << false << "1450.50 rpm" << QStringList();
-    QTest::newRow("format, no unit") << "%9.2f" << "" << false << "  1450.50" << QStringList();
-    QTest::newRow("neither") << "" << "" << false << "1450.5" << QStringList();
-    QTest::newRow("format not readable")
-        << "%.2f" << "rpm" << true << ""
-        << QStringList { "Failed to get format for System1:pump1.speed:_online.._value" };
+    QTest::newRow("format and unit") << "%.2f"
+                                     << "rpm" << false << "1450.50 rpm" << QStringList();
+    QTest::newRow("format, no unit") << "%9.2f"
+                                     << "" << false << "  1450.50" << QStringList();
+    QTest::newRow("neither") << ""
+                             << "" << false << "1450.5" << QStringList();
+    QTest::newRow("format not readable") << "%.2f"
+                                         << "rpm" << true << ""
+                                         << QStringList {
+                                                "Failed to get format for System1:pump1.speed:_online.._value"
+                                            };
 }
 
 void tst_LiveValuesSource::formattedValue()
