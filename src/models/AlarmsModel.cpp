@@ -371,6 +371,17 @@ void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QS
     updateAlarms(buffered, true);
 }
 
+void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmSourceTarget& other, const QString& system)
+{
+    const auto* model = dynamic_cast<const AlarmsModel*>(&other);
+    if (!model) {
+        MSG_CRITICAL(this) << "INTERNAL: alarms of system " << system
+                           << " can only be copied from another AlarmsModel, not " << other.toString();
+        return;
+    }
+    copyAlarmsOfSystemFromOther(*model, system);
+}
+
 bool AlarmsModel::isSystemToBeAutoConnected(const QString& system) const
 {
     return m_config.getSourceConfiguration().isSystemToBeAutoConnected(system);

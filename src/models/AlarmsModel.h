@@ -101,9 +101,19 @@ public:
     bool addConnectedSystem(const QString& system) override;
     bool removeConnectedSystem(const QString& system) override;
     // Drops every alarm of the system (rows first, as one removal); no updateBatchCompleted.
-    void removeSystem(const QString& system, bool markDisconnected);
+    void removeSystem(const QString& system, bool markDisconnected) override;
     // Takes copies of the other model's alarms of that system, held and buffered.
     void copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system);
+    // The online source shares one connection per system between its models: the other target is a model too.
+    void copyAlarmsOfSystemFromOther(const AlarmSourceTarget& other, const QString& system) override;
+    bool isSystemConnected(const QString& system) const override
+    {
+        return SystemConnectionsControl::isSystemConnected(system);
+    }
+    AutoConnection getAutoConnection(const QString& system) const override
+    {
+        return SystemConnectionsControl::getAutoConnection(system);
+    }
     bool isSystemToBeAutoConnected(const QString& system) const;
 
     // Source control.

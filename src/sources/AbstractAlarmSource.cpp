@@ -2,6 +2,7 @@
 
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
+#include "AlarmSourceOnline.h"
 #include "AlarmSourceConfiguration.h"
 #include "QueryBuilder.h"
 #include "QueryBuilderFactory.h"
@@ -96,6 +97,18 @@ QVector<AbstractAlarmSource::TargetPtr> AbstractAlarmSource::liveTargets() const
     return live;
 }
 
+QVector<AbstractAlarmSource::TargetPtr> AbstractAlarmSource::targetEntries() const
+{
+    QVector<TargetPtr> entries;
+    for (int index = m_targets.size() - 1; index >= 0; --index) {
+        TargetPtr target = m_targets.at(index).toStrongRef();
+        entries.append(target);
+        if (!target)
+            m_targets.remove(index);
+    }
+    return entries;
+}
+
 QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::getInstance(Constants::SourceMode mode,
     const AlarmModelConfiguration& configuration, const QMap<QString, QStringList>& queryFilterParams)
 {
@@ -127,13 +140,14 @@ QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::getTestInstance(
 QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::createSource(Constants::SourceMode mode,
     const AlarmModelConfiguration& configuration, const QMap<QString, QStringList>& queryFilterParams)
 {
-    Q_UNUSED(queryFilterParams)
     const AlarmModelConfiguration* log = &configuration;
     switch (mode) {
     case Constants::None:
         MSG_CRITICAL(log) << "request to create alarm source of unexpected mode " << int(mode);
         return QSharedPointer<AbstractAlarmSource>();
     case Constants::Online:
+        return QSharedPointer<AbstractAlarmSource>(
+            new AlarmSourceOnline(configuration.getSourceConfiguration(), queryFilterParams));
     case Constants::ArchiveOracle:
     case Constants::ArchiveValarch:
         MSG_CRITICAL(log) << "alarm source of mode " << int(mode) << " is not available";
