@@ -30,6 +30,15 @@ using VersionFunction = const char* (*)();
 const char* const EwoVersion = "4";
 const int DispatchIntervalMs = 20;
 
+// The columns of the alarm table: enough to tell each counted alarm and why a filter counts it.
+const QByteArray TableColumns = R"({"columns": [
+    {"id": "AlarmTime", "title": "Time"},
+    {"id": "dpElement", "title": "Element", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
+    {"id": "Text", "title": "Message"},
+    {"id": "Priority", "title": "Prio"},
+    {"id": "Direction", "title": "Came"},
+    {"id": "AckState", "title": "Ack"}]})";
+
 } // namespace
 
 PanelHost::PanelHost(QWidget* parent)
@@ -47,13 +56,14 @@ PanelHost::PanelHost(QWidget* parent)
     splitter->addWidget(m_table);
     splitter->setStretchFactor(1, 2);
     m_table->setSortingEnabled(true);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_status->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_status);
-    resize(1100, 420);
+    resize(1300, 420);
 
     QObject::connect(m_dispatchTimer, &QTimer::timeout, [] { Manager::dispatch(0); });
 }
@@ -159,7 +169,8 @@ void PanelHost::configureView(const Options& options)
 void PanelHost::attachModel()
 {
     ProxyModelConfiguration config(this);
-    config.parse({ QStringLiteral("<host>") }, QJsonObject());
+    if (!config.parse({ QStringLiteral("<host>") }, QJsonDocument::fromJson(TableColumns).object()))
+        addProblem(QStringLiteral("alarm table columns refused: %1").arg(config.getError()));
     m_proxy = new AlarmsProxyModel(config, this);
     m_table->setModel(m_proxy);
     const QSharedPointer<AlarmsModel> model = m_proxy->getAlarmsModel();

@@ -52,8 +52,9 @@ int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray
     return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
 }
 
-// The alarm script raises its first alarms one second apart from the start; after 7 s the "All" cell counts what
-// the host's alarm table shows.
+// The demo alarm script raises six alarms in its first 6 s (the next comes at 8 s): pump1 (priority 80), tank1
+// (50), valve1 (70), System2's pump1 (40), a BRISOL device (110) and pump2 (80), none acknowledged. After 7 s the
+// cells count them, and "All" counts what the host's alarm table shows.
 void tst_PanelHost::dumpsTheDemoCells()
 {
     QByteArray out;
@@ -65,25 +66,21 @@ void tst_PanelHost::dumpsTheDemoCells()
 
     const QJsonObject cells = dump.value(QStringLiteral("cells")).toObject();
     QCOMPARE(cells.keys(), (QStringList { "FilterAll", "FilterHighPrio", "FilterPumps" }));
-    QCOMPARE(cells.value("FilterAll").toObject().value("%{name}").toString(), QStringLiteral("All"));
-    QCOMPARE(cells.value("FilterPumps").toObject().value("%{name}").toString(), QStringLiteral("Pumps"));
-    QCOMPARE(cells.value("FilterHighPrio").toObject().value("%{name}").toString(), QStringLiteral("High priority"));
-    for (const QJsonValue& cell : cells) {
+    for (const QJsonValue& cell : cells)
         QVERIFY2(!cell.toObject().contains(QStringLiteral("error")), err.constData());
-        QVERIFY(cell.toObject().value(QStringLiteral("%{total}")).isDouble());
-    }
+    QCOMPARE(dump.value(QStringLiteral("problems")).toArray(), QJsonArray());
 
-    const QStringList problems = dump.value(QStringLiteral("problems")).toVariant().toStringList();
-    if (problems.contains(QStringLiteral("no alarm model: the online alarm source could not be made")))
-        QSKIP("no online alarm source in this build: the cells count nothing");
-    QCOMPARE(problems, QStringList());
-    const int rows = dump.value(QStringLiteral("tableRows")).toInt();
-    QVERIFY(rows > 0);
-    QCOMPARE(cells.value("FilterAll").toObject().value("%{total}").toInt(), rows);
-    const int pumps = cells.value("FilterPumps").toObject().value("%{total}").toInt();
-    const int high = cells.value("FilterHighPrio").toObject().value("%{total}").toInt();
-    QVERIFY(pumps > 0 && pumps < rows);
-    QVERIFY(high > 0 && high < rows);
+    auto counts = [&cells](const QString& id) {
+        const QJsonObject cell = cells.value(id).toObject();
+        QStringList parts { cell.value(QStringLiteral("%{name}")).toString() };
+        for (const char* key : { "%{total}", "%{came}", "%{went}", "%{notAck}" })
+            parts << QString::number(cell.value(QLatin1String(key)).toInt(-1));
+        return parts.join(QLatin1Char(' '));
+    };
+    QCOMPARE(counts(QStringLiteral("FilterAll")), QStringLiteral("All 6 6 0 6"));
+    QCOMPARE(counts(QStringLiteral("FilterPumps")), QStringLiteral("Pumps 3 3 0 3"));
+    QCOMPARE(counts(QStringLiteral("FilterHighPrio")), QStringLiteral("High priority 3 3 0 3"));
+    QCOMPARE(dump.value(QStringLiteral("tableRows")).toInt(), 6);
 }
 
 void tst_PanelHost::savesAScreenshot()
