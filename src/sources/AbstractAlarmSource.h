@@ -120,6 +120,8 @@ protected:
     TargetPtr findTheOnlyTarget();
     // The live targets, newest first; dead entries are dropped on the way.
     QVector<TargetPtr> liveTargets() const;
+    // Every target entry, newest first, null for a gone model; the gone ones are dropped from the list.
+    QVector<TargetPtr> targetEntries() const;
 
     static QSharedPointer<AbstractAlarmSource> findInstance(const AbstractAlarmSource* source);
     static QVector<QWeakPointer<AbstractAlarmSource>>& getAllInstances();
