@@ -41,8 +41,6 @@ public:
     virtual const MsgLoggingProducer* targetLogProducer() const = 0;
 
     // What the online source needs besides: it shares one connection per system between its targets.
-    // Drops every alarm of the system; finalDisconnect: the source closed the system's connection.
-    virtual void removeSystem(const QString& system, bool finalDisconnect) = 0;
     // Takes copies of the other target's alarms of the system, as if they had arrived from the source.
     virtual void copyAlarmsOfSystemFromOther(const AlarmSourceTarget& other, const QString& system) = 0;
     virtual bool isSystemConnected(const QString& system) const = 0;

@@ -66,10 +66,6 @@ public:
     }
     QString toString() const override { return m_name; }
     const MsgLoggingProducer* targetLogProducer() const override { return &log; }
-    void removeSystem(const QString& system, bool finalDisconnect) override
-    {
-        record(QStringLiteral("remove %1 %2").arg(system).arg(finalDisconnect));
-    }
     void copyAlarmsOfSystemFromOther(const AlarmSourceTarget& other, const QString& system) override
     {
         record(QStringLiteral("copy %1 from %2").arg(system, other.toString()));

@@ -77,6 +77,7 @@ public:
         }
         record(QStringLiteral("alarms %1").arg(alarms.size()));
     }
+    void updateAlarmsBypassAnalyze(const AlarmMap&) override { QFAIL("the online source pairs its alarms"); }
     void removeSystem(const QString& system, bool finalDisconnect) override
     {
         record(QStringLiteral("remove %1 %2").arg(system).arg(finalDisconnect));

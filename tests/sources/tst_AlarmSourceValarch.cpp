@@ -50,6 +50,15 @@ public:
     {
         removed.append(QStringLiteral("%1 %2").arg(system).arg(finalDisconnect));
     }
+    void copyAlarmsOfSystemFromOther(const AlarmSourceTarget&, const QString&) override
+    {
+        QFAIL("an archive source shares no connections");
+    }
+    bool isSystemConnected(const QString&) const override { return false; }
+    SystemConnectionsControl::AutoConnection getAutoConnection(const QString&) const override
+    {
+        return SystemConnectionsControl::NoWish;
+    }
     const AlarmModelConfiguration& getConfig() const override { return m_configuration; }
     bool canShareSource(const AlarmModelConfiguration&) const override { return false; }
     QString toString() const override { return QStringLiteral("fake model"); }
@@ -173,7 +182,7 @@ void tst_AlarmSourceValarch::installHistory(int pairs, const QString& pluginLeve
         builder.addProjectPath(pluginLevel);
     }
     QVERIFY2(builder.install(&error), qPrintable(error));
-    for (const QString element : { QStringLiteral("System1:pump1.state"), QStringLiteral("System2:pump1.state") }) {
+    for (const QString& element : { QStringLiteral("System1:pump1.state"), QStringLiteral("System2:pump1.state") }) {
         for (int i = 0; i < pairs; ++i) {
             SimAlerts::instance().setFixedTime((t0 + 2 * i) * 1000);
             QVERIFY2(SimAlerts::instance().came(element, 1, QVariant(), &error), qPrintable(error));
