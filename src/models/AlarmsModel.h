@@ -198,7 +198,7 @@ private:
     ColorUsageCounter m_colorUsage;
     QTimer m_timer;
     QMutex m_mutex;
-    QDateTime m_lastProcessing;
+    QDateTime m_lastProcessing; // in UTC, so that a batch costs no time-zone look-up
     int m_bufferedSinceTick = 0;
     int m_removeFirst = -1;
     int m_removeLast = -1;
