@@ -75,7 +75,7 @@ AlarmsModel::AlarmsModel(const AlarmModelConfiguration& config, QObject* parent)
     addLogProducer(&m_config);
     MSG_DEBUG(this) << "[AlarmsModel::AlarmsModel] this " << address(this);
     m_columns = m_config.getAllAlarmProps();
-    m_lastProcessing = QDateTime::currentDateTime().addYears(-10);
+    m_lastProcessing = QDateTime::currentDateTimeUtc().addYears(-10);
     if (m_config.getBlockingTime() != 0) {
         connect(&m_timer, &QTimer::timeout, this, &AlarmsModel::timerTick);
         m_timer.setSingleShot(false);
@@ -546,7 +546,7 @@ void AlarmsModel::updateAlarms(const AlarmMap& batch, bool copy)
         updateAlarmsImmediately(batch, copy);
     } else {
         addAlarmsToBuffer(batch, copy);
-        if (m_lastProcessing.msecsTo(QDateTime::currentDateTime()) >= blockingTime) {
+        if (m_lastProcessing.msecsTo(QDateTime::currentDateTimeUtc()) >= blockingTime) {
             QMutexLocker lock(&m_mutex);
             AlarmMap buffered;
             buffered.swap(m_buffer);
@@ -577,7 +577,7 @@ void AlarmsModel::timerTick()
     MSG_DEBUG(this) << "AlarmsModel::timerTick(" << m_buffer.size() << "): start from " << threadId();
     Q_ASSERT_X(!m_processing, "AlarmsModel::timerTick", "ticked from inside one of the model's own signals");
     if (!m_buffer.isEmpty()) {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
         const int size = m_buffer.size();
         MSG_DEBUG(this) << "timerTick: " << size << ", total " << m_bufferedSinceTick << ", time "
                         << m_lastProcessing.msecsTo(now);
@@ -612,10 +612,11 @@ void AlarmsModel::updateAlarmsImmediately(const AlarmMap& batch, bool copy)
             MSG_DEBUG(this) << "skip as already processed";
             continue;
         }
-        processed.insert(it.key(), alarm);
-        // A partner placed earlier in this batch (it named another partner, or none) stays as placed: placing it
-        // again would show it twice.
-        const bool partnerSettled = processed.contains(alarm->getPartnerId());
+        // A partner handled earlier in this batch (as an alarm of its own, or as the partner of another one) stays as
+        // placed: placing it again would show it twice.
+        const AlarmIdent& partnerId = alarm->getPartnerId();
+        const bool partnerSettled = processed.contains(partnerId)
+            || (partnerId.isValid() && partnerId < it.key() && batch.contains(partnerId));
         bool fromModel = false;
         const AlarmPtr partner = findPartner(alarm->getPartnerId(), batch, processed, fromModel);
         bool addAlarm = false;
@@ -639,7 +640,7 @@ void AlarmsModel::updateAlarmsImmediately(const AlarmMap& batch, bool copy)
     processAlarmsToAppend();
     processAlarmsToModify();
     emit updateBatchCompleted();
-    m_lastProcessing = QDateTime::currentDateTime();
+    m_lastProcessing = QDateTime::currentDateTimeUtc();
     m_processing = false;
     MSG_DEBUG(this) << "AlarmsModel::updateAlarmsImmediately(): finish from " << threadId();
 }

@@ -32,7 +32,8 @@ class SourceAndFilter;
 // Threads: UI thread only. m_mutex guards m_buffer and is held while the buffer is processed, including every model
 // signal of that processing; it is not recursive, so a listener must never feed this model (updateAlarms, timerTick)
 // from inside one of its signals. Nothing in this library does: the plug-ins are asked for late properties only after
-// the lock is released, and applyExtendedProperties takes it only around the buffer.
+// the lock is released, and applyExtendedProperties takes it only around the buffer. Without buffering and on the
+// path without analysis no lock is taken; a batch fed during processing is caught by an assertion in debug builds.
 //
 // Ownership: made only by getInstance and held by QSharedPointers of its users; owns its source (the source keeps
 // a weak reference back). Consumers are borrowed and must leave (removeConsumer) before they are destroyed. Every
@@ -197,7 +198,7 @@ private:
     ColorUsageCounter m_colorUsage;
     QTimer m_timer;
     QMutex m_mutex;
-    QDateTime m_lastProcessing;
+    QDateTime m_lastProcessing; // in UTC, so that a batch costs no time-zone look-up
     int m_bufferedSinceTick = 0;
     int m_removeFirst = -1;
     int m_removeLast = -1;

@@ -785,8 +785,18 @@ void tst_AlarmsModel::colourUsage()
         deliver(tokens);
     }
     QStringList counted;
-    for (const QString& name : shared->getColorUsage().getColors()) {
-        counted << QStringLiteral("%1:%2").arg(name).arg(shared->getColorUsage().getUsage(name));
+    ColorUsageCounter& counter = shared->m_colorUsage;
+    for (const QString& name : counter.getColors()) {
+        // The count is the number of releases until the name is gone; the uses are then taken again.
+        int uses = 0;
+        while (counter.isColorUsed(name)) {
+            counter.decrementColorUsage(name);
+            ++uses;
+        }
+        for (int i = 0; i < uses; ++i) {
+            counter.incrementColorUsage(name);
+        }
+        counted << QStringLiteral("%1:%2").arg(name).arg(uses);
     }
     QCOMPARE(counted, usage);
     QCOMPARE(colourEngine->getColors(), engine);

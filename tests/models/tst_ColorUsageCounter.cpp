@@ -3,104 +3,187 @@
 
 #include <QtTest>
 
+#include <memory>
+
+namespace {
+
+// A target that records the calls it gets as "+name" and "-name" and counts like any counter.
+class RecordingCounter : public ColorUsageCounter
+{
+public:
+    using ColorUsageCounter::ColorUsageCounter;
+
+    void incrementColorUsage(const QString& colorName) override
+    {
+        calls << QLatin1Char('+') + colorName;
+        ColorUsageCounter::incrementColorUsage(colorName);
+    }
+    void decrementColorUsage(const QString& colorName) override
+    {
+        calls << QLatin1Char('-') + colorName;
+        ColorUsageCounter::decrementColorUsage(colorName);
+    }
+
+    QStringList calls;
+};
+
+// Runs steps such as "+A" (one more use of A) and "-A" (one use less).
+void run(ColorUsageCounter& counter, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        if (step.startsWith(QLatin1Char('+')))
+            counter.incrementColorUsage(step.mid(1));
+        else
+            counter.decrementColorUsage(step.mid(1));
+    }
+}
+
+} // namespace
+
 class tst_ColorUsageCounter : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void init() { m_log.clear(); }
+    void init();
+
     void sequences_data();
     void sequences();
-    void retargetMovesReferences();
-    void destructionReleasesTarget();
+    void newTargetTakesOverEveryName();
+    void destroyedCounterReleasesItsNamesOnce();
+    void targetCountsCountersNotUses();
 
 private:
     TestLog m_log;
 };
 
+void tst_ColorUsageCounter::init()
+{
+    m_log.clear();
+}
+
 void tst_ColorUsageCounter::sequences_data()
 {
-    QTest::addColumn<QStringList>("steps"); // "+name" or "-name"
     QTest::addColumn<bool>("withTarget");
-    QTest::addColumn<QStringList>("modelColors");
-    QTest::addColumn<QStringList>("engineColors");
-    QTest::addColumn<QStringList>("messages"); // Debug and above
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("colors");
+    QTest::addColumn<QStringList>("targetCalls");
+    QTest::addColumn<QStringList>("debug");
+    QTest::addColumn<QStringList>("warnings");
 
-    QTest::newRow("two uses, one release") << QStringList { "+red", "+red", "-red" } << true << QStringList { "red" }
-                                           << QStringList { "red" }
-                                           << QStringList { "0 New color red for model color counter" };
-    QTest::newRow("last release reaches the engine")
-        << QStringList { "+red", "+red", "-red", "-red" } << true << QStringList() << QStringList()
-        << QStringList { "0 New color red for model color counter", "0 Color disappeared red in model color counter" };
-    QTest::newRow("release of an unknown name")
-        << QStringList { "-red" } << false << QStringList() << QStringList()
-        << QStringList { "2 Decrement usage for unknown color red in engine color counter" };
-    QTest::newRow("empty names are ignored")
-        << QStringList { "+", "-" } << true << QStringList() << QStringList() << QStringList();
-    QTest::newRow("names in order") << QStringList { "+red", "+blue" } << false << QStringList { "blue", "red" }
-                                    << QStringList()
-                                    << QStringList { "0 New color red for engine color counter",
-                                           "0 New color blue for engine color counter" };
+    QTest::newRow("two uses, one release")
+        << true << QStringList { "+A", "+A", "-A" } << QStringList { "A" } << QStringList { "+A" }
+        << QStringList { "New color A for model color counter" } << QStringList();
+    QTest::newRow("last release") << true << QStringList { "+A", "+A", "-A", "-A" } << QStringList()
+                                  << QStringList { "+A", "-A" }
+                                  << QStringList { "New color A for model color counter",
+                                         "Color disappeared A in model color counter" }
+                                  << QStringList();
+    QTest::newRow("used again after its last release")
+        << true << QStringList { "+A", "-A", "+A" } << QStringList { "A" } << QStringList { "+A", "-A", "+A" }
+        << QStringList { "New color A for model color counter", "Color disappeared A in model color counter",
+               "New color A for model color counter" }
+        << QStringList();
+    QTest::newRow("unknown name without target")
+        << false << QStringList { "-B" } << QStringList() << QStringList() << QStringList()
+        << QStringList { "Decrement usage for unknown color B in engine color counter" };
+    QTest::newRow("unknown name with target")
+        << true << QStringList { "+A", "-B" } << QStringList { "A" } << QStringList { "+A" }
+        << QStringList { "New color A for model color counter" }
+        << QStringList { "Decrement usage for unknown color B in model color counter" };
+    QTest::newRow("released more often than used")
+        << true << QStringList { "+A", "-A", "-A" } << QStringList() << QStringList { "+A", "-A" }
+        << QStringList { "New color A for model color counter", "Color disappeared A in model color counter" }
+        << QStringList { "Decrement usage for unknown color A in model color counter" };
+    QTest::newRow("empty names") << true << QStringList { "+", "-", "+" } << QStringList() << QStringList()
+                                 << QStringList() << QStringList();
+    QTest::newRow("names in ascending order")
+        << false << QStringList { "+b", "+A", "+a" } << QStringList { "A", "a", "b" } << QStringList()
+        << QStringList { "New color b for engine color counter", "New color A for engine color counter",
+               "New color a for engine color counter" }
+        << QStringList();
+    QTest::newRow("name holding a place marker")
+        << true << QStringList { "+%2 red" } << QStringList { "%2 red" } << QStringList { "+%2 red" }
+        << QStringList { "New color %2 red for model color counter" } << QStringList();
 }
 
 void tst_ColorUsageCounter::sequences()
 {
-    QFETCH(QStringList, steps);
     QFETCH(bool, withTarget);
-    QFETCH(QStringList, modelColors);
-    QFETCH(QStringList, engineColors);
-    QFETCH(QStringList, messages);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, colors);
+    QFETCH(QStringList, targetCalls);
+    QFETCH(QStringList, debug);
+    QFETCH(QStringList, warnings);
 
-    TestLog engineLog;
-    const QSharedPointer<ColorUsageCounter> engine(new ColorUsageCounter(&engineLog));
+    TestLog targetLog;
+    const QSharedPointer<RecordingCounter> target(new RecordingCounter(&targetLog));
     ColorUsageCounter counter(&m_log);
-    m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug);
-    if (withTarget) {
-        counter.setFinalTarget(engine);
-    }
-    for (const QString& step : steps) {
-        if (step.startsWith(QLatin1Char('+'))) {
-            counter.incrementColorUsage(step.mid(1));
-        } else {
-            counter.decrementColorUsage(step.mid(1));
-        }
-    }
-    QCOMPARE(counter.getColors(), modelColors);
-    QCOMPARE(engine->getColors(), engineColors);
-    for (const QString& name : engineColors) {
-        QCOMPARE(engine->getUsage(name), 1);
-    }
-    QCOMPARE(m_log.messages(), messages);
+    if (withTarget)
+        counter.setFinalTarget(target);
+    QCOMPARE(counter.getFinalTarget(),
+        withTarget ? target.staticCast<ColorUsageCounter>() : QSharedPointer<ColorUsageCounter>());
+
+    run(counter, steps);
+
+    QCOMPARE(counter.getColors(), colors);
+    for (const QString& color : colors)
+        QVERIFY(counter.isColorUsed(color));
+    QCOMPARE(target->calls, targetCalls);
+    QCOMPARE(target->getColors(), withTarget ? colors : QStringList());
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Debug), debug);
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning), warnings);
+    QCOMPARE(targetLog.texts(MsgLoggerEnums::Warning), QStringList());
 }
 
-void tst_ColorUsageCounter::retargetMovesReferences()
+void tst_ColorUsageCounter::newTargetTakesOverEveryName()
 {
-    const QSharedPointer<ColorUsageCounter> first(new ColorUsageCounter(&m_log));
-    const QSharedPointer<ColorUsageCounter> second(new ColorUsageCounter(&m_log));
+    const QSharedPointer<RecordingCounter> first(new RecordingCounter(&m_log));
+    const QSharedPointer<RecordingCounter> second(new RecordingCounter(&m_log));
     ColorUsageCounter counter(&m_log);
+    run(counter, { "+B", "+A", "+A" });
+
     counter.setFinalTarget(first);
-    counter.incrementColorUsage(QStringLiteral("red"));
-    counter.incrementColorUsage(QStringLiteral("blue"));
-    counter.incrementColorUsage(QStringLiteral("blue"));
+    QCOMPARE(first->calls, QStringList({ "+A", "+B" }));
     counter.setFinalTarget(second);
+    QCOMPARE(first->calls, QStringList({ "+A", "+B", "-A", "-B" }));
     QCOMPARE(first->getColors(), QStringList());
-    QCOMPARE(second->getColors(), (QStringList { "blue", "red" }));
-    QCOMPARE(second->getUsage(QStringLiteral("blue")), 1);
+    QCOMPARE(second->calls, QStringList({ "+A", "+B" }));
+    counter.setFinalTarget(QSharedPointer<ColorUsageCounter>());
+    QCOMPARE(second->calls, QStringList({ "+A", "+B", "-A", "-B" }));
+    QCOMPARE(counter.getColors(), QStringList({ "A", "B" }));
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
 }
 
-void tst_ColorUsageCounter::destructionReleasesTarget()
+void tst_ColorUsageCounter::destroyedCounterReleasesItsNamesOnce()
 {
-    const QSharedPointer<ColorUsageCounter> engine(new ColorUsageCounter(&m_log));
-    engine->incrementColorUsage(QStringLiteral("red")); // another model's use
+    const QSharedPointer<RecordingCounter> target(new RecordingCounter(&m_log));
     {
         ColorUsageCounter counter(&m_log);
-        counter.setFinalTarget(engine);
-        for (int i = 0; i < 3; ++i) {
-            counter.incrementColorUsage(QStringLiteral("red"));
-        }
-        QCOMPARE(engine->getUsage(QStringLiteral("red")), 2);
+        counter.setFinalTarget(target);
+        run(counter, { "+A", "+A", "+A", "+B", "-B" });
+        QCOMPARE(target->calls, QStringList({ "+A", "+B", "-B" }));
     }
-    QCOMPARE(engine->getUsage(QStringLiteral("red")), 1);
+    QCOMPARE(target->calls, QStringList({ "+A", "+B", "-B", "-A" }));
+    QCOMPARE(target->getColors(), QStringList());
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
+}
+
+void tst_ColorUsageCounter::targetCountsCountersNotUses()
+{
+    const QSharedPointer<ColorUsageCounter> engine(new ColorUsageCounter(&m_log));
+    std::unique_ptr<ColorUsageCounter> model1(new ColorUsageCounter(&m_log));
+    ColorUsageCounter model2(&m_log);
+    model1->setFinalTarget(engine);
+    model2.setFinalTarget(engine);
+
+    run(*model1, { "+A", "+A", "+A" });
+    run(model2, { "+A" });
+    model1.reset();
+    QVERIFY(engine->isColorUsed("A"));
+    run(model2, { "-A" });
+    QVERIFY(!engine->isColorUsed("A"));
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_ColorUsageCounter)
