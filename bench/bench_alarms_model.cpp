@@ -3,12 +3,22 @@
 #include "AlarmModelConfiguration.h"
 #include "AlarmProp.h"
 #include "AlarmsModel.h"
+#include "AlarmsProxyModel.h"
+#include "AlarmViewColumn.h"
+#include "FilterRuleContainer.h"
 #include "MsgLoggingOwner.h"
 #include "PropertyId.h"
+#include "ProxyModelConfiguration.h"
+#include "SortingColumn.h"
+#include "UserSettings.h"
+#include "WildcardConfig.h"
+
+#include <SimProjectBuilder.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
@@ -18,10 +28,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 // UI-thread cost of bursts of alarm transitions on the shared alarm model, against the same row changes applied to a
-// QStandardItemModel of the same columns under a QSortFilterProxyModel with dynamic sorting and a filter; and resident
-// memory per alarm. Run from an optimised build; every figure comes from one run. A burst arrives in batches of up to
+// QStandardItemModel of the same columns under a QSortFilterProxyModel with dynamic sorting and a filter; the same
+// with 1 and 3 views (AlarmsProxyModel, sorted and filtered alike) over our model against 1 and 3 such proxies over
+// the baseline; and resident memory per alarm. Run from an optimised build; every figure comes from one run. A burst arrives in batches of up to
 // 1000 alarms; the model's time includes noting the rows it announced (for the replay), the baseline's excludes making
 // the items of new rows. "model+QSFPM": the same bursts with the baseline's proxy over our model.
 // Arguments pick a subset: -n <alarms> -burst <transitions> -blocking <ms> -model 1 (no baseline, for profiling).
@@ -163,9 +175,26 @@ using RowChanges = QVector<RowChange>;
 
 QSharedPointer<BenchSource> lastSource; // the source of the model made last
 
+// Wishes the system for the whole of a case, so that a view leaving the model does not take the system's rows along.
+class SystemKeeper : public SystemConnectionsControl
+{
+public:
+    explicit SystemKeeper(const MsgLoggingProducer* producer)
+        : SystemConnectionsControl(producer)
+    {
+    }
+
+protected:
+    QString instanceTypeName() const override { return QStringLiteral("SystemKeeper"); }
+};
+
 QSharedPointer<AbstractAlarmSource> createSource(
     Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>& params)
 {
+    // The views ask for the model of the same configuration: they must meet the source that holds it.
+    if (lastSource) {
+        return lastSource;
+    }
     const QSharedPointer<AbstractAlarmSource> made = BenchSource::create(mode, config, params);
     lastSource = made.staticCast<BenchSource>();
     return made;
@@ -199,10 +228,17 @@ public:
 
     void run()
     {
+        SimProjectBuilder project; // system 1 has a name, which the views ask for
+        project.addSystem(1, QStringLiteral("Sys1"), true);
+        QString error;
+        if (!project.install(&error)) {
+            std::printf("project: %s\n", qPrintable(error));
+        }
         AlarmsModel::setSourceFactory(&createSource);
         memoryPerAlarm(100000);
-        std::printf("\n%-7s %-6s %-8s %-10s %10s %11s %7s %13s %7s\n", "alarms", "burst", "blocking", "batches",
-            "model ms", "baseline ms", "ratio", "model+QSFPM", "ratio");
+        std::printf("\n%-7s %-6s %-8s %-10s %10s %11s %7s %13s %7s %9s %7s %9s %7s\n", "alarms", "burst", "blocking",
+            "batches", "model ms", "baseline ms", "ratio", "model+QSFPM", "ratio", "1 view", "ratio", "3 views",
+            "ratio");
         for (int n : m_sizes) {
             for (int blocking : m_blockingTimes) {
                 runCase(n, blocking);
@@ -235,6 +271,35 @@ private:
             model->rowCount());
         model.clear();
         lastSource.clear();
+    }
+
+    // A view over the shared model of makeModel: its system, newest first, texts beginning "Pump" (as the baseline's
+    // proxy), every column of the catalogue.
+    std::unique_ptr<AlarmsProxyModel> makeView(int blocking)
+    {
+        ProxyModelConfiguration config(&m_log);
+        QJsonArray columns;
+        UserSettings settings(&m_log);
+        for (const AlarmProp& property : AlarmProp::getAll()) {
+            columns.append(QJsonObject { { QStringLiteral("id"), property.getPropertyId() },
+                { QStringLiteral("title"), property.getPropertyId() } });
+            settings.addColumn(QSharedPointer<AlarmViewColumn>::create(
+                &m_log, property.getPropertyId(), 80, Constants::VisibleAlways));
+        }
+        settings.addSort(QSharedPointer<SortingColumn>::create(&m_log, PropertyId::AlarmTime, false));
+        config.parse({ QStringLiteral("<root>") },
+            QJsonObject { { QStringLiteral("AlarmModelConfiguration"),
+                              QJsonObject { { QStringLiteral("blockingTime"), blocking },
+                                  { QStringLiteral("notifyPartner"), true } } },
+                { QStringLiteral("columns"), columns } });
+        std::unique_ptr<AlarmsProxyModel> view(new AlarmsProxyModel(config, nullptr));
+        QString error;
+        view->applyUserSettings(settings, error);
+        view->connectToSystem(QStringLiteral("Sys1"));
+        const QString pump = QStringLiteral(
+            R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Text", "pattern": "Pump*"}}]}]})");
+        view->applyFilters(FilterRuleContainer::createFromJson(WildcardConfig(&m_log), pump, error), true);
+        return view;
     }
 
     // A random shown row whose alarm is an active CAME without partner and is not yet part of the burst.
@@ -411,6 +476,10 @@ private:
         baseProxy.setSourceModel(&base);
         configureProxy(baseProxy, timeColumn, textColumn);
 
+        SystemKeeper keeper(&m_log);
+        model->addConsumer(&keeper);
+        keeper.setAutoConnection(QStringLiteral("Sys1"), SystemConnectionsControl::Connect);
+
         RowChanges changes;
         AlarmsModel* const observed = model.data();
         const auto alarmsOf = [observed](int first, int last) {
@@ -461,13 +530,42 @@ private:
                     baseline += replay(base, columns, changes, textColumn);
                 }
             }
+            // The same bursts with 1 and 3 views over our model, against as many filtering proxies over the baseline.
+            double viewed[2] = { 0, 0 };
+            double viewedBase[2] = { 1, 1 };
+            if (m_withBaseline) {
+                for (int v = 0; v < 2; ++v) {
+                    const int count = v == 0 ? 1 : 3;
+                    std::vector<std::unique_ptr<AlarmsProxyModel>> views;
+                    std::vector<std::unique_ptr<QSortFilterProxyModel>> baseViews;
+                    for (int i = 0; i < count; ++i) {
+                        views.push_back(makeView(blocking));
+                        if (i > 0) { // the baseline's first proxy exists already
+                            baseViews.emplace_back(new QSortFilterProxyModel());
+                            baseViews.back()->setSourceModel(&base);
+                            configureProxy(*baseViews.back(), timeColumn, textColumn);
+                        }
+                    }
+                    viewedBase[v] = 0;
+                    for (int r = 0; r < repetitions; ++r) {
+                        const QVector<AlarmMap> burst = split(makeBurst(*model, size));
+                        changes.clear();
+                        viewed[v] += deliver(*model, burst, blocking);
+                        viewedBase[v] += replay(base, columns, changes, textColumn);
+                    }
+                    viewed[v] /= repetitions;
+                    viewedBase[v] /= repetitions;
+                }
+            }
             const double perOurs = ours / repetitions;
             const double perBase = m_withBaseline ? baseline / (2 * repetitions) : 1;
             const double perProxied = proxied / repetitions;
-            std::printf("%-7d %-6d %-8d %-10d %10.3f %11.3f %7.3f %13.3f %7.3f\n", n, size, blocking, batches, perOurs,
-                perBase, perOurs / perBase, perProxied, perProxied / perBase);
+            std::printf("%-7d %-6d %-8d %-10d %10.3f %11.3f %7.3f %13.3f %7.3f %9.3f %7.3f %9.3f %7.3f\n", n, size,
+                blocking, batches, perOurs, perBase, perOurs / perBase, perProxied, perProxied / perBase, viewed[0],
+                viewed[0] / viewedBase[0], viewed[1], viewed[1] / viewedBase[1]);
             std::fflush(stdout);
         }
+        model->removeConsumer(&keeper);
         model.clear();
         lastSource.clear();
     }

@@ -87,7 +87,9 @@ void AlarmsProxyModel::connectToModel()
     connect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsInserted);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsTouched);
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
+    connect(model, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
 }
 
 void AlarmsProxyModel::disconnectFromModel()
@@ -101,7 +103,10 @@ void AlarmsProxyModel::disconnectFromModel()
     disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
-    disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsInserted);
+    disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsTouched);
+    disconnect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
+    disconnect(model, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
+    sourceReset();
     m_model->removeConsumer(this);
 }
 
@@ -1180,11 +1185,13 @@ QString AlarmsProxyModel::indicesToString(const QList<QVariant>& path)
 
 void AlarmsProxyModel::sourceBatchCompleted()
 {
-    const bool misplaced = m_changedRangesInBatch > 1 || (m_changedRangesInBatch > 0 && m_insertedInBatch);
-    m_changedRangesInBatch = 0;
-    m_insertedInBatch = false;
-    if (misplaced && sortColumn() >= 0 && !m_sort.isEmpty()) {
+    const bool check = m_touchedSourceRows.size() > 1 && sortColumn() >= 0 && !m_sort.isEmpty();
+    const bool inOrder = !check || (!m_touchedRowsShifted && touchedRowsInOrder());
+    m_touchedSourceRows.clear();
+    m_touchedRowsShifted = false;
+    if (!inOrder) {
         // Rows were placed against rows whose own change was announced later: sort the whole table once more.
+        MSG_DEBUG(this) << "rows of the last batch out of order, sorting again";
         const int column = sortColumn();
         const Qt::SortOrder order = sortOrder();
         QSortFilterProxyModel::sort(-1, order);
@@ -1192,14 +1199,57 @@ void AlarmsProxyModel::sourceBatchCompleted()
     }
 }
 
-void AlarmsProxyModel::sourceRowsInserted()
+// Rows the batch did not touch kept their values and their order, so each touched row only needs to be in order with
+// its neighbours for the whole table to be.
+bool AlarmsProxyModel::touchedRowsInOrder() const
 {
-    m_insertedInBatch = true;
+    const QAbstractItemModel* source = sourceModel();
+    const bool descending = sortOrder() == Qt::DescendingOrder;
+    const int rows = rowCount();
+    auto sourceIndexAt = [this, source](int proxyRow) {
+        return source->index(QSortFilterProxyModel::mapToSource(index(proxyRow, 0)).row(), 0);
+    };
+    auto inOrder = [this, descending](const QModelIndex& upper, const QModelIndex& lower) {
+        return descending ? lessThan(lower, upper) : lessThan(upper, lower);
+    };
+    for (const QPair<int, int>& range : m_touchedSourceRows) {
+        for (int row = range.first; row <= range.second && row < source->rowCount(); ++row) {
+            const QModelIndex touched = source->index(row, 0);
+            const int proxyRow = QSortFilterProxyModel::mapFromSource(touched).row();
+            if (proxyRow < 0) {
+                continue; // filtered out
+            }
+            if ((proxyRow > 0 && !inOrder(sourceIndexAt(proxyRow - 1), touched))
+                || (proxyRow + 1 < rows && !inOrder(touched, sourceIndexAt(proxyRow + 1)))) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void AlarmsProxyModel::sourceRowsTouched(const QModelIndex&, int first, int last)
+{
+    m_touchedSourceRows.append(qMakePair(first, last));
+}
+
+void AlarmsProxyModel::sourceReset()
+{
+    // The base class sorts a reset table afresh.
+    m_touchedSourceRows.clear();
+    m_touchedRowsShifted = false;
+}
+
+void AlarmsProxyModel::sourceRowsAboutToBeRemoved()
+{
+    if (!m_touchedSourceRows.isEmpty()) {
+        m_touchedRowsShifted = true;
+    }
 }
 
 void AlarmsProxyModel::testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    ++m_changedRangesInBatch;
+    sourceRowsTouched(QModelIndex(), topLeft.row(), bottomRight.row());
     MSG_DEBUG(this) << "src data changed (this " << pointerText(this) << ", group model is " << pointerText(nullptr)
                     << "): topLeft " << modelIndexToString(topLeft) << ", bottomRight "
                     << modelIndexToString(bottomRight);

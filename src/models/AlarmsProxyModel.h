@@ -39,8 +39,9 @@ class UserSettings;
 // shared alarm's filter-match flag, which the live-value refresh reads.
 //
 // Sorting: the base class places inserted rows and the rows of each dataChanged among the others, which is right only
-// while those are in order. The shared model replaces alarms first and announces the repaints last, so a batch that
-// inserts rows and repaints some, or repaints several row ranges, is sorted once more at its end.
+// while those are in order. The shared model replaces alarms first and announces the repaints last, so rows of a batch
+// with several announcements may have been placed against rows whose own change came later: at the batch end the
+// rows it touched are checked against their neighbours, and the table is sorted again only when one is out of place.
 //
 // Columns: the base class sees the first columnCount() columns of the shared model (filterAcceptsColumn), so its
 // own bookkeeping, dataChanged ranges included, stays inside the proxy's columns; mapToSource and mapFromSource then
@@ -180,7 +181,9 @@ private slots:
     void oldColumnSetHasChanged();
     void testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void sourceBatchCompleted();
-    void sourceRowsInserted();
+    void sourceRowsTouched(const QModelIndex& parent, int first, int last);
+    void sourceRowsAboutToBeRemoved();
+    void sourceReset();
     void testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
 private:
@@ -206,6 +209,7 @@ private:
     bool columnVisibilityDependsOnSourceMode() const;
     void rebuildColumnsFromCollectedSettings();
     void resort();
+    bool touchedRowsInOrder() const;
     int sortKeyPosition(const AlarmsModelColumn& column) const;
     QVariant getCellColorData(const QModelIndex& index, int role, const AlarmsModelColumn* colorSource) const;
     bool lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const;
@@ -226,8 +230,10 @@ private:
     bool m_singleRowPerPair = false;
     bool m_oldDataVisible = false;
     bool m_connectedToDps = false;
-    int m_changedRangesInBatch = 0; // dataChanged signals of the shared model since its last batch end
-    bool m_insertedInBatch = false; // rows inserted into the shared model since its last batch end
+    // Source rows the shared model inserted or repainted since its last batch end, as announced; whether rows were
+    // removed after some of them were announced (their numbers then no longer hold).
+    QVector<QPair<int, int>> m_touchedSourceRows;
+    bool m_touchedRowsShifted = false;
     QVector<int> m_proxyToSource; // per proxy column: the shared model's column or -1
     QVector<int> m_sourceToProxy; // per shared-model column: the first proxy column showing it or -1
     QuickCellFilter m_quickFilter;

@@ -60,6 +60,7 @@ private slots:
     void filterOrder();
     void countsAgainstTotal_data();
     void countsAgainstTotal();
+    void equalFilterAndClearing();
     void modeSwitchKeepsColoursAndSystems();
     void modeWithoutModelKeepsTheView();
     void disconnectWhileAnotherViewKeepsTheSystem();
@@ -311,6 +312,27 @@ void tst_AlarmsProxyModel::countsAgainstTotal()
     QCOMPARE(view->getTotalAlarmsCount(), total);
     QVERIFY(!shownCounts.isEmpty());
     QCOMPARE(shownCounts.last().first().toInt(), shown);
+}
+
+void tst_AlarmsProxyModel::equalFilterAndClearing()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("ac/n bc/nv"));
+    QCOMPARE(view->applyFilters(filter(pumpFilter), true), QStringList());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac"));
+
+    // In Online mode an equal filter is only stored: the rows are not filtered again.
+    const QSharedPointer<AlarmInstance> valve = view->getAlarmsModel()->getAlarmAtRow(1);
+    QVERIFY(!valve->isMatchFilter());
+    valve->setMatchesFilter(true); // a mark that only a new filter run would overwrite
+    QCOMPARE(view->applyFilters(filter(pumpFilter), false), QStringList());
+    QVERIFY(valve->isMatchFilter());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac"));
+
+    view->clearFilters();
+    QVERIFY(view->getStructuredFilter().isNull());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac bc"));
 }
 
 void tst_AlarmsProxyModel::modeSwitchKeepsColoursAndSystems()
