@@ -2,6 +2,7 @@
 
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
+#include "AlarmSourceArchiveOracle.h"
 #include "AlarmSourceConfiguration.h"
 #include "QueryBuilder.h"
 #include "QueryBuilderFactory.h"
@@ -127,14 +128,15 @@ QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::getTestInstance(
 QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::createSource(Constants::SourceMode mode,
     const AlarmModelConfiguration& configuration, const QMap<QString, QStringList>& queryFilterParams)
 {
-    Q_UNUSED(queryFilterParams)
     const AlarmModelConfiguration* log = &configuration;
     switch (mode) {
     case Constants::None:
         MSG_CRITICAL(log) << "request to create alarm source of unexpected mode " << int(mode);
         return QSharedPointer<AbstractAlarmSource>();
-    case Constants::Online:
     case Constants::ArchiveOracle:
+        return QSharedPointer<AbstractAlarmSource>(
+            new AlarmSourceArchiveOracle(configuration.getSourceConfiguration(), queryFilterParams));
+    case Constants::Online:
     case Constants::ArchiveValarch:
         MSG_CRITICAL(log) << "alarm source of mode " << int(mode) << " is not available";
         return QSharedPointer<AbstractAlarmSource>();

@@ -27,6 +27,12 @@ public:
     virtual QStringList getConnectedSystems() const = 0;
     // copy: the model makes its own deep copies; otherwise it takes the alarm objects themselves.
     virtual void updateAlarms(const AlarmMap& alarms, bool copy) = 0;
+    // Archive results: the alarms are only appended, without CAME/WENT partner analysis. The default passes them
+    // through updateAlarms, taking the alarm objects.
+    virtual void updateAlarmsBypassAnalyze(const AlarmMap& alarms);
+    // Drops the alarms of the system; finalDisconnect: the system is not reconnected. The default keeps everything
+    // and answers false.
+    virtual bool removeSystem(const QString& system, bool finalDisconnect);
     virtual const AlarmModelConfiguration& getConfig() const = 0;
     // Whether a model of that configuration may be fed by the same source.
     virtual bool canShareSource(const AlarmModelConfiguration& configuration) const = 0;
