@@ -2,6 +2,7 @@
 
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
+#include "AlarmSourceArchiveOracle.h"
 #include "AlarmSourceOnline.h"
 #include "AlarmSourceConfiguration.h"
 #include "AlarmSourceValarch.h"
@@ -153,8 +154,8 @@ QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::createSource(Constants:
         return QSharedPointer<AbstractAlarmSource>(
             new AlarmSourceOnline(configuration.getSourceConfiguration(), queryFilterParams));
     case Constants::ArchiveOracle:
-        MSG_CRITICAL(log) << "alarm source of mode " << int(mode) << " is not available";
-        return QSharedPointer<AbstractAlarmSource>();
+        return QSharedPointer<AbstractAlarmSource>(
+            new AlarmSourceArchiveOracle(configuration.getSourceConfiguration(), queryFilterParams));
     }
     return QSharedPointer<AbstractAlarmSource>();
 }

@@ -101,6 +101,8 @@ protected:
         const QMap<QString, QStringList>& queryFilterParams, Constants::SourceMode mode);
 
     virtual SourceAndFilter getFilter() const = 0;
+    // A new builder for the next query, while a worker may still hold the old one.
+    void setQueryBuilder(const QSharedPointer<QueryBuilder>& builder) { m_queryBuilder = builder; }
 
     // Every call notifies every live target, changed or not.
     void setState(Constants::SourceState state);
