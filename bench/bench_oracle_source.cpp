@@ -1,7 +1,7 @@
 #include "AlarmInstance.h"
+#include "ArchiveTargetBase.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmSourceArchiveOracle.h"
-#include "AlarmSourceTarget.h"
 #include "FilterRuleContainer.h"
 #include "OracleRdbSettings.h"
 #include "QueryBuilder.h"
@@ -58,7 +58,7 @@ public:
     QueryBuilder* builder = nullptr;
 };
 
-class KeepingTarget : public AlarmSourceTarget
+class KeepingTarget : public ArchiveTargetBase
 {
 public:
     explicit KeepingTarget(const MsgLoggingProducer* log)
@@ -77,6 +77,7 @@ public:
             rows.insert(it.key(), it.value());
         }
     }
+    void removeSystem(const QString&, bool) override {}
     const AlarmModelConfiguration& getConfig() const override { return m_configuration; }
     bool canShareSource(const AlarmModelConfiguration&) const override { return false; }
     QString toString() const override { return QStringLiteral("bench"); }

@@ -20,13 +20,6 @@ const QStringList& archiveFunctions()
     return functions;
 }
 
-// Names come from the project, but a quote must never end the SQL literal.
-QString quoted(const QString& text)
-{
-    QString result = text;
-    return result.replace(QLatin1Char('\''), QLatin1String("''"));
-}
-
 QString timeText(const QDateTime& time)
 {
     return time.toString(converterOracle::getQtTimeFmt());
@@ -235,7 +228,7 @@ QString QueryBuilderOracle::buildConnectionQuery(const QString& schema, const QS
     text += QLatin1String("\n     WHERE\n       el.valid_since < to_timestamp(:tEnd, '") + format
         + QLatin1String("')\n         AND NVL(el.valid_till, to_timestamp('3099.12.31 23:59:59.999', '") + format
         + QLatin1String("')) >= to_timestamp(:tStart, '") + format + QLatin1String("')\n");
-    text += buildElementNameCondition(systems);
+    text += OracleCriteriaBuilder::buildElementNameCondition(systems, m_bindValues);
     text += parts.value(ElementWhere);
     text += QLatin1String("\n  )\n  SELECT\n") + parts.value(AlarmSelect);
     text += QLatin1String("\n  FROM ElementIdQuery el\n  INNER JOIN ") + table("alerthistory")
@@ -299,20 +292,6 @@ QString QueryBuilderOracle::buildExtraSourceJoins(
                     .arg(qualifyTable(schema, link, source.m_table), source.m_alias, source.m_joinCondition);
     }
     return text;
-}
-
-QString QueryBuilderOracle::buildElementNameCondition(const QMap<QString, QStringList>& systems)
-{
-    QStringList terms;
-    for (auto system = systems.constBegin(); system != systems.constEnd(); ++system) {
-        if (system.value().isEmpty()) {
-            terms << QStringLiteral("(el.element_name like '%1:%')").arg(quoted(system.key()));
-        }
-        for (const QString& dp : system.value()) {
-            terms << QStringLiteral("(el.element_name like '%1:%2.%')").arg(quoted(system.key()), quoted(dp));
-        }
-    }
-    return QStringLiteral(" AND (%1)").arg(terms.join(QLatin1String(" OR ")));
 }
 
 QString QueryBuilderOracle::buildCriteriaText(const QStringList& include, const QStringList& exclude)

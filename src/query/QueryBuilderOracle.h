@@ -82,7 +82,6 @@ private:
         const QString& schema, const QString& link, const QVector<converterOracle::QueryItem>& items);
     static QString buildExtraSourceJoins(
         const QString& schema, const QString& link, const QVector<OracleCriteriaData::ExtraSource>& sources);
-    static QString buildElementNameCondition(const QMap<QString, QStringList>& systems);
     static QString buildCriteriaText(const QStringList& include, const QStringList& exclude);
 
     QVector<OracleCriteriaData::ExtraSource> m_elementExtraSources;

@@ -17,10 +17,28 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime Start(QDate(2020, 3, 2), QTime(10, 0, 0, 250), Qt::UTC);
 const QDateTime End(QDate(2020, 3, 2), QTime(10, 30, 0, 0), Qt::UTC);
+
+// The text with each generated bind name (":Par_...") replaced by its value as a quoted literal, so that expected
+// texts do not depend on the process-wide name counter.
+QString inlineBinds(QString text, const QMap<QString, QVariant>& binds)
+{
+    QStringList names;
+    for (auto bind = binds.constBegin(); bind != binds.constEnd(); ++bind) {
+        if (bind.key().startsWith(QLatin1String(":Par_")))
+            names.append(bind.key());
+    }
+    // Longest first: ":Par_x_1" is a prefix of ":Par_x_12".
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& name : names)
+        text.replace(name, QLatin1Char('\'') + binds.value(name).toString() + QLatin1Char('\''));
+    return text;
+}
 
 } // namespace
 
@@ -133,7 +151,7 @@ void tst_QueryBuilderOracle::goldenSingleConnection()
         "     INNER JOIN systems syst\n         ON el.sys_id = syst.sys_id\n"
         "\n     WHERE\n       el.valid_since < to_timestamp(:tEnd, '%1')\n"
         "         AND NVL(el.valid_till, to_timestamp('3099.12.31 23:59:59.999', '%1')) >= to_timestamp(:tStart, '%1')\n"
-        " AND ((el.element_name like 'System3:%'))"
+        " AND ((el.element_name like 'System3:%' ESCAPE '\\'))"
         "\n  )\n  SELECT\n"
         "      to_char(ah.ts, '%1') as atime_ts\n"
         ",      TO_NUMBER(SUBSTR(TO_CHAR(ah.TS,'FF'),4)) as atime_idx\n"
@@ -166,9 +184,11 @@ void tst_QueryBuilderOracle::goldenSingleConnection()
         "\n  WHERE 1 = 1\n"
         "\n)\n)\nORDER BY ts_full\n)\nWHERE rownum <= :rowLimit\nORDER BY ts_full")
                                  .arg(F);
-    QCOMPARE(builder->getQueryText(), expected);
     const QMap<QString, QVariant> binds = builder->getBindValues();
-    QCOMPARE(binds.keys(), QStringList({ ":rowLimit", ":tEnd", ":tStart" }));
+    QCOMPARE(inlineBinds(builder->getQueryText(), binds), expected);
+    QCOMPARE(binds.size(), 4);
+    QCOMPARE(QStringList(binds.keys().mid(1)), QStringList({ ":rowLimit", ":tEnd", ":tStart" }));
+    QVERIFY(binds.firstKey().startsWith(":Par_element_"));
     QCOMPARE(binds.value(":rowLimit"), QVariant(50000u));
     QCOMPARE(builder->getPostFilterLimit(), 0);
 }
@@ -184,10 +204,10 @@ void tst_QueryBuilderOracle::connections_data()
     QTest::newRow("two connections, one over a database link")
         << QStringList { "System2", "System1" } << QStringList()
         << QStringList { "FROM ARCH1.elements_all el", "INNER JOIN ARCH1.alerthistory ah",
-               "ARCH1.ls.setAsVarchar2(ah.abbr) as abbr", " AND ((el.element_name like 'System1:%'))",
+               "ARCH1.ls.setAsVarchar2(ah.abbr) as abbr", " AND ((el.element_name like 'System1:%' ESCAPE '\\'))",
                "FROM ARCH2.elements_all@LINK el", "INNER JOIN ARCH2.dpt@LINK dpt",
                "INNER JOIN ARCH2.systems@LINK syst", "ARCH2.ls.setAsVarchar2@LINK(ah.text) as alarm_text",
-               " AND ((el.element_name like 'System2:%'))", "\n)\n\nUNION ALL\n\nSELECT * FROM\n(\n" }
+               " AND ((el.element_name like 'System2:%' ESCAPE '\\'))", "\n)\n\nUNION ALL\n\nSELECT * FROM\n(\n" }
         << QStringList { "like 'System3:%'" } << 2;
     QTest::newRow("empty key leaves names unqualified")
         << QStringList { "System3" } << QStringList()
@@ -195,15 +215,15 @@ void tst_QueryBuilderOracle::connections_data()
         << QStringList { "ARCH1", "ARCH2" } << 1;
     QTest::newRow("system that no connection serves")
         << QStringList { "System1", "Elsewhere" } << QStringList()
-        << QStringList { " AND ((el.element_name like 'System1:%'))" } << QStringList { "Elsewhere" } << 1;
+        << QStringList { " AND ((el.element_name like 'System1:%' ESCAPE '\\'))" } << QStringList { "Elsewhere" } << 1;
     QTest::newRow("data point list, one term per data point")
         << QStringList() << QStringList { "System1:pump2", "System1:pump1" }
-        << QStringList { " AND ((el.element_name like 'System1:pump2.%') OR (el.element_name like 'System1:pump1.%'))" }
+        << QStringList { " AND ((el.element_name like 'System1:pump2.%' ESCAPE '\\') OR (el.element_name like 'System1:pump1.%' ESCAPE '\\'))" }
         << QStringList() << 1;
     QTest::newRow("data points of two connections")
         << QStringList() << QStringList { "System1:pump1", "System2:pump1" }
-        << QStringList { " AND ((el.element_name like 'System1:pump1.%'))",
-               " AND ((el.element_name like 'System2:pump1.%'))" }
+        << QStringList { " AND ((el.element_name like 'System1:pump1.%' ESCAPE '\\'))",
+               " AND ((el.element_name like 'System2:pump1.%' ESCAPE '\\'))" }
         << QStringList() << 2;
 }
 
@@ -223,7 +243,7 @@ void tst_QueryBuilderOracle::connections()
     }
     QStringList warnings;
     QVERIFY(builder->prepareQuery(filter, QString(), warnings));
-    const QString text = builder->getQueryText();
+    const QString text = inlineBinds(builder->getQueryText(), builder->getBindValues());
     for (const QString& fragment : fragments) {
         QVERIFY2(text.contains(fragment), qPrintable(fragment + "\n-- in --\n" + text));
     }
@@ -350,9 +370,9 @@ void tst_QueryBuilderOracle::configuredAlarmCondition()
     // The condition as the criteria builder fills it restricts every alarm: ANDed once, not ORed with the filter.
     OracleCriteriaBuilder criteria(*m_config, {});
     QVERIFY(criteria.buildFilterRules(SourceAndFilter(&m_log), params, warnings));
-    const QString condition = criteria.getIncludeCriteria().value(0);
+    const QString condition = inlineBinds(criteria.getIncludeCriteria().value(0), criteria.getBindParams());
     QVERIFY(!condition.isEmpty());
-    const QString text = builder->getQueryText();
+    const QString text = inlineBinds(builder->getQueryText(), builder->getBindValues());
     QVERIFY2(text.contains("\n  WHERE 1 = 1\nAND \n(\n") && text.contains("\n)\n AND (" + condition + ")\n)"),
         qPrintable(text));
     QCOMPARE(text.count(condition), 1);

@@ -1,7 +1,7 @@
 #include "AlarmInstance.h"
+#include "ArchiveTargetBase.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmSourceArchiveOracle.h"
-#include "AlarmSourceTarget.h"
 #include "FilterRuleContainer.h"
 #include "OracleRdbSettings.h"
 #include "QueryBuilder.h"
@@ -21,7 +21,7 @@ namespace {
 const char* const SettingsElement = "_MrnPellAdmin.ArchiveAccess";
 
 // The model side: records the states and keeps the alarms appended without analysis.
-class FakeTarget : public AlarmSourceTarget
+class FakeTarget : public ArchiveTargetBase
 {
 public:
     explicit FakeTarget(const MsgLoggingProducer* log)
@@ -47,15 +47,6 @@ public:
         }
     }
     void removeSystem(const QString&, bool) override { ++removals; }
-    void copyAlarmsOfSystemFromOther(const AlarmSourceTarget&, const QString&) override
-    {
-        QFAIL("an archive source shares no connections");
-    }
-    bool isSystemConnected(const QString&) const override { return false; }
-    SystemConnectionsControl::AutoConnection getAutoConnection(const QString&) const override
-    {
-        return SystemConnectionsControl::NoWish;
-    }
     const AlarmModelConfiguration& getConfig() const override { return m_configuration; }
     bool canShareSource(const AlarmModelConfiguration&) const override { return false; }
     QString toString() const override { return QStringLiteral("fake"); }

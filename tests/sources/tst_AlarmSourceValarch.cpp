@@ -1,7 +1,7 @@
 #include "AbstractAlarmSource.h"
+#include "ArchiveTargetBase.h"
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
-#include "AlarmSourceTarget.h"
 #include "AlarmSourceValarch.h"
 #include "FilterRuleContainer.h"
 #include "PropertiesSet.h"
@@ -27,7 +27,7 @@ namespace {
 const qint64 t0 = 1700000000; // seconds
 
 // A model as the source sees it: records the states, the last counts and every appended batch.
-class FakeTarget : public AlarmSourceTarget
+class FakeTarget : public ArchiveTargetBase
 {
 public:
     explicit FakeTarget(const MsgLoggingProducer* log)
@@ -49,15 +49,6 @@ public:
     void removeSystem(const QString& system, bool finalDisconnect) override
     {
         removed.append(QStringLiteral("%1 %2").arg(system).arg(finalDisconnect));
-    }
-    void copyAlarmsOfSystemFromOther(const AlarmSourceTarget&, const QString&) override
-    {
-        QFAIL("an archive source shares no connections");
-    }
-    bool isSystemConnected(const QString&) const override { return false; }
-    SystemConnectionsControl::AutoConnection getAutoConnection(const QString&) const override
-    {
-        return SystemConnectionsControl::NoWish;
     }
     const AlarmModelConfiguration& getConfig() const override { return m_configuration; }
     bool canShareSource(const AlarmModelConfiguration&) const override { return false; }
