@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 
 // The panel host as a user runs it over the demo project: off screen, dumping every cell's statistics.
@@ -22,6 +24,10 @@ private:
     // Runs the host with `arguments`; its exit code, standard output and error.
     int run(const QStringList& arguments, QByteArray* out = nullptr, QByteArray* err = nullptr);
 
+    // The demo project with its folders made absolute and only the alarm script's steps up to `untilMs`, each run
+    // once, written to `file`.
+    static bool writeDemoProjectUntil(int untilMs, const QString& file);
+
     QString m_host;
 };
 
@@ -31,6 +37,37 @@ void tst_PanelHost::initTestCase()
     QVERIFY2(!buildDir.isEmpty(), "ALARMSCREEN_BUILD_DIR is not set");
     m_host = buildDir + QStringLiteral("/bin/alarmscreen-host");
     QVERIFY2(QFileInfo(m_host).isExecutable(), qPrintable(m_host));
+}
+
+bool tst_PanelHost::writeDemoProjectUntil(int untilMs, const QString& file)
+{
+    const QString demo = QFINDTESTDATA("../../platform/demo/demo-project.json");
+    QFile in(demo);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject project = QJsonDocument::fromJson(in.readAll()).object();
+    const QDir demoDir = QFileInfo(demo).absoluteDir();
+    QJsonArray projectPaths;
+    for (const QJsonValue& path : project.value(QStringLiteral("projectPaths")).toArray())
+        projectPaths.append(demoDir.absoluteFilePath(path.toString()));
+    project.insert(QStringLiteral("projectPaths"), projectPaths);
+    project.insert(QStringLiteral("productPath"),
+        demoDir.absoluteFilePath(project.value(QStringLiteral("productPath")).toString()));
+    QJsonArray script;
+    for (const QJsonValue& value : project.value(QStringLiteral("alarmScript")).toArray()) {
+        QJsonObject step = value.toObject();
+        const bool periodic = step.contains(QStringLiteral("every"));
+        const int at = step.value(periodic ? QStringLiteral("start") : QStringLiteral("at")).toInt();
+        if (at > untilMs)
+            continue;
+        step.remove(QStringLiteral("every"));
+        step.remove(QStringLiteral("start"));
+        step.insert(QStringLiteral("at"), at);
+        script.append(step);
+    }
+    project.insert(QStringLiteral("alarmScript"), script);
+    QFile out(file);
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(project).toJson()) > 0;
 }
 
 int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray* err)
@@ -52,14 +89,21 @@ int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray
     return host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
 }
 
-// The demo alarm script raises six alarms in its first 6 s (the next comes at 8 s): pump1 (priority 80), tank1
-// (50), valve1 (70), System2's pump1 (40), a BRISOL device (110) and pump2 (80), none acknowledged. After 7 s the
-// cells count them, and "All" counts what the host's alarm table shows.
+// The demo alarm script raises six alarms in its first 6 s: pump1 (priority 80), tank1 (50), valve1 (70), System2's
+// pump1 (40), a BRISOL device (110) and pump2 (80), none acknowledged. The host runs the demo project with only those
+// steps, so that a slow start cannot let a later step in before the dump; after 7 s the cells count them, and "All"
+// counts what the host's alarm table shows.
 void tst_PanelHost::dumpsTheDemoCells()
 {
     QByteArray out;
     QByteArray err;
-    QCOMPARE(run({ QStringLiteral("--dump"), QStringLiteral("--after"), QStringLiteral("7000") }, &out, &err), 0);
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("demo-first-six-seconds.json"));
+    QVERIFY(writeDemoProjectUntil(6000, project));
+    QCOMPARE(run({ QStringLiteral("--project"), project, QStringLiteral("--dump"), QStringLiteral("--after"),
+                 QStringLiteral("7000") },
+                 &out, &err),
+        0);
     QJsonParseError parseError;
     const QJsonObject dump = QJsonDocument::fromJson(out, &parseError).object();
     QVERIFY2(parseError.error == QJsonParseError::NoError, out.constData());
