@@ -55,14 +55,12 @@ AlarmExtendedPropertySourceBRISOL::DpGetResponse::DpGetResponse(
 
 AlarmExtendedPropertySourceBRISOL::DpGetResponse::~DpGetResponse()
 {
-    MSG_DEBUG(this) << "destroying DpGetResponse " << addressOf(this) << " for owner "
-                    << addressOf(m_owner.data());
+    MSG_DEBUG(this) << "destroying DpGetResponse " << addressOf(this) << " for owner " << addressOf(m_owner.data());
 }
 
 void AlarmExtendedPropertySourceBRISOL::DpGetResponse::callBack(DpMsgAnswer& answer)
 {
-    MSG_DEBUG(this) << "callBack() of DpGetResponse " << addressOf(this) << " for owner "
-                    << addressOf(m_owner.data());
+    MSG_DEBUG(this) << "callBack() of DpGetResponse " << addressOf(this) << " for owner " << addressOf(m_owner.data());
     auto* const owner = static_cast<AlarmExtendedPropertySourceBRISOL*>(m_owner.data());
     if (owner == nullptr) {
         return;
@@ -130,8 +128,7 @@ PropertiesSet AlarmExtendedPropertySourceBRISOL::getExtendedProperties(
     const AlarmIdent& ident = alarm.getIdent();
     const QDateTime utc = ident.getTime(Qt::EditRole).toDateTime().toUTC();
     result.setProperty(PropertyIdBRISOL::TimeUTC, utc, Qt::EditRole, false);
-    result.setProperty(
-        PropertyIdBRISOL::TimeUTC, utc.toString(AlarmProp::getDateTimeFormat()), Qt::DisplayRole, false);
+    result.setProperty(PropertyIdBRISOL::TimeUTC, utc.toString(AlarmProp::getDateTimeFormat()), Qt::DisplayRole, false);
 
     const QString dpName = ident.getDataPointName(Qt::DisplayRole).toString();
     const QString fullName = ident.getFullName(Qt::DisplayRole).toString();

@@ -17,8 +17,8 @@ const bool versionRegistered = [] {
 #else
     const char* const platform = "Linux";
 #endif
-    const QByteArray line = QString::asprintf(
-        "%s %s platform %s linked at %s", "3.16 ", " ", platform, __DATE__ " " __TIME__).toLatin1();
+    const QByteArray line
+        = QString::asprintf("%s %s platform %s linked at %s", "3.16 ", " ", platform, __DATE__ " " __TIME__).toLatin1();
     Resources::addVersionInfo(line.constData());
     return true;
 }();

@@ -37,8 +37,7 @@ PropertiesSet parseAliasFromArchive(
 PropertiesSet parseDpNameFromArchive(const converterOracle::QueryItem&, const QVariant&, const AlarmInstance& alarm)
 {
     PropertiesSet result(alarm);
-    ParserMetaDataBRISOL::parseDpName(
-        &alarm, alarm.getIdent().getFullName(Qt::DisplayRole).toString(), result, true);
+    ParserMetaDataBRISOL::parseDpName(&alarm, alarm.getIdent().getFullName(Qt::DisplayRole).toString(), result, true);
     return result;
 }
 
@@ -61,10 +60,10 @@ OracleValueFilterBRISOL::OracleValueFilterBRISOL(const OracleCriteriaData* data)
 bool OracleValueFilterBRISOL::buildQueryItems(QString&)
 {
     static const QString empty;
-    m_alarmQueryItems << converterOracle::QueryItem(QStringLiteral("0"), empty,
-        QStringLiteral("brisolDummyForDpName"), PropertyIdBRISOL::Application, &parseDpNameFromArchive, true);
-    m_alarmExtraSources << ExtraSource(
-        QStringLiteral("aliases_all"), QStringLiteral("brisolDpeAlias"), validAtAlarmTime(QStringLiteral("brisolDpeAlias")));
+    m_alarmQueryItems << converterOracle::QueryItem(QStringLiteral("0"), empty, QStringLiteral("brisolDummyForDpName"),
+        PropertyIdBRISOL::Application, &parseDpNameFromArchive, true);
+    m_alarmExtraSources << ExtraSource(QStringLiteral("aliases_all"), QStringLiteral("brisolDpeAlias"),
+        validAtAlarmTime(QStringLiteral("brisolDpeAlias")));
     m_alarmQueryItems << converterOracle::QueryItem(
         QStringLiteral("brisolDpeAlias.alias"), empty, aliasKey, aliasKey, &parseAliasFromArchive, false);
     addCommentSource();
@@ -195,8 +194,8 @@ QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterD
         if (wc.pattern.isEmpty()) {
             continue;
         }
-        const QString value = ParserMetaDataBRISOL::combineCommentCriteria(
-            this, filter->getValueId(), wc.pattern, oracleWildcardAny);
+        const QString value
+            = ParserMetaDataBRISOL::combineCommentCriteria(this, filter->getValueId(), wc.pattern, oracleWildcardAny);
         if (value.isEmpty()) {
             continue;
         }
@@ -229,8 +228,9 @@ QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterA
     m_includeCriteria << QStringLiteral("( NOT (%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm')))").arg(field);
     if (include) {
         const QString joined = m_includeCriteria.join(QStringLiteral(" AND "));
-        m_includeCriteria = QStringList { QStringLiteral("((%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm')) OR (%2))")
-                                              .arg(field, joined) };
+        m_includeCriteria = QStringList {
+            QStringLiteral("((%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm')) OR (%2))").arg(field, joined)
+        };
     }
     return ConvertedNeedsPostFiltering;
 }

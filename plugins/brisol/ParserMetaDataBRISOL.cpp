@@ -50,8 +50,8 @@ void ParserMetaDataBRISOL::parseDpName(
     target.setProperty(PropertyIdBRISOL::DeviceType, fields.at(3), Qt::DisplayRole, old);
 }
 
-void ParserMetaDataBRISOL::parseDpeComment(const MsgLoggingProducer* producer, const QString& comment,
-    bool isOvdAlarm, PropertiesSet& target, bool old)
+void ParserMetaDataBRISOL::parseDpeComment(
+    const MsgLoggingProducer* producer, const QString& comment, bool isOvdAlarm, PropertiesSet& target, bool old)
 {
     const QStringList fields = comment.split(QLatin1Char('~'));
     if (fields.size() != commentFieldCount) {
@@ -73,9 +73,9 @@ void ParserMetaDataBRISOL::parseDpeComment(const MsgLoggingProducer* producer, c
     }
 }
 
-QStringList ParserMetaDataBRISOL::combineDpNameCriteria(const MsgLoggingProducer* producer,
-    const QString& propertyId, const QString& value, const QString& brApplication, const QString& vyApplication,
-    const QString& brType, const QString& vyType)
+QStringList ParserMetaDataBRISOL::combineDpNameCriteria(const MsgLoggingProducer* producer, const QString& propertyId,
+    const QString& value, const QString& brApplication, const QString& vyApplication, const QString& brType,
+    const QString& vyType)
 {
     if (propertyId == PropertyIdBRISOL::Application) {
         return { brApplication.arg(value), vyApplication.arg(value) };
@@ -101,8 +101,8 @@ QStringList ParserMetaDataBRISOL::combineDpNameCriteriaValarch(
         QStringLiteral("vy-*-%1-*-*"), QStringLiteral("br-*-*-%1-*"), QStringLiteral("vy-*-*-%1-*"));
 }
 
-QString ParserMetaDataBRISOL::combineCommentCriteria(const MsgLoggingProducer* producer, const QString& propertyId,
-    const QString& value, const QString& wildcard)
+QString ParserMetaDataBRISOL::combineCommentCriteria(
+    const MsgLoggingProducer* producer, const QString& propertyId, const QString& value, const QString& wildcard)
 {
     static const QStringList fieldIds { PropertyIdBRISOL::Domain, PropertyIdBRISOL::Nature, PropertyIdBRISOL::Alias,
         PropertyIdBRISOL::Description, PropertyIdBRISOL::AlarmType, PropertyIdBRISOL::BrPanel };

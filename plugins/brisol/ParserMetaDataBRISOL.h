@@ -22,12 +22,11 @@ public:
     static bool isOvdAlarm(const AlarmInstance& alarm);
 
     // Sets "application" (field 2) and "deviceType" (field 3) of the name; nothing (Info) below four fields.
-    static void parseDpName(
-        const MsgLoggingProducer* producer, const QString& name, PropertiesSet& target, bool old);
+    static void parseDpName(const MsgLoggingProducer* producer, const QString& name, PropertiesSet& target, bool old);
     // Sets the six comment fields; "alarmType" only for other than framework alarm types, "brPanel" and "s" only
     // with a panel. Nothing (Info) when the comment has not exactly six fields.
-    static void parseDpeComment(const MsgLoggingProducer* producer, const QString& comment, bool isOvdAlarm,
-        PropertiesSet& target, bool old);
+    static void parseDpeComment(
+        const MsgLoggingProducer* producer, const QString& comment, bool isOvdAlarm, PropertiesSet& target, bool old);
 
     // LIKE patterns of the full element name ("%:br-..." first, then "%:vy-...") with value in the application or
     // device-type field; empty (Critical) for another property.
@@ -38,8 +37,8 @@ public:
         const MsgLoggingProducer* producer, const QString& propertyId, const QString& value);
     // The six comment fields joined with "~": value in the property's field, wildcard in the others; empty
     // (Critical) for a property that is not a comment field.
-    static QString combineCommentCriteria(const MsgLoggingProducer* producer, const QString& propertyId,
-        const QString& value, const QString& wildcard);
+    static QString combineCommentCriteria(
+        const MsgLoggingProducer* producer, const QString& propertyId, const QString& value, const QString& wildcard);
 
 private:
     static QStringList combineDpNameCriteria(const MsgLoggingProducer* producer, const QString& propertyId,

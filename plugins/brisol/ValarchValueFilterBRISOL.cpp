@@ -146,8 +146,9 @@ QueryCriteriaData::ConversionResult ValarchValueFilterBRISOL::processValueFilter
     m_includeCriteria << QStringLiteral("((_DPT != \"OVD_AnalogAlarm\") AND (_DPT != \"OVD_DigitalAlarm\"))");
     if (include) {
         const QString joined = m_includeCriteria.join(QStringLiteral(" AND "));
-        m_includeCriteria
-            = QStringList { QStringLiteral("((_DPT IN (\"OVD_AnalogAlarm\", \"OVD_DigitalAlarm\")) OR (%1))").arg(joined) };
+        m_includeCriteria = QStringList {
+            QStringLiteral("((_DPT IN (\"OVD_AnalogAlarm\", \"OVD_DigitalAlarm\")) OR (%1))").arg(joined)
+        };
     }
     return ConvertedNeedsPostFiltering;
 }

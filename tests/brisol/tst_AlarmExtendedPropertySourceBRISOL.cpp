@@ -68,8 +68,8 @@ public:
                 }
                 idents.sort();
                 received << QStringLiteral("%1%2: %3")
-                                .arg(insideQuery ? QStringLiteral("(inside) ") : QString(), idents.join(QLatin1Char(',')),
-                                    propertiesText(properties).join(QLatin1Char(' ')));
+                                .arg(insideQuery ? QStringLiteral("(inside) ") : QString(),
+                                    idents.join(QLatin1Char(',')), propertiesText(properties).join(QLatin1Char(' ')));
             });
     }
 
@@ -136,8 +136,7 @@ void tst_AlarmExtendedPropertySourceBRISOL::init()
             QStringList { "TYPE:T1:M1", "TYPE:T2:M2", "ALARM_LEVEL:2" })
         .setValue(QStringLiteral("br-PLC1-APP1-AnaIn-0002.statusInformation.configuration.deviceConfiguration"),
             QStringList { "ALARM_LEVEL:0" })
-        .setValue(
-            QStringLiteral("System2:vy-PLC2-APP2-AnaIn-0003.statusInformation.configuration.deviceConfiguration"),
+        .setValue(QStringLiteral("System2:vy-PLC2-APP2-AnaIn-0003.statusInformation.configuration.deviceConfiguration"),
             QStringList { "TYPE:T3:M3" });
     QString error;
     QVERIFY2(builder.install(&error), qPrintable(error));
@@ -185,12 +184,11 @@ void tst_AlarmExtendedPropertySourceBRISOL::synchronousProperties_data()
         << QStringList { "alarmType=LEAK", "alias=V4", "application=APP9", "description=Bypass", "deviceType=Valve",
                "domain=Utility", "nature=Valve" };
     QTest::newRow("vy prefix without comment: alias of the element only")
-        << "System2:vy-PLC2-APP2-AnaIn-0003.value" << false
-        << QStringList { "application=APP2", "deviceType=AnaIn" };
+        << "System2:vy-PLC2-APP2-AnaIn-0003.value" << false << QStringList { "application=APP2", "deviceType=AnaIn" };
     QTest::newRow("no prefix: whole comment as description")
         << "System1:X-Y-Z-W.value" << false << QStringList { "description=free text comment" };
-    QTest::newRow("deleted: name parts only") << "System9:br-PLC1-APP1-AnaIn-0007.value" << true
-                                              << QStringList { "application=APP1", "deviceType=AnaIn" };
+    QTest::newRow("deleted: name parts only")
+        << "System9:br-PLC1-APP1-AnaIn-0007.value" << true << QStringList { "application=APP1", "deviceType=AnaIn" };
 }
 
 void tst_AlarmExtendedPropertySourceBRISOL::synchronousProperties()
@@ -223,17 +221,17 @@ void tst_AlarmExtendedPropertySourceBRISOL::configurationLines_data()
     QTest::newRow("two types and a level")
         << QStringList { "TYPE:T1:M1", "TYPE:T2:M2", "ALARM_LEVEL:2" }
         << QStringList { "alarmLevel(edit)=2", "alarmLevel=Alarm", "alarmType=T1,T2", "master=M1,M2" };
-    QTest::newRow("empty type is dropped, the line ignored") << QStringList { "TYPE::M1", "TYPE:T1:M1" }
-                                                             << QStringList { "alarmType=T1", "master=M1" };
-    QTest::newRow("level out of range: display only") << QStringList { "ALARM_LEVEL:7" }
-                                                      << QStringList { "alarmLevel=7" };
+    QTest::newRow("empty type is dropped, the line ignored")
+        << QStringList { "TYPE::M1", "TYPE:T1:M1" } << QStringList { "alarmType=T1", "master=M1" };
+    QTest::newRow("level out of range: display only")
+        << QStringList { "ALARM_LEVEL:7" } << QStringList { "alarmLevel=7" };
     QTest::newRow("level not a number") << QStringList { "ALARM_LEVEL:high" } << QStringList { "alarmLevel=high" };
     QTest::newRow("last level wins, its raw value with it")
         << QStringList { "ALARM_LEVEL:3", "ALARM_LEVEL:x" } << QStringList { "alarmLevel=x" };
     QTest::newRow("safety alarm") << QStringList { "ALARM_LEVEL:3" }
                                   << QStringList { "alarmLevel(edit)=3", "alarmLevel=Safety Alarm" };
-    QTest::newRow("unknown and malformed lines") << QStringList { "FOO:1", "TYPE:a:b:c", "ALARM_LEVEL" }
-                                                 << QStringList();
+    QTest::newRow("unknown and malformed lines")
+        << QStringList { "FOO:1", "TYPE:a:b:c", "ALARM_LEVEL" } << QStringList();
 }
 
 void tst_AlarmExtendedPropertySourceBRISOL::configurationLines()
@@ -262,10 +260,10 @@ void tst_AlarmExtendedPropertySourceBRISOL::onlyFrameworkAlarmsWait_data()
     QTest::addColumn<bool>("obsolete");
     QTest::addColumn<bool>("ready");
 
-    QTest::newRow("framework alarm waits") << "System1:br-PLC1-APP1-AnaIn-0001.value" << int(Constants::Online)
-                                           << false << false;
-    QTest::newRow("other type is ready") << "System1:br-PLC1-APP9-Valve-0004.value" << int(Constants::Online)
-                                         << false << true;
+    QTest::newRow("framework alarm waits")
+        << "System1:br-PLC1-APP1-AnaIn-0001.value" << int(Constants::Online) << false << false;
+    QTest::newRow("other type is ready") << "System1:br-PLC1-APP9-Valve-0004.value" << int(Constants::Online) << false
+                                         << true;
     QTest::newRow("obsolete online alarm is ready")
         << "System1:br-PLC1-APP1-AnaIn-0001.value" << int(Constants::Online) << true << true;
     QTest::newRow("obsolete archive alarm waits")
@@ -362,7 +360,8 @@ void tst_AlarmExtendedPropertySourceBRISOL::unresolvedConfigurationFails()
     dispatchAll();
     QCOMPARE(readsAnswered(), 0);
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning).size(), 1);
-    const auto* entry = source.cachedDeviceConfig(AlarmExtendedPropertySourceBRISOL::deviceKey(alarm->getIdent().getDpIdentifier()));
+    const auto* entry
+        = source.cachedDeviceConfig(AlarmExtendedPropertySourceBRISOL::deviceKey(alarm->getIdent().getDpIdentifier()));
     QVERIFY(entry != nullptr);
     QCOMPARE(entry->status, int(AlarmExtendedPropertySourceBRISOL::BrisolDeviceConfig::Failed));
     QCOMPARE(recorder.received, QStringList());
@@ -379,7 +378,8 @@ void tst_AlarmExtendedPropertySourceBRISOL::refusedReadFails()
     dispatchAll();
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList { "dpGet() failed for 1 DPE(s)" });
     const auto key = AlarmExtendedPropertySourceBRISOL::deviceKey(alarm->getIdent().getDpIdentifier());
-    QCOMPARE(source.cachedDeviceConfig(key)->status, int(AlarmExtendedPropertySourceBRISOL::BrisolDeviceConfig::Failed));
+    QCOMPARE(
+        source.cachedDeviceConfig(key)->status, int(AlarmExtendedPropertySourceBRISOL::BrisolDeviceConfig::Failed));
     QVERIFY(source.cachedDeviceConfig(key)->waitingAlarms.isEmpty());
 
     // Failed for good: a later alarm is neither ready nor read.

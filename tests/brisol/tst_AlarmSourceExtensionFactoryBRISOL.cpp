@@ -64,12 +64,17 @@ void tst_AlarmSourceExtensionFactoryBRISOL::typeQuery_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("answer"); // "object", "interface" or "null"
 
-    QTest::newRow("class") << "AlarmSourceExtensionFactoryBRISOL" << "object";
-    QTest::newRow("interface") << "AlarmSourceExtensionFactory" << "interface";
+    QTest::newRow("class") << "AlarmSourceExtensionFactoryBRISOL"
+                           << "object";
+    QTest::newRow("interface") << "AlarmSourceExtensionFactory"
+                               << "interface";
     QTest::newRow("IID") << AlarmSourceExtensionFactory_iid << "interface";
-    QTest::newRow("QObject") << "QObject" << "object";
-    QTest::newRow("other") << "AlarmSourceExtensionFactoryZARN" << "null";
-    QTest::newRow("case differs") << "alarmsourceextensionfactory" << "null";
+    QTest::newRow("QObject") << "QObject"
+                             << "object";
+    QTest::newRow("other") << "AlarmSourceExtensionFactoryZARN"
+                           << "null";
+    QTest::newRow("case differs") << "alarmsourceextensionfactory"
+                                  << "null";
 }
 
 void tst_AlarmSourceExtensionFactoryBRISOL::typeQuery()
@@ -111,7 +116,8 @@ void tst_AlarmSourceExtensionFactoryBRISOL::metaDataOfTheBuiltPlugin()
     QPluginLoader loader(builtPlugin());
     const QJsonObject metaData = loader.metaData();
     QCOMPARE(metaData.value(QStringLiteral("IID")).toString(), QStringLiteral(AlarmSourceExtensionFactory_iid));
-    QCOMPARE(metaData.value(QStringLiteral("className")).toString(), QStringLiteral("AlarmSourceExtensionFactoryBRISOL"));
+    QCOMPARE(
+        metaData.value(QStringLiteral("className")).toString(), QStringLiteral("AlarmSourceExtensionFactoryBRISOL"));
     QCOMPARE(metaData.value(QStringLiteral("MetaData")).toObject(), QJsonObject());
 }
 
@@ -137,8 +143,10 @@ void tst_AlarmSourceExtensionFactoryBRISOL::demoProjectLoadsThePlugin()
     const auto alarm = QSharedPointer<AlarmInstance>::create(
         &m_log, AlarmIdent(id, QDateTime::currentDateTime(), 0), Constants::Online);
     config.extendAlarm(*alarm);
-    QCOMPARE(alarm->getProperty(QStringLiteral("application"), Qt::DisplayRole, false).toString(), QStringLiteral("APP1"));
-    QCOMPARE(alarm->getProperty(QStringLiteral("domain"), Qt::DisplayRole, false).toString(), QStringLiteral("Process"));
+    QCOMPARE(
+        alarm->getProperty(QStringLiteral("application"), Qt::DisplayRole, false).toString(), QStringLiteral("APP1"));
+    QCOMPARE(
+        alarm->getProperty(QStringLiteral("domain"), Qt::DisplayRole, false).toString(), QStringLiteral("Process"));
 
     LateReceiver receiver;
     config.connectPluginSignals(&receiver, SLOT(applyExtendedProperties(QList<AlarmIdent>, PropertiesSet)));

@@ -170,21 +170,22 @@ void tst_OracleValueFilterBRISOL::convert_data()
         << R"({"pattern": "*pump", "valueId": "nature", "matchCase": true})" << true
         << int(QueryCriteriaData::Converted) << QStringList { "((brisolDpeComment.comment_  LIKE :P))" }
         << QStringList { "%~%pump~%~%~%~%" } << QStringList { "string pattern starts with wildcard '*pump'" };
-    QTest::newRow("alarm type, include")
-        << R"({"pattern": "T1", "valueId": "alarmType", "matchCase": true})" << true
-        << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
-        << QStringList { QStringLiteral("((%1) OR (((brisolDpeComment.comment_  LIKE :P)) AND ( NOT (%1))))").arg(types) }
-        << QStringList { "%~%~%~%~T1~%" } << none;
-    QTest::newRow("alarm type, exclude")
-        << R"({"pattern": "T1", "valueId": "alarmType", "matchCase": true})" << false
-        << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
-        << QStringList { "((brisolDpeComment.comment_  LIKE :P))", QStringLiteral("( NOT (%1))").arg(types) }
-        << QStringList { "%~%~%~%~T1~%" } << none;
+    QTest::newRow("alarm type, include") << R"({"pattern": "T1", "valueId": "alarmType", "matchCase": true})" << true
+                                         << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
+                                         << QStringList { QStringLiteral(
+                                                "((%1) OR (((brisolDpeComment.comment_  LIKE :P)) AND ( NOT (%1))))")
+                                                              .arg(types) }
+                                         << QStringList { "%~%~%~%~T1~%" } << none;
+    QTest::newRow("alarm type, exclude") << R"({"pattern": "T1", "valueId": "alarmType", "matchCase": true})" << false
+                                         << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
+                                         << QStringList { "((brisolDpeComment.comment_  LIKE :P))",
+                                                QStringLiteral("( NOT (%1))").arg(types) }
+                                         << QStringList { "%~%~%~%~T1~%" } << none;
     QTest::newRow("master, exclude") << R"({"pattern": "M1", "valueId": "master"})" << false
                                      << int(QueryCriteriaData::NotConvertible) << none << none << none;
-    QTest::newRow("master, include")
-        << R"({"pattern": "M1", "valueId": "master"})" << true << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
-        << QStringList { QStringLiteral("(%1)").arg(types) } << none << none;
+    QTest::newRow("master, include") << R"({"pattern": "M1", "valueId": "master"})" << true
+                                     << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
+                                     << QStringList { QStringLiteral("(%1)").arg(types) } << none << none;
     QTest::newRow("time in UTC") << R"({"pattern": "x", "valueId": "timeUtc"})" << true
                                  << int(QueryCriteriaData::Skipped) << none << none << none;
     QTest::newRow("S") << R"({"pattern": "S", "valueId": "s"})" << true << int(QueryCriteriaData::Skipped) << none

@@ -12,8 +12,8 @@ QStringList propertiesText(const PropertiesSet& properties)
 {
     QStringList result;
     for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
-        result << it.key().getPropertyId() + (it.key().isOld() ? QStringLiteral("(old)") : QString())
-                + QLatin1Char('=') + it.value().toString();
+        result << it.key().getPropertyId() + (it.key().isOld() ? QStringLiteral("(old)") : QString()) + QLatin1Char('=')
+                + it.value().toString();
     }
     result.sort();
     return result;
@@ -53,11 +53,13 @@ void tst_ParserMetaDataBRISOL::dpName_data()
     QTest::newRow("full name keeps the system in the first field")
         << "Sys1:br-PLC1-APP1-AnaIn-0001.Alarm" << false << QStringList { "application=APP1", "deviceType=AnaIn" }
         << QStringList();
-    QTest::newRow("exactly four fields, old values") << "br-PLC1-APP1-AnaIn" << true
-                                                     << QStringList { "application(old)=APP1", "deviceType(old)=AnaIn" }
-                                                     << QStringList();
+    QTest::newRow("exactly four fields, old values")
+        << "br-PLC1-APP1-AnaIn" << true << QStringList { "application(old)=APP1", "deviceType(old)=AnaIn" }
+        << QStringList();
     QTest::newRow("three fields") << "br-PLC1-APP1" << false << QStringList()
-                                  << QStringList { "Wrong parameter count in DpName 'br-PLC1-APP1'. Expected 4, got 3" };
+                                  << QStringList {
+                                         "Wrong parameter count in DpName 'br-PLC1-APP1'. Expected 4, got 3"
+                                     };
     QTest::newRow("empty field counts") << "br--APP1-AnaIn" << false
                                         << QStringList { "application=APP1", "deviceType=AnaIn" } << QStringList();
     QTest::newRow("two dashes in a row shift the fields")
@@ -88,17 +90,14 @@ void tst_ParserMetaDataBRISOL::dpeComment_data()
                                 << QStringList { "alarmType=TYPE", "alias=A", "brPanel=panel.pnl", "description=Desc",
                                        "domain=D", "nature=N", "s=S" }
                                 << 0;
-    QTest::newRow("framework alarm: no alarm type") << "D~N~A~Desc~TYPE~panel.pnl" << true
-                                                    << QStringList { "alias=A", "brPanel=panel.pnl",
-                                                           "description=Desc", "domain=D", "nature=N", "s=S" }
-                                                    << 0;
+    QTest::newRow("framework alarm: no alarm type")
+        << "D~N~A~Desc~TYPE~panel.pnl" << true
+        << QStringList { "alias=A", "brPanel=panel.pnl", "description=Desc", "domain=D", "nature=N", "s=S" } << 0;
     QTest::newRow("empty panel: no panel, no S")
         << "D~N~A~Desc~TYPE~" << false
         << QStringList { "alarmType=TYPE", "alias=A", "description=Desc", "domain=D", "nature=N" } << 0;
-    QTest::newRow("empty fields are set") << "~~~~~" << false
-                                          << QStringList { "alarmType=", "alias=", "description=", "domain=",
-                                                 "nature=" }
-                                          << 0;
+    QTest::newRow("empty fields are set")
+        << "~~~~~" << false << QStringList { "alarmType=", "alias=", "description=", "domain=", "nature=" } << 0;
     QTest::newRow("five fields") << "D~N~A~Desc~TYPE" << false << QStringList() << 1;
     QTest::newRow("seven fields") << "D~N~A~Desc~TYPE~p~x" << false << QStringList() << 1;
 }
@@ -123,17 +122,20 @@ void tst_ParserMetaDataBRISOL::dpNameCriteria_data()
     QTest::addColumn<QStringList>("oracle");
     QTest::addColumn<QStringList>("valarch");
 
-    QTest::newRow("application") << "application" << "APP1"
-                                 << QStringList { "%:br-%-APP1-%-%", "%:vy-%-APP1-%-%" }
+    QTest::newRow("application") << "application"
+                                 << "APP1" << QStringList { "%:br-%-APP1-%-%", "%:vy-%-APP1-%-%" }
                                  << QStringList { "br-*-APP1-*-*", "vy-*-APP1-*-*" };
-    QTest::newRow("device type") << "deviceType" << "AnaIn%"
-                                 << QStringList { "%:br-%-%-AnaIn%-%", "%:vy-%-%-AnaIn%-%" }
+    QTest::newRow("device type") << "deviceType"
+                                 << "AnaIn%" << QStringList { "%:br-%-%-AnaIn%-%", "%:vy-%-%-AnaIn%-%" }
                                  << QStringList { "br-*-*-AnaIn%-*", "vy-*-*-AnaIn%-*" };
     QTest::newRow("value with a placeholder stays as it is")
-        << "application" << "A%1" << QStringList { "%:br-%-A%1-%-%", "%:vy-%-A%1-%-%" }
+        << "application"
+        << "A%1" << QStringList { "%:br-%-A%1-%-%", "%:vy-%-A%1-%-%" }
         << QStringList { "br-*-A%1-*-*", "vy-*-A%1-*-*" };
-    QTest::newRow("not a name part") << "domain" << "x" << QStringList() << QStringList();
-    QTest::newRow("case differs") << "DeviceType" << "x" << QStringList() << QStringList();
+    QTest::newRow("not a name part") << "domain"
+                                     << "x" << QStringList() << QStringList();
+    QTest::newRow("case differs") << "DeviceType"
+                                  << "x" << QStringList() << QStringList();
 }
 
 void tst_ParserMetaDataBRISOL::dpNameCriteria()
@@ -157,11 +159,26 @@ void tst_ParserMetaDataBRISOL::commentCriteria_data()
     QTest::addColumn<QString>("wildcard");
     QTest::addColumn<QString>("pattern");
 
-    QTest::newRow("alias") << "alias" << "A1" << "%" << "%~%~A1~%~%~%";
-    QTest::newRow("domain empty") << "domain" << "" << "*" << "~*~*~*~*~*";
-    QTest::newRow("panel last") << "brPanel" << "p*" << "*" << "*~*~*~*~*~p*";
-    QTest::newRow("alarm type") << "alarmType" << "T" << "%" << "%~%~%~%~T~%";
-    QTest::newRow("not a comment field") << "application" << "x" << "%" << "";
+    QTest::newRow("alias") << "alias"
+                           << "A1"
+                           << "%"
+                           << "%~%~A1~%~%~%";
+    QTest::newRow("domain empty") << "domain"
+                                  << ""
+                                  << "*"
+                                  << "~*~*~*~*~*";
+    QTest::newRow("panel last") << "brPanel"
+                                << "p*"
+                                << "*"
+                                << "*~*~*~*~*~p*";
+    QTest::newRow("alarm type") << "alarmType"
+                                << "T"
+                                << "%"
+                                << "%~%~%~%~T~%";
+    QTest::newRow("not a comment field") << "application"
+                                         << "x"
+                                         << "%"
+                                         << "";
 }
 
 void tst_ParserMetaDataBRISOL::commentCriteria()

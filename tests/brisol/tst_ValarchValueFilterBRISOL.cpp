@@ -14,8 +14,8 @@ namespace {
 class Converter : public ValarchValueFilterBRISOL
 {
 public:
-    using ValarchValueFilterBRISOL::ValarchValueFilterBRISOL;
     using ValarchValueFilterBRISOL::processValueFilter;
+    using ValarchValueFilterBRISOL::ValarchValueFilterBRISOL;
 };
 
 } // namespace
@@ -80,17 +80,16 @@ void tst_ValarchValueFilterBRISOL::convert_data()
         << QStringList { R"(((_COMMENT LIKE "*~N*~*~*~*~*")))" };
     QTest::newRow("alarm type, case-insensitive")
         << R"({"pattern": "T1", "valueId": "alarmType"})" << true << int(QueryCriteriaData::NotConvertible) << none;
-    QTest::newRow("alarm type, include")
-        << R"({"pattern": "T1", "valueId": "alarmType", "matchCase": true})" << true
-        << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
-        << QStringList { QStringLiteral(R"(((%1) OR (((_COMMENT LIKE "*~*~*~*~T1~*")) AND )"
-                                        R"(((_DPT != "OVD_AnalogAlarm") AND (_DPT != "OVD_DigitalAlarm")))))")
-                             .arg(types) };
-    QTest::newRow("alarm type, exclude")
-        << R"({"pattern": "T1", "valueId": "alarmType", "matchCase": true})" << false
-        << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
-        << QStringList { R"(((_COMMENT LIKE "*~*~*~*~T1~*")))",
-               R"(((_DPT != "OVD_AnalogAlarm") AND (_DPT != "OVD_DigitalAlarm")))" };
+    QTest::newRow("alarm type, include") << R"({"pattern": "T1", "valueId": "alarmType", "matchCase": true})" << true
+                                         << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
+                                         << QStringList { QStringLiteral(
+                                                R"(((%1) OR (((_COMMENT LIKE "*~*~*~*~T1~*")) AND )"
+                                                R"(((_DPT != "OVD_AnalogAlarm") AND (_DPT != "OVD_DigitalAlarm")))))")
+                                                              .arg(types) };
+    QTest::newRow("alarm type, exclude") << R"({"pattern": "T1", "valueId": "alarmType", "matchCase": true})" << false
+                                         << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
+                                         << QStringList { R"(((_COMMENT LIKE "*~*~*~*~T1~*")))",
+                                                R"(((_DPT != "OVD_AnalogAlarm") AND (_DPT != "OVD_DigitalAlarm")))" };
     QTest::newRow("master, exclude") << R"({"pattern": "M1", "valueId": "master"})" << false
                                      << int(QueryCriteriaData::NotConvertible) << none;
     QTest::newRow("master, include") << R"({"pattern": "M1", "valueId": "master"})" << true
@@ -98,14 +97,12 @@ void tst_ValarchValueFilterBRISOL::convert_data()
                                      << QStringList { QStringLiteral("(%1)").arg(types) };
     QTest::newRow("alarm level") << R"({"pattern": "1", "valueId": "alarmLevel", "matchCase": true})" << true
                                  << int(QueryCriteriaData::Skipped) << none;
-    QTest::newRow("property of another plug-in")
-        << R"({"pattern": "x", "valueId": "zarnDevice", "matchCase": true})" << true
-        << int(QueryCriteriaData::NotHandled) << none;
-    QTest::newRow("case of the property id counts")
-        << R"({"pattern": "x", "valueId": "BrPanel", "matchCase": true})" << true
-        << int(QueryCriteriaData::NotHandled) << none;
-    QTest::newRow("numbers on application") << R"({"numbers": "1", "valueId": "application"})" << true
-                                            << int(QueryCriteriaData::Skipped) << none;
+    QTest::newRow("property of another plug-in") << R"({"pattern": "x", "valueId": "zarnDevice", "matchCase": true})"
+                                                 << true << int(QueryCriteriaData::NotHandled) << none;
+    QTest::newRow("case of the property id counts") << R"({"pattern": "x", "valueId": "BrPanel", "matchCase": true})"
+                                                    << true << int(QueryCriteriaData::NotHandled) << none;
+    QTest::newRow("numbers on application")
+        << R"({"numbers": "1", "valueId": "application"})" << true << int(QueryCriteriaData::Skipped) << none;
 }
 
 void tst_ValarchValueFilterBRISOL::convert()
