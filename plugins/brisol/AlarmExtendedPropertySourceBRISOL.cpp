@@ -56,6 +56,19 @@ AlarmExtendedPropertySourceBRISOL::DpGetResponse::DpGetResponse(
 AlarmExtendedPropertySourceBRISOL::DpGetResponse::~DpGetResponse()
 {
     MSG_DEBUG(this) << "destroying DpGetResponse " << addressOf(this) << " for owner " << addressOf(m_owner.data());
+    // The platform is done with the read: what got no usable value fails.
+    failRemaining();
+}
+
+void AlarmExtendedPropertySourceBRISOL::DpGetResponse::failRemaining()
+{
+    auto* const owner = static_cast<AlarmExtendedPropertySourceBRISOL*>(m_owner.data());
+    if (owner != nullptr) {
+        for (const DpIdentifier& key : qAsConst(m_keys)) {
+            owner->processCallbackError(key);
+        }
+    }
+    m_keys.clear();
 }
 
 void AlarmExtendedPropertySourceBRISOL::DpGetResponse::callBack(DpMsgAnswer& answer)
@@ -67,10 +80,11 @@ void AlarmExtendedPropertySourceBRISOL::DpGetResponse::callBack(DpMsgAnswer& ans
     }
     for (AnswerGroup* group = answer.getFirstGroup(); group != nullptr; group = answer.getNextGroup()) {
         if (const ErrClass* error = group->getErrorPtr()) {
-            // The rest of the answer is not read; what has no value yet is failed below, so that its alarms do
-            // not wait for ever.
+            // The rest of the answer is not read; what has no value yet fails, so that its alarms do not wait
+            // for ever.
             ErrHdl::error(*error);
-            break;
+            failRemaining();
+            return;
         }
         for (AnswerItem* item = group->getFirstItem(); item != nullptr; item = group->getNextItem()) {
             if (item->getFlags() != 0) {
@@ -91,10 +105,7 @@ void AlarmExtendedPropertySourceBRISOL::DpGetResponse::callBack(DpMsgAnswer& ans
             }
         }
     }
-    for (const DpIdentifier& key : qAsConst(m_keys)) {
-        owner->processCallbackError(key);
-    }
-    m_keys.clear();
+    // An answer may come in several messages: the rest fails only when the platform releases the response.
 }
 
 AlarmExtendedPropertySourceBRISOL::AlarmExtendedPropertySourceBRISOL(const MsgLoggingProducer* parent)

@@ -41,7 +41,8 @@ public:
         QList<AlarmIdent> waitingAlarms; // each identity once
     };
 
-    // Callback object of one configuration read; belongs to the platform, which deletes it after the answer.
+    // Callback object of one configuration read; belongs to the platform, which deletes it after the last message
+    // of the answer (or at once when the answer never comes). Data points without a usable value by then fail.
     class DpGetResponse : public WaitForAnswer, public MsgLoggingProducer
     {
     public:
@@ -51,6 +52,9 @@ public:
         void callBack(DpMsgAnswer& answer) override;
 
     private:
+        // Marks the data points still without a usable value failed.
+        void failRemaining();
+
         QPointer<QObject> m_owner; // the property source; null once it is gone
         QList<DpIdentifier> m_keys; // data points still without a usable value, in request order
     };

@@ -97,6 +97,8 @@ private slots:
     void unresolvedConfigurationFails();
     void refusedReadFails();
     void errorGroupFailsTheRest();
+    void spoiledAnswers_data();
+    void spoiledAnswers();
     void answerAfterSourceIsGoneIsIgnored();
 
 private:
@@ -411,6 +413,82 @@ void tst_AlarmExtendedPropertySourceBRISOL::errorGroupFailsTheRest()
         = source.cachedDeviceConfig(AlarmExtendedPropertySourceBRISOL::deviceKey(second->getIdent().getDpIdentifier()));
     QCOMPARE(failed->status, int(AlarmExtendedPropertySourceBRISOL::BrisolDeviceConfig::Failed));
     QVERIFY(failed->waitingAlarms.isEmpty());
+}
+
+void tst_AlarmExtendedPropertySourceBRISOL::spoiledAnswers_data()
+{
+    QTest::addColumn<int>("errorGroup");
+    QTest::addColumn<QString>("nullValues");
+    QTest::addColumn<QString>("flagged");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<QStringList>("reported"); // data points
+    QTest::addColumn<QStringList>("failed"); // data points
+
+    const QString first = QStringLiteral("br-PLC1-APP1-AnaIn-0001");
+    const QString second = QStringLiteral("br-PLC1-APP1-AnaIn-0002");
+    const QString none;
+    const int noError = int(SimAnswerFault::ErrorGroup::None);
+    QTest::newRow("whole answer") << noError << none << none << none << 1 << QStringList { first, second }
+                                  << QStringList();
+    QTest::newRow("two messages") << noError << none << none << none << 2 << QStringList { first, second }
+                                  << QStringList();
+    QTest::newRow("error group first") << int(SimAnswerFault::ErrorGroup::First) << none << none << none << 1
+                                       << QStringList() << QStringList { first, second };
+    QTest::newRow("error group last") << int(SimAnswerFault::ErrorGroup::Last) << none << none << none << 1
+                                      << QStringList { first, second } << QStringList();
+    QTest::newRow("null value") << noError << "*AnaIn-0002*" << none << none << 1 << QStringList { first }
+                                << QStringList { second };
+    QTest::newRow("flagged item") << noError << none << "*AnaIn-0002*" << none << 1 << QStringList { first }
+                                  << QStringList { second };
+    QTest::newRow("missing item, two messages")
+        << noError << none << none << "*AnaIn-0001*" << 2 << QStringList { second } << QStringList { first };
+}
+
+void tst_AlarmExtendedPropertySourceBRISOL::spoiledAnswers()
+{
+    QFETCH(int, errorGroup);
+    QFETCH(QString, nullValues);
+    QFETCH(QString, flagged);
+    QFETCH(QString, missing);
+    QFETCH(int, messages);
+    QFETCH(QStringList, reported);
+    QFETCH(QStringList, failed);
+
+    SimAnswerFault fault;
+    fault.errorGroup = SimAnswerFault::ErrorGroup(errorGroup);
+    fault.nullValueElements = nullValues;
+    fault.flaggedElements = flagged;
+    fault.missingElements = missing;
+    fault.splitMessages = messages;
+    SimRuntime::instance().faults().shapeAnswers(SimCall::DpGet, fault);
+    AlarmExtendedPropertySourceBRISOL source(&m_log);
+    LateRecorder recorder(source);
+    QMap<QString, QSharedPointer<AlarmInstance>> alarms;
+    for (const QString& dp : { QStringLiteral("br-PLC1-APP1-AnaIn-0001"), QStringLiteral("br-PLC1-APP1-AnaIn-0002") }) {
+        alarms.insert(dp, makeAlarm(&m_log, "System1:" + dp + ".value"));
+    }
+    AlarmMap ready;
+    source.queryExtendedProperties(Constants::Online, batch(alarms.values()), ready);
+    dispatchAll();
+
+    QStringList reportedDps;
+    for (const QString& line : qAsConst(recorder.received)) {
+        reportedDps << line.section(QLatin1Char(':'), 1, 1).section(QLatin1Char('.'), 0, 0);
+    }
+    reportedDps.sort();
+    QCOMPARE(reportedDps, reported);
+    QStringList failedDps;
+    for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
+        const auto* entry = source.cachedDeviceConfig(
+            AlarmExtendedPropertySourceBRISOL::deviceKey(it.value()->getIdent().getDpIdentifier()));
+        QVERIFY(entry != nullptr);
+        QVERIFY(entry->status != int(AlarmExtendedPropertySourceBRISOL::BrisolDeviceConfig::Pending));
+        if (entry->status == int(AlarmExtendedPropertySourceBRISOL::BrisolDeviceConfig::Failed)) {
+            failedDps << it.key();
+        }
+    }
+    QCOMPARE(failedDps, failed);
 }
 
 void tst_AlarmExtendedPropertySourceBRISOL::answerAfterSourceIsGoneIsIgnored()
