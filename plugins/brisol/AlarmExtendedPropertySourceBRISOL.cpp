@@ -98,8 +98,13 @@ void AlarmExtendedPropertySourceBRISOL::DpGetResponse::callBack(DpMsgAnswer& ans
             }
             const QVariant lines = converter::dynVariableToVariant<TextVar, QStringList, QString>(this, value);
             if (lines.userType() == QMetaType::QStringList) {
-                owner->parseCallbackData(key, lines.toStringList());
                 m_keys.removeAll(key);
+                owner->parseCallbackData(key, lines.toStringList());
+                // A receiver of the properties may have dropped the property source.
+                if (m_owner.isNull()) {
+                    m_keys.clear();
+                    return;
+                }
             } else {
                 MSG_WARNING(this) << "the result is not dyn_string for " << owner->dpeIdToName(key);
             }

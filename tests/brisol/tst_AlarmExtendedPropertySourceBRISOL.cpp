@@ -100,6 +100,7 @@ private slots:
     void spoiledAnswers_data();
     void spoiledAnswers();
     void answerAfterSourceIsGoneIsIgnored();
+    void receiverMayDropTheSource();
 
 private:
     // Runs the platform until no answer is left.
@@ -503,6 +504,26 @@ void tst_AlarmExtendedPropertySourceBRISOL::answerAfterSourceIsGoneIsIgnored()
     const QStringList debug = m_log.texts(MsgLoggerEnums::Debug);
     QVERIFY(!debug.filter(QRegularExpression(QStringLiteral("^destroying DpGetResponse \\d+ for owner 0$"))).isEmpty());
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
+}
+
+// A receiver that drops the property source on the first properties ends the reading of that answer.
+void tst_AlarmExtendedPropertySourceBRISOL::receiverMayDropTheSource()
+{
+    auto* source = new AlarmExtendedPropertySourceBRISOL(&m_log);
+    int reports = 0;
+    connect(source, &AlarmExtendedPropertySource::extendedPropertiesReady, this, [&] {
+        ++reports;
+        delete source;
+        source = nullptr;
+    });
+    AlarmMap ready;
+    source->queryExtendedProperties(Constants::Online,
+        batch({ makeAlarm(&m_log, "System1:br-PLC1-APP1-AnaIn-0001.value"),
+            makeAlarm(&m_log, "System1:br-PLC1-APP1-AnaIn-0002.value") }),
+        ready);
+    dispatchAll();
+    QCOMPARE(reports, 1);
+    QCOMPARE(source, nullptr);
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmExtendedPropertySourceBRISOL)
