@@ -24,7 +24,7 @@ class MsgLoggingProducer;
 class AlarmSourceExtensionFactoryZARN : public QObject, public AlarmSourceExtensionFactory
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID AlarmSourceExtensionFactory_iid FILE "AlarmSourceZARN.json")
+    Q_PLUGIN_METADATA(IID AlarmSourceExtensionFactory_iid)
     Q_INTERFACES(AlarmSourceExtensionFactory)
 
 public:
