@@ -83,6 +83,7 @@ private slots:
     void metacast_data();
     void metacast();
     void builtPluginFromDemoProject();
+    void demoProjectDeviceTypes();
 
 private:
     TestLog m_log;
@@ -288,6 +289,18 @@ void tst_ZarnFactory::builtPluginFromDemoProject()
         QStringLiteral("  4.50 bar"));
     QCOMPARE(alarm.getProperty(QStringLiteral("scope"), Qt::DisplayRole, false).toString(), QStringLiteral("Local"));
     QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Critical).isEmpty());
+}
+
+// The demo project's definitions: trimmed values, an empty definition named "ValveInfo", one without "Info".
+void tst_ZarnFactory::demoProjectDeviceTypes()
+{
+    QString error;
+    QVERIFY2(SimProjectLoader::loadFile(QFINDTESTDATA("../../platform/demo/demo-project.json"), error),
+        qPrintable(error));
+    Factory factory;
+    QScopedPointer<AlarmExtendedPropertySource> source(factory.createAlarmExtendedPropertySource(&m_log));
+    QCOMPARE(factory.mapText(), QStringLiteral("Pump=Pump device;Tank=Storage tank;Valve=Valve"));
+    QVERIFY(m_log.texts(MsgLoggerEnums::Warning).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ZarnFactory)
