@@ -60,8 +60,8 @@ PropertiesSet AlarmExtendedPropertySourceZARN::getExtendedProperties(
     }
     const QDateTime came = getCameTime(alarm);
     if (came.isValid()) {
-        result.setProperty(PropertyIdZARN::CameTime, came.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")),
-            Qt::DisplayRole, false);
+        result.setProperty(
+            PropertyIdZARN::CameTime, came.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")), Qt::DisplayRole, false);
         result.setProperty(PropertyIdZARN::CameTime, came, Qt::EditRole, false);
     }
     const auto deviceType = m_deviceTypes.constFind(ident.getDpTypeName());

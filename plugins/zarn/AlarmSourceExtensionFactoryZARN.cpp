@@ -22,7 +22,8 @@ struct VersionLine
     VersionLine()
     {
         char line[256];
-        std::snprintf(line, sizeof line, "%s %s platform %s linked at %s", "3.16 ", " ", "Linux", __DATE__ " " __TIME__);
+        std::snprintf(
+            line, sizeof line, "%s %s platform %s linked at %s", "3.16 ", " ", "Linux", __DATE__ " " __TIME__);
         Resources::addVersionInfo(line);
     }
 };

@@ -4,7 +4,8 @@
 #include "PropertyIdZARN.h"
 #include "ValueFilterSingleValue.h"
 
-ValarchValueFilterZARN::ValarchValueFilterZARN(const ValarchCriteriaData* data, const QMap<QString, QString>& deviceTypes)
+ValarchValueFilterZARN::ValarchValueFilterZARN(
+    const ValarchCriteriaData* data, const QMap<QString, QString>& deviceTypes)
     : ValarchValueFilter(data)
     , m_deviceTypes(deviceTypes)
 {
@@ -78,13 +79,13 @@ QueryCriteriaData::ConversionResult ValarchValueFilterZARN::processValueFilterSc
     }
     const QString value = single->getFilterValue().toString();
     if (value == QLatin1String("Local")) {
-        m_includeCriteria.append(
-            QStringLiteral("(((%1 >= 40) AND (%1 <= 49)) OR ((%1 >= 60) AND (%1 <= 69)) OR ((%1 >= 80) AND (%1 <= 89)))")
-                .arg(field));
+        m_includeCriteria.append(QStringLiteral(
+            "(((%1 >= 40) AND (%1 <= 49)) OR ((%1 >= 60) AND (%1 <= 69)) OR ((%1 >= 80) AND (%1 <= 89)))")
+                                     .arg(field));
     } else if (value == QLatin1String("Global")) {
-        m_includeCriteria.append(
-            QStringLiteral("(((%1 >= 50) AND (%1 <= 59)) OR ((%1 >= 70) AND (%1 <= 79)) OR ((%1 >= 90) AND (%1 <= 255)))")
-                .arg(field));
+        m_includeCriteria.append(QStringLiteral(
+            "(((%1 >= 50) AND (%1 <= 59)) OR ((%1 >= 70) AND (%1 <= 79)) OR ((%1 >= 90) AND (%1 <= 255)))")
+                                     .arg(field));
     } else if (value == QLatin1String("Local-Global")) {
         m_includeCriteria.append(QStringLiteral("(%1 = 1)").arg(field));
     } else {

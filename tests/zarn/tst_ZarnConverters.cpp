@@ -25,8 +25,8 @@ public:
 class ValarchConverter : public ValarchValueFilterZARN
 {
 public:
-    using ValarchValueFilterZARN::ValarchValueFilterZARN;
     using ValarchValueFilterZARN::processValueFilter;
+    using ValarchValueFilterZARN::ValarchValueFilterZARN;
 };
 
 // Bind names replaced by ":p1", ":p2", ... in order of appearance; binds written "name=value" in that order.
@@ -106,8 +106,8 @@ void tst_ZarnConverters::convert_data()
         << "(el.dp_type_name IN (:p1))" << QStringList { ":p1=A" } << converted << R"((_DPT IN ("A")))" << none;
     QTest::newRow("both device types, key order, an empty device type never listed")
         << abc << R"({"pattern": "*device", "valueId": "deviceType", "matchCase": true})" << converted
-        << "(el.dp_type_name IN (:p1,:p2))" << QStringList { ":p1=A", ":p2=B" } << converted
-        << R"((_DPT IN ("A","B")))" << none;
+        << "(el.dp_type_name IN (:p1,:p2))" << QStringList { ":p1=A", ":p2=B" } << converted << R"((_DPT IN ("A","B")))"
+        << none;
     QTest::newRow("a single-value filter works too")
         << abc << R"({"singleValue": {"QString": "Beta device"}, "valueId": "deviceType"})" << converted
         << "(el.dp_type_name IN (:p1))" << QStringList { ":p1=B" } << converted << R"((_DPT IN ("B")))" << none;
@@ -137,8 +137,7 @@ void tst_ZarnConverters::convert_data()
                                     "(('_alert_hdl.._prior' >= 60) AND ('_alert_hdl.._prior' <= 69)) OR "
                                     "(('_alert_hdl.._prior' >= 80) AND ('_alert_hdl.._prior' <= 89)))"
                                  << none;
-    QTest::newRow("scope Global") << abc << R"({"singleValue": {"QString": "Global"}, "valueId": "scope"})"
-                                  << converted
+    QTest::newRow("scope Global") << abc << R"({"singleValue": {"QString": "Global"}, "valueId": "scope"})" << converted
                                   << "((ah.priority BETWEEN 50 AND 59) OR (ah.priority BETWEEN 70 AND 79) OR "
                                      "(ah.priority BETWEEN 90 AND 255))"
                                   << none << converted
@@ -186,8 +185,8 @@ void tst_ZarnConverters::convert()
     const OracleCriteriaData oracleData(m_config,
         { converterOracle::QueryItem(QStringLiteral("el.dp_type_name"), QString(), QStringLiteral("DPT"),
               QStringLiteral("dpTypeName"), nullptr, false),
-            converterOracle::QueryItem(
-                QStringLiteral("ah.priority"), QString(), QStringLiteral("PRIOR"), PropertyId::Priority, nullptr, false) });
+            converterOracle::QueryItem(QStringLiteral("ah.priority"), QString(), QStringLiteral("PRIOR"),
+                PropertyId::Priority, nullptr, false) });
     OracleConverter oracleConverter(&oracleData, map);
     QCOMPARE(int(oracleConverter.processValueFilter(valueFilter, true, queryWarnings)), oracleResult);
     QStringList bindTexts;

@@ -44,7 +44,8 @@ SimProjectBuilder projectWith(const Definitions& definitions, bool withType = tr
     SimProjectBuilder builder;
     builder.addSystem(1, QStringLiteral("System1"), true);
     if (withType) {
-        builder.addType(DefinitionType, { { QStringLiteral("dpType"), TEXT_VAR }, { QStringLiteral("type"), TEXT_VAR } });
+        builder.addType(
+            DefinitionType, { { QStringLiteral("dpType"), TEXT_VAR }, { QStringLiteral("type"), TEXT_VAR } });
     }
     for (const auto& definition : definitions) {
         builder.addDp(definition.first, DefinitionType)
@@ -107,17 +108,17 @@ void tst_ZarnFactory::interpretTypeMapResult_data()
                                         << "Pump=Pump device" << none;
     QTest::newRow("empty values: the name before \"Info\"")
         << QStringList { "ValveInfo" } << QStringList { "", "" } << "Valve=Valve" << none;
-    QTest::newRow("blank values count as empty") << QStringList { "ValveInfo" } << QStringList { "  ", "Valve unit" }
-                                                 << "Valve=Valve unit" << none;
+    QTest::newRow("blank values count as empty")
+        << QStringList { "ValveInfo" } << QStringList { "  ", "Valve unit" } << "Valve=Valve unit" << none;
     QTest::newRow("no \"Info\": the whole name")
         << QStringList { "ValveDefinition" } << QStringList { "", "" } << "ValveDefinition=ValveDefinition" << none;
-    QTest::newRow("the last \"Info\" counts") << QStringList { "InfoPanelInfo" } << QStringList { "", "Panel" }
-                                              << "InfoPanel=Panel" << none;
+    QTest::newRow("the last \"Info\" counts")
+        << QStringList { "InfoPanelInfo" } << QStringList { "", "Panel" } << "InfoPanel=Panel" << none;
     QTest::newRow("\"info\" is not \"Info\"")
         << QStringList { "Pumpinfo" } << QStringList { "", "" } << "Pumpinfo=Pumpinfo" << none;
     QTest::newRow("a later definition of the same type wins")
-        << QStringList { "PumpInfo", "ValveInfo" } << QStringList { "Pump", "first", "Pump", "second" }
-        << "Pump=second" << none;
+        << QStringList { "PumpInfo", "ValveInfo" } << QStringList { "Pump", "first", "Pump", "second" } << "Pump=second"
+        << none;
     QTest::newRow("too few values: Critical, map unchanged")
         << QStringList { "PumpInfo", "ValveInfo" } << QStringList { "Pump", "P", "Valve" } << "Old=kept"
         << QStringList { "INTERNAL: the result for 2DPs was expected for ZARN device type identification, 3 is real "
@@ -167,13 +168,19 @@ void tst_ZarnFactory::loadsOnce_data()
     QTest::addColumn<QString>("map"); // after the first create call
     QTest::addColumn<QStringList>("critical");
 
-    QTest::newRow("success") << "" << "Pump=Pump device;Valve=Valve" << QStringList();
-    QTest::newRow("no definition type") << "type" << ""
-                                        << QStringList { "Convert DP type name _ZrDeviceDefinition to DpTypeId failed" };
+    QTest::newRow("success") << ""
+                             << "Pump=Pump device;Valve=Valve" << QStringList();
+    QTest::newRow("no definition type") << "type"
+                                        << ""
+                                        << QStringList {
+                                               "Convert DP type name _ZrDeviceDefinition to DpTypeId failed"
+                                           };
     QTest::newRow("data points not listed")
-        << "idSet" << "" << QStringList { "Get DP names of DP type _ZrDeviceDefinition failed" };
+        << "idSet"
+        << "" << QStringList { "Get DP names of DP type _ZrDeviceDefinition failed" };
     QTest::newRow("read refused: logged by the read, dpType before type")
-        << "read" << ""
+        << "read"
+        << ""
         << QStringList { "dpGet() call failed for DPE(s): System1:PumpInfo.dpType:_online.._value | "
                          "System1:PumpInfo.type:_online.._value | System1:ValveInfo.dpType:_online.._value | "
                          "System1:ValveInfo.type:_online.._value" };
@@ -263,8 +270,8 @@ void tst_ZarnFactory::builtPluginFromDemoProject()
     QCOMPARE(metaData.value(QStringLiteral("className")).toString(), QStringLiteral("AlarmSourceExtensionFactoryZARN"));
 
     QString error;
-    QVERIFY2(SimProjectLoader::loadFile(QFINDTESTDATA("../../platform/demo/demo-project.json"), error),
-        qPrintable(error));
+    QVERIFY2(
+        SimProjectLoader::loadFile(QFINDTESTDATA("../../platform/demo/demo-project.json"), error), qPrintable(error));
     SimRuntime::instance().modifyProject(
         [](SimProject& project) { project.projectPaths.append(QStringLiteral(ZARN_BUILD_LEVEL)); });
 
@@ -295,8 +302,8 @@ void tst_ZarnFactory::builtPluginFromDemoProject()
 void tst_ZarnFactory::demoProjectDeviceTypes()
 {
     QString error;
-    QVERIFY2(SimProjectLoader::loadFile(QFINDTESTDATA("../../platform/demo/demo-project.json"), error),
-        qPrintable(error));
+    QVERIFY2(
+        SimProjectLoader::loadFile(QFINDTESTDATA("../../platform/demo/demo-project.json"), error), qPrintable(error));
     Factory factory;
     QScopedPointer<AlarmExtendedPropertySource> source(factory.createAlarmExtendedPropertySource(&m_log));
     QCOMPARE(factory.mapText(), QStringLiteral("Pump=Pump device;Tank=Storage tank;Valve=Valve"));

@@ -63,10 +63,10 @@ void tst_ZarnPropertySource::init()
 {
     SimRuntime::instance().reset();
     m_log.clear();
-    const QString error;
     SimProjectBuilder builder;
     builder.addSystem(1, QStringLiteral("System1"), true)
-        .addType(QStringLiteral("Pump"), { { QStringLiteral("state"), INTEGER_VAR }, { QStringLiteral("pressure"), FLOAT_VAR } })
+        .addType(QStringLiteral("Pump"),
+            { { QStringLiteral("state"), INTEGER_VAR }, { QStringLiteral("pressure"), FLOAT_VAR } })
         .addType(QStringLiteral("Tank"), { { QStringLiteral("level"), FLOAT_VAR } })
         .addDp(QStringLiteral("pump1"), QStringLiteral("Pump"))
         .setAlias(QStringLiteral("pump1."), QStringLiteral("P-1"))
@@ -80,8 +80,9 @@ void tst_ZarnPropertySource::init()
         .setComment(QStringLiteral("tank1.level"), QStringLiteral("Fill level"));
     QString installError;
     QVERIFY2(builder.install(&installError), qPrintable(installError));
-    m_source.reset(new AlarmExtendedPropertySourceZARN(&m_log, { { QStringLiteral("Pump"), QStringLiteral("Pump device") },
-        { QStringLiteral("Valve"), QStringLiteral("Valve") } }));
+    m_source.reset(new AlarmExtendedPropertySourceZARN(&m_log,
+        { { QStringLiteral("Pump"), QStringLiteral("Pump device") },
+            { QStringLiteral("Valve"), QStringLiteral("Valve") } }));
 }
 
 AlarmInstance tst_ZarnPropertySource::alarmOf(const QString& element, bool came)
@@ -162,24 +163,30 @@ void tst_ZarnPropertySource::description_data()
     QTest::addColumn<QStringList>("warnings");
 
     const QStringList none;
-    QTest::newRow("the element comment") << "pump1.pressure" << "" << false << "Outlet pressure" << none;
+    QTest::newRow("the element comment") << "pump1.pressure"
+                                         << "" << false << "Outlet pressure" << none;
     QTest::newRow("a comment wins over deviceName")
-        << "pump1.pressure" << R"({"descriptionWhenEmpty": "deviceName"})" << false << "Outlet pressure" << none;
-    QTest::newRow("empty comment, no option: none, not the root's comment")
-        << "pump1.state" << "" << false << "" << none;
-    QTest::newRow("empty comment, deviceName") << "pump1.state" << R"({"descriptionWhenEmpty": "deviceName"})"
-                                               << false << "pump1" << none;
+        << "pump1.pressure"
+        << R"({"descriptionWhenEmpty": "deviceName"})" << false << "Outlet pressure" << none;
+    QTest::newRow("empty comment, no option: none, not the root's comment") << "pump1.state"
+                                                                            << "" << false << "" << none;
+    QTest::newRow("empty comment, deviceName")
+        << "pump1.state"
+        << R"({"descriptionWhenEmpty": "deviceName"})" << false << "pump1" << none;
     QTest::newRow("empty comment, aliasOrName with alias")
-        << "pump1.state" << R"({"descriptionWhenEmpty": "aliasOrName"})" << false << "P-1" << none;
+        << "pump1.state"
+        << R"({"descriptionWhenEmpty": "aliasOrName"})" << false << "P-1" << none;
     QTest::newRow("empty comment, aliasOrName without alias")
-        << "pump2.state" << R"({"descriptionWhenEmpty": "aliasOrName"})" << false << "pump2" << none;
+        << "pump2.state"
+        << R"({"descriptionWhenEmpty": "aliasOrName"})" << false << "pump2" << none;
     QTest::newRow("empty comment, unknown option text: Warning")
-        << "pump1.state" << R"({"descriptionWhenEmpty": "DeviceName"})" << false << ""
+        << "pump1.state"
+        << R"({"descriptionWhenEmpty": "DeviceName"})" << false << ""
         << QStringList { "Unexpected value 'DeviceName' for option descriptionWhenEmpty" };
-    QTest::newRow("empty comment, option not a text")
-        << "pump1.state" << R"({"descriptionWhenEmpty": true})" << false << "" << none;
-    QTest::newRow("element comment unreadable: the root's comment")
-        << "pump1.state" << "" << true << "Pump one" << none;
+    QTest::newRow("empty comment, option not a text") << "pump1.state"
+                                                      << R"({"descriptionWhenEmpty": true})" << false << "" << none;
+    QTest::newRow("element comment unreadable: the root's comment") << "pump1.state"
+                                                                    << "" << true << "Pump one" << none;
 }
 
 void tst_ZarnPropertySource::description()
@@ -209,13 +216,16 @@ void tst_ZarnPropertySource::formattedValue_data()
     QTest::addColumn<QStringList>("critical");
 
     const QStringList none;
-    QTest::newRow("format and unit") << "pump1.pressure" << QVariant(4.2) << "" << "  4.20 bar" << none;
-    QTest::newRow("no unit: no blank") << "pump1.state" << QVariant(3) << "" << "3" << none;
-    QTest::newRow("no value") << "pump1.pressure" << QVariant() << "" << "" << none;
-    QTest::newRow("format unreadable") << "pump1.pressure" << QVariant(4.2) << "format" << ""
-                                       << QStringList { "Failed to get format for System1:pump1.pressure" };
-    QTest::newRow("unit unreadable") << "pump1.pressure" << QVariant(4.2) << "unit" << ""
-                                     << QStringList { "Failed to get unit for System1:pump1.pressure" };
+    QTest::newRow("format and unit") << "pump1.pressure" << QVariant(4.2) << ""
+                                     << "  4.20 bar" << none;
+    QTest::newRow("no unit: no blank") << "pump1.state" << QVariant(3) << ""
+                                       << "3" << none;
+    QTest::newRow("no value") << "pump1.pressure" << QVariant() << ""
+                              << "" << none;
+    QTest::newRow("format unreadable") << "pump1.pressure" << QVariant(4.2) << "format"
+                                       << "" << QStringList { "Failed to get format for System1:pump1.pressure" };
+    QTest::newRow("unit unreadable") << "pump1.pressure" << QVariant(4.2) << "unit"
+                                     << "" << QStringList { "Failed to get unit for System1:pump1.pressure" };
 }
 
 void tst_ZarnPropertySource::formattedValue()
@@ -285,9 +295,10 @@ void tst_ZarnPropertySource::deletedAlarm()
     alarm.setProperty(PropertyId::Direction, true, Qt::EditRole, false);
     alarm.setProperty(PropertyId::Priority, 90, Qt::DisplayRole, false);
     alarm.setProperty(PropertyId::Value, 7, Qt::DisplayRole, false);
-    const PropertiesSet properties = m_source->getExtendedProperties(
-        options(QStringLiteral(R"({"descriptionWhenEmpty": "deviceName"})")), alarm);
-    QCOMPARE(propertiesText(properties), QStringLiteral("cameTime=2026.03.04 05:06:07.089|deviceType=Pump device|scope=Global"));
+    const PropertiesSet properties
+        = m_source->getExtendedProperties(options(QStringLiteral(R"({"descriptionWhenEmpty": "deviceName"})")), alarm);
+    QCOMPARE(propertiesText(properties),
+        QStringLiteral("cameTime=2026.03.04 05:06:07.089|deviceType=Pump device|scope=Global"));
     QCOMPARE(properties.getSourceMode(), Constants::ArchiveOracle);
     QVERIFY(m_log.texts(MsgLoggerEnums::Warning).isEmpty());
 }
@@ -303,7 +314,8 @@ void tst_ZarnPropertySource::nothingArrivesLater()
     QVERIFY(ready.isEmpty());
     QCOMPARE(spy.count(), 0);
     // An alarm of a type the map lacks gets no device type.
-    QCOMPARE(propertiesText(m_source->getExtendedProperties(options(QString()), alarmOf(QStringLiteral("tank1.level")))),
+    QCOMPARE(
+        propertiesText(m_source->getExtendedProperties(options(QString()), alarmOf(QStringLiteral("tank1.level")))),
         QStringLiteral("deviceDescription=Fill level|cameTime=2026.03.04 05:06:07.089"));
 }
 
