@@ -219,13 +219,10 @@ void tst_OracleQueryRunnable::failures()
     QVERIFY(m_builder->isFinished());
     QVERIFY(!m_builder->isRunning());
     QCOMPARE(m_builder->getDeliveredCount(), delivered);
-    const QStringList logged = m_log.texts(MsgLoggerEnums::Warning);
-    if (badConnection) {
-        QVERIFY2(logged.filter(QRegularExpression("^DB connection failed: ")).size() == 1, qPrintable(logged.join('|')));
-    } else {
-        QVERIFY2(logged.filter(QRegularExpression("^" + QRegularExpression::escape(critical))).size() == 1,
-            qPrintable(logged.join('|')));
-    }
+    // The runner logs from the pool thread; the message reaches the buffer through the event loop.
+    const QRegularExpression message(
+        "^" + QRegularExpression::escape(badConnection ? QStringLiteral("DB connection failed: ") : critical));
+    QTRY_COMPARE(m_log.texts(MsgLoggerEnums::Warning).filter(message).size(), 1);
     // A failed runner has no connection left to cancel.
     m_log.clear();
     QVERIFY(!handle->cancel(&m_log, nullptr));
