@@ -2,6 +2,8 @@
 
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
+#include "AlarmSourceArchiveOracle.h"
+#include "AlarmSourceOnline.h"
 #include "AlarmSourceConfiguration.h"
 #include "AlarmSourceValarch.h"
 #include "QueryBuilder.h"
@@ -97,6 +99,18 @@ QVector<AbstractAlarmSource::TargetPtr> AbstractAlarmSource::liveTargets() const
     return live;
 }
 
+QVector<AbstractAlarmSource::TargetPtr> AbstractAlarmSource::targetEntries() const
+{
+    QVector<TargetPtr> entries;
+    for (int index = m_targets.size() - 1; index >= 0; --index) {
+        TargetPtr target = m_targets.at(index).toStrongRef();
+        entries.append(target);
+        if (!target)
+            m_targets.remove(index);
+    }
+    return entries;
+}
+
 QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::getInstance(Constants::SourceMode mode,
     const AlarmModelConfiguration& configuration, const QMap<QString, QStringList>& queryFilterParams)
 {
@@ -137,9 +151,11 @@ QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::createSource(Constants:
         return QSharedPointer<AbstractAlarmSource>(
             new AlarmSourceValarch(configuration.getSourceConfiguration(), queryFilterParams));
     case Constants::Online:
+        return QSharedPointer<AbstractAlarmSource>(
+            new AlarmSourceOnline(configuration.getSourceConfiguration(), queryFilterParams));
     case Constants::ArchiveOracle:
-        MSG_CRITICAL(log) << "alarm source of mode " << int(mode) << " is not available";
-        return QSharedPointer<AbstractAlarmSource>();
+        return QSharedPointer<AbstractAlarmSource>(
+            new AlarmSourceArchiveOracle(configuration.getSourceConfiguration(), queryFilterParams));
     }
     return QSharedPointer<AbstractAlarmSource>();
 }

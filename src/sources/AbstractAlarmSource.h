@@ -101,6 +101,8 @@ protected:
         const QMap<QString, QStringList>& queryFilterParams, Constants::SourceMode mode);
 
     virtual SourceAndFilter getFilter() const = 0;
+    // A new builder for the next query, while a worker may still hold the old one.
+    void setQueryBuilder(const QSharedPointer<QueryBuilder>& builder) { m_queryBuilder = builder; }
 
     // Every call notifies every live target, changed or not.
     void setState(Constants::SourceState state);
@@ -120,6 +122,8 @@ protected:
     TargetPtr findTheOnlyTarget();
     // The live targets, newest first; dead entries are dropped on the way.
     QVector<TargetPtr> liveTargets() const;
+    // Every target entry, newest first, null for a gone model; the gone ones are dropped from the list.
+    QVector<TargetPtr> targetEntries() const;
 
     static QSharedPointer<AbstractAlarmSource> findInstance(const AbstractAlarmSource* source);
     static QVector<QWeakPointer<AbstractAlarmSource>>& getAllInstances();

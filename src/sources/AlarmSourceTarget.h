@@ -3,6 +3,7 @@
 #include "AlarmMap.h"
 #include "AlarmModelsExport.h"
 #include "Constants.h"
+#include "SystemConnectionsControl.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,13 @@ public:
     virtual QString toString() const = 0;
     // The producer whose log buffers also receive the messages of the source while the model is a target.
     virtual const MsgLoggingProducer* targetLogProducer() const = 0;
+
+    // What the online source needs besides: it shares one connection per system between its targets.
+    // Takes copies of the other target's alarms of the system, as if they had arrived from the source.
+    virtual void copyAlarmsOfSystemFromOther(const AlarmSourceTarget& other, const QString& system) = 0;
+    virtual bool isSystemConnected(const QString& system) const = 0;
+    // The target's own wish for the system (a lookup records NoWish for a system without entry).
+    virtual SystemConnectionsControl::AutoConnection getAutoConnection(const QString& system) const = 0;
 
 protected:
     AlarmSourceTarget() = default;

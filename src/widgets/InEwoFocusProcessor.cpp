@@ -1,5 +1,7 @@
 #include "InEwoFocusProcessor.h"
 
+#include "SingleLineTextEdit.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -320,6 +322,11 @@ bool InEwoFocusProcessor::focusNextPrevEwoWidget(bool next)
         return false;
     }
     MSG_DEBUG(this) << "focusNextPrevEwoWidget(" << (next ? 1 : 0) << "): next is " << nextWidget->objectName();
+    // An open completion popup would keep the keyboard after the focus has moved on.
+    if (auto* edit = qobject_cast<SingleLineTextEdit*>(focus)) {
+        MSG_DEBUG(this) << "InEwoFocusProcessor::focusChanged(), hiding popup for " << edit->objectName();
+        edit->hidePopup();
+    }
     MSG_DEBUG(this) << "InEwoFocusProcessor::focusNextPrevEwoWidget(): Setting focus to "
                     << nextWidget->objectName();
     nextWidget->setFocus(Qt::OtherFocusReason);

@@ -135,7 +135,10 @@ void tst_QueryBuilder::clone()
             copy->getQueryFilter(AlarmSourceConfiguration::onlineWhere()), QStringLiteral("'_alert_hdl.._prior' > 10"));
         QCOMPARE(copy->getMaxThreadCount(), 3);
         QCOMPARE(copy->getQueryFilterParams(QStringLiteral("onlineWhere")), QStringList { "p" });
-        QCOMPARE(copy->getQueryText(), QString());
+        // The Oracle text says why it cannot run.
+        const QString unprepared
+            = mode == Constants::ArchiveOracle ? QStringLiteral("INTERNAL: no query prepared: ") : QString();
+        QCOMPARE(copy->getQueryText(), unprepared);
         QCOMPARE(copy->getQueryId(), 0u);
         QCOMPARE(copy->getPendingBatchCount(), 0);
         QVERIFY(!copy->isRunning());

@@ -66,6 +66,15 @@ public:
     }
     QString toString() const override { return m_name; }
     const MsgLoggingProducer* targetLogProducer() const override { return &log; }
+    void copyAlarmsOfSystemFromOther(const AlarmSourceTarget& other, const QString& system) override
+    {
+        record(QStringLiteral("copy %1 from %2").arg(system, other.toString()));
+    }
+    bool isSystemConnected(const QString& system) const override { return m_systems.contains(system); }
+    SystemConnectionsControl::AutoConnection getAutoConnection(const QString&) const override
+    {
+        return SystemConnectionsControl::NoWish;
+    }
 
     TestLog log;
 

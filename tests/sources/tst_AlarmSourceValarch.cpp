@@ -1,7 +1,7 @@
 #include "AbstractAlarmSource.h"
+#include "ArchiveTargetBase.h"
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
-#include "AlarmSourceTarget.h"
 #include "AlarmSourceValarch.h"
 #include "FilterRuleContainer.h"
 #include "PropertiesSet.h"
@@ -27,7 +27,7 @@ namespace {
 const qint64 t0 = 1700000000; // seconds
 
 // A model as the source sees it: records the states, the last counts and every appended batch.
-class FakeTarget : public AlarmSourceTarget
+class FakeTarget : public ArchiveTargetBase
 {
 public:
     explicit FakeTarget(const MsgLoggingProducer* log)
@@ -173,7 +173,7 @@ void tst_AlarmSourceValarch::installHistory(int pairs, const QString& pluginLeve
         builder.addProjectPath(pluginLevel);
     }
     QVERIFY2(builder.install(&error), qPrintable(error));
-    for (const QString element : { QStringLiteral("System1:pump1.state"), QStringLiteral("System2:pump1.state") }) {
+    for (const QString& element : { QStringLiteral("System1:pump1.state"), QStringLiteral("System2:pump1.state") }) {
         for (int i = 0; i < pairs; ++i) {
             SimAlerts::instance().setFixedTime((t0 + 2 * i) * 1000);
             QVERIFY2(SimAlerts::instance().came(element, 1, QVariant(), &error), qPrintable(error));

@@ -1,6 +1,9 @@
 #include "InEwoFocusProcessor.h"
+#include "SingleLineTextEdit.h"
 #include "TestLog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
@@ -128,6 +131,7 @@ private slots:
     void ewoFocusIn();
     void nothingToFocus();
     void groupOutsideEwo();
+    void completionPopupClosedOnTab();
 
 private:
     // Presses the key at the focus widget until the host gets it (or limit presses); the focus after each press,
@@ -497,6 +501,30 @@ void tst_InEwoFocusProcessor::groupOutsideEwo()
     scene[QStringLiteral("a")]->setFocus();
     QTRY_COMPARE(focusName(), QStringLiteral("a"));
     QCOMPARE(pressUntilHost(QStringLiteral("tab")), QStringLiteral("g1 x g2 host"));
+}
+
+void tst_InEwoFocusProcessor::completionPopupClosedOnTab()
+{
+    Scene scene(QStringLiteral("b - 0 40 50 20"));
+    const WildcardConfig config(&m_log);
+    auto* edit = new SingleLineTextEdit(config, scene.ewo);
+    edit->setObjectName(QStringLiteral("pattern"));
+    edit->setGeometry(0, 0, 100, 24);
+    edit->setCompletionStrings({ QStringLiteral("alpha"), QStringLiteral("beta") });
+    InEwoFocusProcessor processor(&m_log, scene.ewo);
+    QVERIFY(scene.show());
+    edit->setFocus();
+    QTRY_COMPARE(focusName(), QStringLiteral("pattern"));
+
+    auto* completer = edit->findChild<QCompleter*>();
+    QVERIFY(completer);
+    completer->setCompletionPrefix(QString());
+    completer->complete();
+    QTRY_VERIFY(completer->popup()->isVisible());
+
+    QVERIFY(processor.focusNextPrevEwoWidget(true));
+    QVERIFY(!completer->popup()->isVisible());
+    QTRY_COMPARE(focusName(), QStringLiteral("b"));
 }
 
 QTEST_MAIN(tst_InEwoFocusProcessor)

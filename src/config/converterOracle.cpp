@@ -1,0 +1,319 @@
+#include "converterOracle.h"
+
+#include "AlarmIdent.h"
+#include "AlarmInstance.h"
+#include "PropertiesSet.h"
+#include "PropertyId.h"
+
+#include <CharString.h>
+#include <DpIdentifier.h>
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace converterOracle {
+
+namespace {
+
+const QString& yesText()
+{
+    static const QString text = QStringLiteral("Yes");
+    return text;
+}
+
+const QString& noText()
+{
+    static const QString text = QStringLiteral("No");
+    return text;
+}
+
+const QString& cameText()
+{
+    static const QString text = QStringLiteral("CAME");
+    return text;
+}
+
+const QString& wentText()
+{
+    static const QString text = QStringLiteral("WENT");
+    return text;
+}
+
+const QString& emptyQuoted()
+{
+    static const QString text = QStringLiteral("''");
+    return text;
+}
+
+const QString& nullQuoted()
+{
+    static const QString text = QStringLiteral("'<null>'");
+    return text;
+}
+
+const QString& languageSeparator()
+{
+    static const QString text = QStringLiteral("','");
+    return text;
+}
+
+// The archive writes a missing text in one of these forms.
+bool isNoText(const QString& text)
+{
+    return text.isEmpty() || text == emptyQuoted() || text == nullQuoted();
+}
+
+PropertiesSet newProperties(const AlarmInstance& alarm)
+{
+    return PropertiesSet(&alarm, alarm.getSourceMode());
+}
+
+void logConversion(const char* name, const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    MSG_DEBUG(&alarm) << name << "() for (" << item.selectExpression << " -> " << item.propertyId << "), value "
+                      << raw.toString();
+}
+
+} // namespace
+
+QString oraTimeToChar(const char* column)
+{
+    return QStringLiteral("to_char(%1, '%2')").arg(QLatin1String(column), getOraTimeFmt());
+}
+
+const QString& getOraTimeFmt()
+{
+    static const QString format = QStringLiteral("YYYY.MM.DD HH24:MI:SS.FF3");
+    return format;
+}
+
+const QString& getQtTimeFmt()
+{
+    static const QString format = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
+    return format;
+}
+
+QDateTime parseOraTime(const QString& text)
+{
+    QDateTime time = QDateTime::fromString(text, getQtTimeFmt());
+    if (!time.isValid()) {
+        return time;
+    }
+    time.setTimeSpec(Qt::UTC);
+    return time.toLocalTime();
+}
+
+DpIdentifier decodeElementId(qint64 elementId, int detail, int dpTypeId)
+{
+    const quint64 e = static_cast<quint64>(elementId);
+    const SystemNumType system = static_cast<SystemNumType>((((e >> 56) & 0xFF) << 8) | (e & 0xFF));
+    const DpIdType dp = static_cast<DpIdType>((e >> 24) & 0xFFFFFFFFu);
+    const DpElementId element = static_cast<DpElementId>((e >> 8) & 0xFFFF);
+    return DpIdentifier(system, dp, element, DpIdentifier::ConfigAlertHdl, static_cast<DpDetailNrType>(detail), 0,
+        static_cast<DpTypeId>(dpTypeId));
+}
+
+QSharedPointer<AlarmInstance> parseQueryResultRow(
+    const MsgLoggingProducer* producer, const QVector<QueryItem>& items, const QSqlQuery& query)
+{
+    const QString timeText = query.value(column::TimeStamp).toString();
+    const QDateTime time = parseOraTime(timeText);
+    if (!time.isValid()) {
+        MSG_WARNING(producer) << "parseQueryResultRow(): invalid date+time resulted from " << timeText;
+        return QSharedPointer<AlarmInstance>();
+    }
+    const AlarmIdent ident(time, query.value(column::Index).toInt(), query.value(column::DetailNo).toInt());
+    QSharedPointer<AlarmInstance> alarm(new AlarmInstance(producer, ident, Constants::ArchiveOracle));
+    calculateDpeValue(query, alarm);
+    for (int i : { column::DpeName, column::DptName, column::ElementId, column::DptId }) {
+        alarm->addPendingValue(i, query.value(i));
+    }
+    for (int i = column::SpecMax + 1; i < items.size(); ++i) {
+        const QueryItem& item = items.at(i);
+        const QVariant raw = query.value(i);
+        if (item.deferred || !item.conversion) {
+            alarm->addPendingValue(i, raw);
+        } else {
+            alarm->copyProperties(item.conversion(item, raw, *alarm));
+        }
+    }
+    return alarm;
+}
+
+bool calculateDpeValue(const QSqlQuery& query, const QSharedPointer<AlarmInstance>& alarm)
+{
+    const int type = query.value(column::ValueType).toInt();
+    const QString number = query.value(column::ValueNumber).toString();
+    const QString& id = PropertyId::Value;
+    switch (type) {
+    case 0x30000: {
+        const QDateTime time = parseOraTime(query.value(column::ValueTime).toString());
+        if (time.isValid()) {
+            alarm->setProperty(id, time, Qt::EditRole, false);
+            alarm->setProperty(id, time.toString(getQtTimeFmt()), Qt::DisplayRole, false);
+        }
+        return true;
+    }
+    case 0x40000:
+        alarm->setProperty(id, QVariant(number).toBool(), Qt::DisplayRole, false);
+        return true;
+    case 0x50000:
+        alarm->setProperty(id, number.toInt(), Qt::DisplayRole, false);
+        return true;
+    case 0x60000:
+        alarm->setProperty(id, number.toUInt(), Qt::DisplayRole, false);
+        return true;
+    case 0x70000:
+        alarm->setProperty(id, number.toDouble(), Qt::DisplayRole, false);
+        return true;
+    case 0x80000:
+        alarm->setProperty(id, query.value(column::ValueString).toString(), Qt::DisplayRole, false);
+        return true;
+    case 0x460000:
+        alarm->setProperty(id, number.toLongLong(), Qt::DisplayRole, false);
+        return true;
+    case 0x490000:
+        alarm->setProperty(id, number.toULongLong(), Qt::DisplayRole, false);
+        return true;
+    default:
+        MSG_CRITICAL(alarm.data()) << "Unexpected value type from query: " << type;
+        return false;
+    }
+}
+
+bool finalizeAlarm(const QVector<QueryItem>& items, const QSharedPointer<AlarmInstance>& alarm)
+{
+    const QMap<int, QVariant>* pending = alarm->getPendingValues();
+    if (!pending || pending->isEmpty()) {
+        MSG_CRITICAL(alarm.data()) << "finalizeAlarm(): alarm has no pending values!!!";
+        return false;
+    }
+    const qint64 elementId = pending->value(column::ElementId).toLongLong();
+    bool identified = false;
+    if (elementId != 0) {
+        const DpIdentifier dpId = decodeElementId(
+            elementId, alarm->getIdent().getDetail(), pending->value(column::DptId).toInt());
+        CharString name;
+        if (dpId.convertToString(name) == 1) {
+            if (!alarm->setDpId(dpId)) {
+                return false;
+            }
+            identified = true;
+        }
+    }
+    if (!identified
+        && !alarm->setNames(
+            pending->value(column::DpeName).toString(), pending->value(column::DptName).toString())) {
+        return false;
+    }
+    for (auto it = pending->constBegin(); it != pending->constEnd(); ++it) {
+        const int i = it.key();
+        if (i <= column::SpecMax) {
+            continue;
+        }
+        if (i < items.size() && items.at(i).deferred && items.at(i).conversion) {
+            const QueryItem& item = items.at(i);
+            alarm->copyProperties(item.conversion(item, it.value(), *alarm));
+        } else if (i < items.size()) {
+            MSG_CRITICAL(alarm.data()) << "INTERNAL: unexpected pending value at idx " << i << ": ("
+                                       << items.at(i).selectExpression << " -> " << items.at(i).propertyId << ")";
+        } else {
+            MSG_CRITICAL(alarm.data()) << "INTERNAL: unexpected pending value at idx " << i << ": ( -> )";
+        }
+    }
+    alarm->clearPendingValues();
+    return true;
+}
+
+PropertiesSet intFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    logConversion("intFromRaw", item, raw, alarm);
+    PropertiesSet result = newProperties(alarm);
+    bool ok = false;
+    const int value = raw.toInt(&ok);
+    if (ok) {
+        result.setProperty(item.propertyId, value, Qt::DisplayRole, false);
+    } else {
+        MSG_WARNING(&alarm) << "intFromRaw() for (" << item.selectExpression << " -> " << item.propertyId
+                            << "): conversion to int failed for " << raw.toString();
+    }
+    return result;
+}
+
+PropertiesSet ackStateFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    logConversion("ackStateFromRaw", item, raw, alarm);
+    PropertiesSet result = newProperties(alarm);
+    const int value = raw.toInt();
+    result.setProperty(item.propertyId, value != 0 ? yesText() : noText(), Qt::DisplayRole, false);
+    result.setProperty(item.propertyId, value, Qt::EditRole, false);
+    return result;
+}
+
+PropertiesSet alarmDirFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    logConversion("alarmDirFromRaw", item, raw, alarm);
+    PropertiesSet result = newProperties(alarm);
+    const bool came = raw.toBool();
+    result.setProperty(item.propertyId, came ? cameText() : wentText(), Qt::DisplayRole, false);
+    result.setProperty(item.propertyId, came, Qt::EditRole, false);
+    return result;
+}
+
+PropertiesSet boolFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    logConversion("boolFromRaw", item, raw, alarm);
+    PropertiesSet result = newProperties(alarm);
+    result.setProperty(item.propertyId, raw.toBool(), Qt::DisplayRole, false);
+    return result;
+}
+
+PropertiesSet stringFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    logConversion("stringFromRaw", item, raw, alarm);
+    PropertiesSet result = newProperties(alarm);
+    const QString text = raw.toString();
+    if (!isNoText(text)) {
+        result.setProperty(item.propertyId, text, Qt::DisplayRole, false);
+    }
+    return result;
+}
+
+PropertiesSet langStringFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    logConversion("langStringFromRaw", item, raw, alarm);
+    PropertiesSet result = newProperties(alarm);
+    QString text = raw.toString();
+    if (isNoText(text)) {
+        return result;
+    }
+    // Each language's text is quoted, the texts separated by commas: keep the first language.
+    text = text.trimmed();
+    text = text.mid(1, text.size() - 2);
+    if (text.isEmpty()) {
+        return result;
+    }
+    const int separator = text.indexOf(languageSeparator());
+    if (separator >= 0) {
+        text = text.left(separator);
+    }
+    result.setProperty(item.propertyId, text, Qt::DisplayRole, false);
+    return result;
+}
+
+PropertiesSet timeFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    logConversion("timeFromRaw", item, raw, alarm);
+    PropertiesSet result = newProperties(alarm);
+    const QDateTime time = parseOraTime(raw.toString());
+    if (time.toSecsSinceEpoch() <= 0) {
+        return result;
+    }
+    result.setProperty(item.propertyId, time, Qt::EditRole, false);
+    if (time.isValid()) {
+        result.setProperty(item.propertyId, time.toString(getQtTimeFmt()), Qt::DisplayRole, false);
+    }
+    return result;
+}
+
+} // namespace converterOracle

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "AlarmIdent.h"
+#include "AlarmMap.h"
+#include "AlarmModelsExport.h"
+#include "AlarmProp.h"
+#include "AlarmsModelColumn.h"
+#include "Constants.h"
+#include "GroupingConfiguration.h"
+#include "ProxyModelConfiguration.h"
+#include "QuickCellFilter.h"
+#include "SortingColumn.h"
+#include "SourceAndFilter.h"
+#include "SystemConnectionsControl.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QScopedPointer>
+#include <QSharedPointer>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class AlarmInstance;
+class AlarmsModel;
+class AutoConnectionFilter;
+class FilterStatistics;
+class ModelRowSelection;
+class UserSettings;
+
+// What one alarm view sees of the shared alarm model: the alarms of the systems (or data points) the view asked for,
+// passing its structured filter and its quick filter over its visible columns, optionally one row per CAME/WENT pair;
+// its own columns in the user's order with header sort marks; a multi-key sort with a stable tie-break by source row;
+// and the collection of whole rows for export and acknowledgement. Its count-only FilterStatistics
+// "internalCounter" counts the alarms of the view's systems regardless of the two filters (getTotalAlarmsCount),
+// while getAlarmsCount counts the rows shown. The proxy's last filter decision for an alarm is written into the
+// shared alarm's filter-match flag, which the live-value refresh reads.
+//
+// Sorting: the base class places inserted rows and the rows of each dataChanged among the others, which is right only
+// while those are in order. The shared model replaces alarms first and announces the repaints last, so rows of a batch
+// with several announcements may have been placed against rows whose own change came later: at the batch end the
+// rows it touched are checked against their neighbours, and the table is sorted again only when one is out of place.
+//
+// Columns: the base class sees the first columnCount() columns of the shared model (filterAcceptsColumn), so its
+// own bookkeeping, dataChanged ranges included, stays inside the proxy's columns; mapToSource and mapFromSource then
+// translate each proxy column to the shared model's column of its property, with the column's value source
+// (this, partner, CAME or WENT side) as the source index's internal id.
+//
+// A source-mode change moves the proxy to the shared model of the other mode, carrying over its systems and the
+// colour counter. Grouping (a grouping tree between an outer and an inner proxy) is not part of this class yet:
+// settings with grouping rules are applied without grouping.
+//
+// Threads: UI thread only; nothing is locked. The filter decision writes the shared alarm's flag without a lock.
+// Ownership: the shared model is shared with the other consumers (the proxy registers as its consumer for its whole
+// life); the internal counter is owned; column definitions and sort keys are shared with the user settings they came
+// from or were handed to.
+class ALARMMODELS_EXPORT AlarmsProxyModel : public QSortFilterProxyModel, public SystemConnectionsControl
+{
+    Q_OBJECT
+
+public:
+    // Which alarms of the selected rows go to acknowledgement. SingleAlarms and AllAlarms (what the view selected
+    // its rows for is its own business) take each alarm suitable for acknowledgement alone; WholePairs takes each
+    // selected alarm with its partner, marks an alarm whose partner is gone, and leaves out a CAME alarm that has no
+    // partner.
+    enum SelectionForAck { SingleAlarms = 0, AllAlarms = 1, WholePairs = 2 };
+
+    // What one collection of row data carries through the walk over the view.
+    struct AlarmCollectingParams {
+        const ModelRowSelection* selection;
+        bool forAcknowledgement;
+        SelectionForAck kind;
+        int role; // 0 display or 2 edit
+        QList<QVariant> rows; // each a QVariantMap
+        QMap<AlarmIdent, bool> collected; // identities taken, for acknowledgement
+    };
+
+    AlarmsProxyModel(const ProxyModelConfiguration& config, QObject* parent);
+    ~AlarmsProxyModel() override;
+
+    // ---- filtering ----
+    QString validateArchiveQueryParms(const QDateTime& start, const QDateTime& end) const;
+    SourceAndFilter getStructuredFilter() const { return m_structuredFilter; }
+    void setQuickFilter(const QuickCellFilter& filter);
+    const QuickCellFilter& getQuickFilter() const { return m_quickFilter; }
+    void setSingleRowPerPair(bool on);
+    bool isSingleRowPerPair() const { return m_singleRowPerPair; }
+    void setQueryFilterParams(const QString& key, const QStringList& values);
+    void abortSourceQuery();
+
+    // ---- systems and data points ----
+    bool connectToSystem(const QString& system);
+    void disconnectFromSystem(const QString& system);
+    // False when the shared model refuses; then nothing changes.
+    bool connectToDps(const QStringList& dpNames);
+    bool disconnectFromDps();
+    bool isConnectedToDps() const { return m_connectedToDps; }
+    bool isSystemToBeAutoConnected(const QString& system) const;
+    const AutoConnectionFilter& getAutoConnectFilter() const;
+    QStringList getConnectedSystems() const override;
+    bool isSystemConnected(const QString& system) const override;
+    bool addConnectedSystem(const QString& system) override;
+    bool removeConnectedSystem(const QString& system) override;
+
+    // ---- user settings ----
+    // False with the first problem in error when the settings do not fit; then nothing changes.
+    bool applyUserSettings(const UserSettings& settings, QString& error);
+    void collectUserSettings(UserSettings& settings) const;
+    GroupingConfiguration getGroupingConfiguration() const;
+
+    // ---- counts and state ----
+    int getAlarmsCount() const;
+    int getTotalAlarmsCount() const;
+    const FilterStatistics* getInternalCounter() const { return m_counter.data(); }
+    Constants::SourceMode getSourceMode() const;
+    Constants::SourceState getSourceState() const;
+    QMap<QString, QVariant> getSourceStatistics() const;
+    QSharedPointer<AlarmsModel> getAlarmsModel() const { return m_model; }
+    bool isTreeModel() const { return false; }
+    AlarmMap getAlarmMap() const;
+    QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
+    QVector<AlarmProp> getAlarmProperties() const;
+    void debugPrintCounts() const;
+
+    // ---- columns, cells and sorting ----
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    // The cell of an alarm in a proxy column, without an index.
+    virtual QVariant data(const QSharedPointer<AlarmInstance>& alarm, int column, int role) const;
+
+    bool colorUsedByCell(const QModelIndex& index, const AlarmsModelColumn& column, const QString& colorName) const;
+    QSharedPointer<AlarmInstance> getAlarmAtRow(const QModelIndex& index) const;
+    QVector<QSharedPointer<AlarmsModelColumn>> getColumnsDefinition(bool withGroupColumn) const;
+    QMap<int, QSharedPointer<AlarmsModelColumn>> getColoredColumns() const { return m_coloredColumns; }
+    bool isColumnVisible(const AlarmsModelColumn& column) const;
+    // False when unchanged.
+    bool setOldDataVisibility(bool visible);
+    bool isOldDataVisible() const { return m_oldDataVisible; }
+    void modifyColumnVisibility(int column, bool visible);
+    void modifyColumnWidth(int column, int width);
+    // add: the column becomes one more key (or flips its key) instead of the only one.
+    void modifySort(int column, bool add);
+    void setSort(const QList<QSharedPointer<SortingColumn>>& sort);
+    QList<QSharedPointer<SortingColumn>> getSort() const { return m_sort; }
+
+    // ---- rows for export and acknowledgement ----
+    // role 0 (display) or 2 (edit); rows in the view's depth-first order. selection must not be null.
+    QList<QVariant> getAllRowsData(int role, const ModelRowSelection* selection) const;
+    // Each alarm once, oldest first (invalid times before valid ones), then by index.
+    QList<QVariant> getForAcknowledgement(SelectionForAck kind, const ModelRowSelection* selection) const;
+
+signals:
+    void statsChanged(const FilterStatistics* stats);
+    void filteredRowCountChanged(int count);
+    void connectedSystemsChanged();
+    void sourceStateChanged(Constants::SourceState state);
+    void sourceCountsChanged(uint nArrived, uint nProcessed);
+
+public slots:
+    QString validateFilter(SourceAndFilter filter);
+    QStringList applyFilters(SourceAndFilter filters, bool force);
+    void clearFilters();
+    static QString modelIndexToString(QModelIndex index);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    QString instanceTypeName() const override { return QStringLiteral("AlarmsProxyModel"); }
+
+private slots:
+    void filterResetModel();
+    void filterRrowsInserted(const QModelIndex& parent, int first, int last);
+    void filterRrowsRemoved(const QModelIndex& parent, int first, int last);
+    void oldColumnSetHasChanged();
+    void testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void sourceBatchCompleted();
+    void sourceRowsTouched(const QModelIndex& parent, int first, int last);
+    void sourceRowsAboutToBeRemoved();
+    void sourceReset();
+    void testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+private:
+    using AlarmPtr = QSharedPointer<AlarmInstance>;
+    using ColumnPtr = QSharedPointer<AlarmsModelColumn>;
+
+    void connectToModel();
+    void disconnectFromModel();
+    bool alarmPassesFilters(const AlarmPtr& alarm) const;
+    bool quickFilterMatches(const AlarmPtr& alarm) const;
+    void switchSourceMode(Constants::SourceMode mode);
+    void setConnectedToDps(const QStringList& dpNames, bool on);
+    bool validateColumnTitles(const UserSettings& settings, QString& error) const;
+    bool validateUserSettings(const UserSettings& settings, QString& error) const;
+    QString checkTitle(const QString& title) const;
+    void applyUserSettingsWithoutGrouping(const UserSettings& settings);
+
+    void buildIndexConversionRules(const UserSettings& settings);
+    void buildModelColumns(const UserSettings& settings);
+    void placeColumnsUpTo(QList<ColumnPtr>& pending, const QSharedPointer<AlarmViewColumn>& user,
+        const QList<QSharedPointer<AlarmViewColumn>>& remaining);
+    void addOldValueColumns();
+    bool columnVisibilityDependsOnSourceMode() const;
+    void rebuildColumnsFromCollectedSettings();
+    void resort();
+    bool touchedRowsInOrder() const;
+    int sortKeyPosition(const AlarmsModelColumn& column) const;
+    QVariant getCellColorData(const QModelIndex& index, int role, const AlarmsModelColumn* colorSource) const;
+    bool lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const;
+
+    void collectRows(AlarmCollectingParams& params, const QModelIndex& parent, const QList<QVariant>& path) const;
+    void collectForAcknowledgement(AlarmCollectingParams& params, const AlarmPtr& alarm,
+        const QList<QVariant>& path) const;
+    void addAlarmData(AlarmCollectingParams& params, const AlarmPtr& alarm, const QList<QVariant>& path,
+        bool thisToAck, bool noPartnerData) const;
+    static QString indicesToString(const QList<QVariant>& path);
+
+    QSharedPointer<AlarmsModel> m_model; // shared with the other consumers
+    ProxyModelConfiguration m_config;
+    QScopedPointer<FilterStatistics> m_counter; // owned; the proxy is its mirror
+    QVector<ColumnPtr> m_columns; // display order
+    QMap<int, ColumnPtr> m_coloredColumns; // proxy column to column, for columns with a colour source
+    QList<QSharedPointer<SortingColumn>> m_sort; // priority order
+    bool m_singleRowPerPair = false;
+    bool m_oldDataVisible = false;
+    bool m_connectedToDps = false;
+    // Source rows the shared model inserted or repainted since its last batch end, as announced; whether rows were
+    // removed after some of them were announced (their numbers then no longer hold).
+    QVector<QPair<int, int>> m_touchedSourceRows;
+    bool m_touchedRowsShifted = false;
+    QVector<int> m_proxyToSource; // per proxy column: the shared model's column or -1
+    QVector<int> m_sourceToProxy; // per shared-model column: the first proxy column showing it or -1
+    QuickCellFilter m_quickFilter;
+    SourceAndFilter m_structuredFilter;
+};

@@ -1,0 +1,474 @@
+#include "FilterStatistics.h"
+
+#include "AlarmInstance.h"
+#include "AlarmsModel.h"
+#include "PropertyId.h"
+
+namespace {
+
+QString addressText(const void* address)
+{
+    return QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address), 16, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+// ---- AlarmStatsData ----
+
+FilterStatistics::AlarmStatsData::AlarmStatsData()
+{
+    clear();
+}
+
+FilterStatistics::AlarmStatsData::AlarmStatsData(const AlarmInstance& alarm)
+    : time(alarm.getIdent().getTime(Qt::EditRole).toDateTime())
+    , backColor(alarm.getProperty(PropertyId::AlertColor, Qt::DisplayRole, false).toString())
+    , foreColor(alarm.getProperty(PropertyId::AlertForeColor, Qt::DisplayRole, false).toString())
+    , priority(alarm.getProperty(PropertyId::Priority, Qt::DisplayRole, false).toInt())
+    , empty(false)
+{
+    const bool came = alarm.getDirection();
+    memberOf[Total] = true;
+    memberOf[Came] = came;
+    memberOf[Went] = !came;
+    memberOf[NotAck] = !alarm.isAckNotNeeded();
+    memberOf[New] = came && alarm.getProperty(PropertyId::CommentsCount, Qt::DisplayRole, false).toInt() == 0;
+}
+
+bool FilterStatistics::AlarmStatsData::isWorseThan(const AlarmStatsData& other) const
+{
+    if (empty != other.empty) {
+        return !empty;
+    }
+    if (priority != other.priority) {
+        return priority > other.priority;
+    }
+    if (memberOf[Came] != other.memberOf[Came]) {
+        return memberOf[Came];
+    }
+    if (memberOf[NotAck] != other.memberOf[NotAck]) {
+        return memberOf[NotAck];
+    }
+    return false;
+}
+
+bool FilterStatistics::AlarmStatsData::hasSameRank(const AlarmStatsData& other) const
+{
+    return empty == other.empty && priority == other.priority && memberOf[Came] == other.memberOf[Came]
+        && memberOf[NotAck] == other.memberOf[NotAck] && memberOf[New] == other.memberOf[New];
+}
+
+void FilterStatistics::AlarmStatsData::clear()
+{
+    time = QDateTime();
+    backColor.clear();
+    foreColor.clear();
+    priority = 0;
+    for (bool& member : memberOf) {
+        member = false;
+    }
+    empty = true;
+}
+
+QString FilterStatistics::AlarmStatsData::toString() const
+{
+    if (empty) {
+        return QStringLiteral("empty");
+    }
+    return QStringLiteral("priority %1 back %2 fore %3 time %4")
+        .arg(priority)
+        .arg(backColor, foreColor, time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")));
+}
+
+// ---- Statistics ----
+
+FilterStatistics::Statistics::Statistics(
+    const MsgLoggingProducer* producer, StatisticsType statisticsType, bool countOnly)
+    : MsgLoggingProducer(producer)
+    , type(statisticsType)
+    , onlyAlarmCount(countOnly)
+{
+    MSG_DEBUG(this) << "new Statistics, type " << type << (onlyAlarmCount ? ", count only" : "");
+}
+
+bool FilterStatistics::Statistics::newMatchingAlarm(const AlarmStatsData& data)
+{
+    if (!data.isMemberOf(type)) {
+        return false;
+    }
+    MSG_DEBUG(this) << "new matching alarm, type " << type << ": " << data.toString();
+    if (!onlyAlarmCount) {
+        if (worstAlarm.empty) {
+            if (count == 0) {
+                worstAlarm = data;
+                lastTs = data.time;
+            }
+            // Otherwise a search is pending and will find this alarm too.
+        } else {
+            if (data.isWorseThan(worstAlarm)) {
+                worstAlarm = data;
+            }
+            if (lastTs < data.time) {
+                lastTs = data.time;
+            }
+        }
+    }
+    ++count;
+    return true;
+}
+
+bool FilterStatistics::Statistics::removedMatchingAlarm(const AlarmStatsData& oldData)
+{
+    if (!oldData.isMemberOf(type)) {
+        return false;
+    }
+    --count;
+    if (!onlyAlarmCount && (oldData.hasSameRank(worstAlarm) || oldData.time == lastTs)) {
+        worstAlarm.clear();
+        lastTs = QDateTime();
+    }
+    return true;
+}
+
+bool FilterStatistics::Statistics::changedMatchingAlarm(const AlarmStatsData& newData, const AlarmStatsData& oldData)
+{
+    const bool newMember = newData.isMemberOf(type);
+    const bool oldMember = oldData.isMemberOf(type);
+    if (newMember && oldMember) {
+        if (worstAlarm.empty) {
+            return false;
+        }
+        if (newData.isWorseThan(worstAlarm)) {
+            worstAlarm = newData;
+            if (lastTs < newData.time) {
+                lastTs = newData.time;
+            }
+            return true;
+        }
+        if (oldData.hasSameRank(worstAlarm)) {
+            worstAlarm.clear();
+            lastTs = QDateTime();
+            return true;
+        }
+        return false;
+    }
+    if (newMember) {
+        return newMatchingAlarm(newData);
+    }
+    return removedMatchingAlarm(oldData);
+}
+
+bool FilterStatistics::Statistics::calculateColorsIfNeeded(const QMap<AlarmIdent, AlarmStatsData>& alarmsData)
+{
+    if (onlyAlarmCount) {
+        return false;
+    }
+    MSG_DEBUG(this) << "calc. color if needed for my type " << type << ", worst " << worstAlarm.toString();
+    if (alarmsData.isEmpty()) {
+        const bool hadWorst = !worstAlarm.empty;
+        worstAlarm.clear();
+        lastTs = QDateTime();
+        return hadWorst;
+    }
+    if (!worstAlarm.empty) {
+        return false;
+    }
+    bool result = false;
+    for (auto it = alarmsData.constBegin(); it != alarmsData.constEnd(); ++it) {
+        const AlarmStatsData& data = it.value();
+        if (!data.isMemberOf(type)) {
+            continue;
+        }
+        if (data.isWorseThan(worstAlarm)) {
+            worstAlarm = data;
+            result = true;
+        }
+        if (!lastTs.isValid() || lastTs < data.time) {
+            lastTs = data.time;
+            result = true;
+        }
+    }
+    return result;
+}
+
+void FilterStatistics::Statistics::reset()
+{
+    MSG_DEBUG(this) << "reset Statistics, type " << type;
+    count = 0;
+    worstAlarm.clear();
+    lastTs = QDateTime();
+}
+
+// ---- FilterStatistics ----
+
+FilterStatistics::FilterStatistics(
+    const MsgLoggingProducer* const producer, const QString& name, const SourceAndFilter& filter, bool onlyAlarmCount)
+    : QObject(nullptr)
+    , SystemConnectionsControl(producer)
+    , m_name(name)
+    , m_filter(filter)
+{
+    const QList<StatisticsType> types = onlyAlarmCount ? QList<StatisticsType> { Total, NotAck, New }
+                                                       : QList<StatisticsType> { Total, Came, Went, NotAck, New };
+    for (const StatisticsType type : types) {
+        m_statistics.append(Statistics(this, type, onlyAlarmCount));
+    }
+    MSG_DEBUG(this) << "[FilterStatistics::FilterStatistics] this " << addressText(this);
+}
+
+FilterStatistics::~FilterStatistics()
+{
+    MSG_DEBUG(this) << "[FilterStatistics::~FilterStatistics] this " << addressText(this);
+    if (m_model) {
+        m_model->removeConsumer(this);
+    }
+}
+
+void FilterStatistics::setModel(const QSharedPointer<AlarmsModel>& model)
+{
+    if (model == m_model) {
+        return;
+    }
+    if (m_model) {
+        disconnect(m_model.data(), nullptr, this, nullptr);
+        m_model->removeConsumer(this);
+    }
+    m_model = model;
+    if (m_model) {
+        m_model->addConsumer(this);
+        AlarmsModel* source = m_model.data();
+        connect(source, &QAbstractItemModel::rowsInserted, this, &FilterStatistics::rowsInserted);
+        connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FilterStatistics::rowsAboutToBeRemoved);
+        connect(source, &QAbstractItemModel::dataChanged, this, &FilterStatistics::dataChanged);
+        connect(source, &QAbstractItemModel::modelReset, this, &FilterStatistics::modelReset);
+        connect(source, &AlarmsModel::updateBatchCompleted, this,
+            static_cast<void (FilterStatistics::*)()>(&FilterStatistics::calculateColorsIfNeeded));
+    }
+    modelReset();
+}
+
+void FilterStatistics::setSingleRowPerPair(bool single)
+{
+    if (single != m_singleRowPerPair) {
+        m_singleRowPerPair = single;
+        modelReset();
+    }
+}
+
+void FilterStatistics::connectedSystemsChanged()
+{
+    modelReset();
+}
+
+const FilterStatistics::Statistics* FilterStatistics::find(StatisticsType type) const
+{
+    for (const Statistics& record : m_statistics) {
+        if (record.type == type) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+int FilterStatistics::getAlarmCount(StatisticsType type) const
+{
+    const Statistics* record = find(type);
+    return record ? record->count : 0;
+}
+
+QString FilterStatistics::getAlarmBackColor(StatisticsType type) const
+{
+    const Statistics* record = find(type);
+    return record ? record->worstAlarm.backColor : QString();
+}
+
+QString FilterStatistics::getAlarmForeColor(StatisticsType type) const
+{
+    const Statistics* record = find(type);
+    return record ? record->worstAlarm.foreColor : QString();
+}
+
+QDateTime FilterStatistics::getLastTime(StatisticsType type) const
+{
+    const Statistics* record = find(type);
+    return record ? record->lastTs : QDateTime();
+}
+
+QMap<QString, QVariant> FilterStatistics::getAsMap() const
+{
+    QMap<QString, QVariant> result;
+    result.insert(QStringLiteral("%{name}"), m_name);
+    result.insert(QStringLiteral("%{total}"), getAlarmCount(Total));
+    result.insert(QStringLiteral("%{totalTime}"), getLastTime(Total));
+    result.insert(QStringLiteral("%{notAck}"), getAlarmCount(NotAck));
+    result.insert(QStringLiteral("%{notAckTime}"), getLastTime(NotAck));
+    result.insert(QStringLiteral("%{new}"), getAlarmCount(New));
+    result.insert(QStringLiteral("%{newTime}"), getLastTime(New));
+    return result;
+}
+
+bool FilterStatistics::alarmMacthes(const QSharedPointer<AlarmInstance>& alarm) const
+{
+    SystemConnectionsControl* mirror = getMirror();
+    if (mirror && m_model && m_model->getSourceMode() == Constants::Online && !m_connectedToDps) {
+        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
+        if (mirror->getAutoConnection(system) != SystemConnectionsControl::Connect) {
+            return false;
+        }
+    }
+    if (m_singleRowPerPair && alarm->isHiddenPartOfPair()) {
+        return false;
+    }
+    return m_filter.isNull() || m_filter->alarmMatches(alarm);
+}
+
+bool FilterStatistics::addNewMatch(const QSharedPointer<AlarmInstance>& alarm)
+{
+    const AlarmStatsData data(*alarm);
+    bool changedAny = false;
+    for (Statistics& record : m_statistics) {
+        changedAny |= record.newMatchingAlarm(data);
+    }
+    m_alarmsData.insert(alarm->getIdent(), data);
+    return changedAny;
+}
+
+bool FilterStatistics::removeAlarm(const QSharedPointer<AlarmInstance>& alarm)
+{
+    const auto it = m_alarmsData.find(alarm->getIdent());
+    if (it == m_alarmsData.end()) {
+        return false;
+    }
+    bool changedAny = false;
+    for (Statistics& record : m_statistics) {
+        changedAny |= record.removedMatchingAlarm(it.value());
+    }
+    m_alarmsData.erase(it);
+    return changedAny;
+}
+
+bool FilterStatistics::updateExistingAlarm(const QSharedPointer<AlarmInstance>& alarm, bool matches)
+{
+    const auto it = m_alarmsData.find(alarm->getIdent());
+    if (it == m_alarmsData.end()) {
+        return matches && addNewMatch(alarm);
+    }
+    if (!matches) {
+        return removeAlarm(alarm);
+    }
+    const AlarmStatsData data(*alarm);
+    bool changedAny = false;
+    for (Statistics& record : m_statistics) {
+        changedAny |= record.changedMatchingAlarm(data, it.value());
+    }
+    it.value() = data;
+    return changedAny;
+}
+
+void FilterStatistics::reset()
+{
+    for (Statistics& record : m_statistics) {
+        record.reset();
+    }
+    m_alarmsData.clear();
+}
+
+void FilterStatistics::rowsInserted(const QModelIndex&, int first, int last)
+{
+    if (!m_model) {
+        MSG_CRITICAL(this) << "rowsInserted() is called with NULL model";
+        return;
+    }
+    MSG_DEBUG(this) << "FilterStatistics::rowsInserted() start " << first << "..." << last;
+    bool changedAny = false;
+    for (int row = first; row <= last; ++row) {
+        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        if (!alarm) {
+            MSG_CRITICAL(this) << "no alarm at row " << row << " of inserted range " << first << "..." << last;
+            break;
+        }
+        if (alarmMacthes(alarm)) {
+            changedAny |= addNewMatch(alarm);
+        }
+    }
+    if (changedAny) {
+        emit changed(this);
+    }
+}
+
+void FilterStatistics::rowsAboutToBeRemoved(const QModelIndex&, int first, int last)
+{
+    if (!m_model) {
+        MSG_CRITICAL(this) << "rowsAboutToBeRemoved() is called with NULL model";
+        return;
+    }
+    bool changedAny = false;
+    for (int row = first; row <= last; ++row) {
+        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        if (!alarm) {
+            MSG_CRITICAL(this) << "no alarm at row " << row << " of range to be removed " << first << "..." << last;
+            break;
+        }
+        changedAny |= removeAlarm(alarm);
+    }
+    if (changedAny) {
+        emit changed(this);
+    }
+}
+
+void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>&)
+{
+    if (!m_model) {
+        MSG_CRITICAL(this) << "dataChanged() is called with NULL model";
+        return;
+    }
+    bool changedAny = false;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        if (!alarm) {
+            MSG_CRITICAL(this) << "no alarm at row " << row << " of range of changed " << topLeft.row() << "..."
+                               << bottomRight.row();
+            break;
+        }
+        changedAny |= updateExistingAlarm(alarm, alarmMacthes(alarm));
+    }
+    if (changedAny) {
+        for (Statistics& record : m_statistics) {
+            record.calculateColorsIfNeeded(m_alarmsData);
+        }
+        emit changed(this);
+    }
+}
+
+void FilterStatistics::modelReset()
+{
+    reset();
+    if (!m_model) {
+        MSG_DEBUG(this) << "modelReset() is called with NULL model";
+        return;
+    }
+    const int rows = m_model->rowCount();
+    for (int row = rows - 1; row >= 0; --row) {
+        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        if (!alarm) {
+            MSG_CRITICAL(this) << "no alarm at row " << row << " of " << rows;
+            break;
+        }
+        if (alarmMacthes(alarm)) {
+            addNewMatch(alarm);
+        }
+    }
+    calculateColorsIfNeeded();
+    emit changed(this);
+}
+
+void FilterStatistics::calculateColorsIfNeeded()
+{
+    bool changedAny = false;
+    for (Statistics& record : m_statistics) {
+        changedAny |= record.calculateColorsIfNeeded(m_alarmsData);
+    }
+    if (changedAny) {
+        emit changed(this);
+    }
+}

@@ -1,0 +1,898 @@
+#include "AlarmTokens.h"
+#include "AlarmViewColumn.h"
+#include "AlarmsModel.h"
+#include "AlarmsProxyModel.h"
+#include "ColorUsageCounter.h"
+#include "FakeAlarmSource.h"
+#include "FilterRuleContainer.h"
+#include "FilterStatistics.h"
+#include "ModelRowSelection.h"
+#include "PropertyId.h"
+#include "ProxyModelConfiguration.h"
+#include "SortingColumn.h"
+#include "TestLog.h"
+#include "UserSettings.h"
+#include "WildcardConfig.h"
+
+#include <SimRuntime.h>
+
+#include <QAbstractItemModelTester>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(Constants::ColumnVisibility)
+Q_DECLARE_METATYPE(Constants::SourceMode)
+
+using ProxyPtr = std::shared_ptr<AlarmsProxyModel>;
+using SortSteps = QList<QPair<int, bool>>; // modifySort(column, add) calls
+
+namespace {
+
+const QString pumpFilter
+    = QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Text", "pattern": "pump*"}}]}]})");
+
+// Columns A (Text "Message"), B (Priority "Prio"), C (SystemName "System"), D (Text of the partner "Partner text")
+// and E (Sum "Sum", missing in the Oracle archive); Message shows AlertColor behind and AlertForeColor as text.
+const QString standardColumns = QStringLiteral(R"({"columns": [
+    {"id": "Text", "title": "Message", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
+    {"id": "Priority", "title": "Prio"},
+    {"id": "SystemName", "title": "System"},
+    {"id": "Text", "title": "Partner text", "source": "partner"},
+    {"id": "Sum", "title": "Sum"}]})");
+
+} // namespace
+
+class tst_AlarmsProxyModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void filterOrder_data();
+    void filterOrder();
+    void countsAgainstTotal_data();
+    void countsAgainstTotal();
+    void equalFilterAndClearing();
+    void modeSwitchKeepsColoursAndSystems();
+    void modeWithoutModelKeepsTheView();
+    void disconnectWhileAnotherViewKeepsTheSystem();
+    void dataPointMode();
+    void columnOrder_data();
+    void columnOrder();
+    void visibility_data();
+    void visibility();
+    void headerTexts_data();
+    void headerTexts();
+    void sortStability_data();
+    void sortStability();
+    void cellData();
+    void indexMapping();
+    void acknowledgement_data();
+    void acknowledgement();
+    void acknowledgementOrderWithInvalidTimes();
+    void allRowsData();
+    void userSettingsValidation_data();
+    void userSettingsValidation();
+    void randomBatchesMatchFreshViews();
+
+private:
+    ProxyModelConfiguration config(const QString& json = standardColumns);
+    ProxyPtr proxy(const QString& json = standardColumns);
+    // "Message:always:80 Prio:never" in order; sort keys "Prio+ Message-".
+    UserSettings settings(const QString& columns, const QString& sort = QString(), bool singleRowPerPair = false);
+    SourceAndFilter filter(const QString& json, Constants::SourceMode mode = Constants::Online);
+    // Each token to the system of its letter, in one batch per system.
+    void deliver(const QString& tokens);
+    QString rowsText(const AlarmsProxyModel& view) const;
+    QString titles(const AlarmsProxyModel& view) const;
+    bool logged(const QString& text) const { return m_log.messages().join(QLatin1Char('\n')).contains(text); }
+
+    TestLog m_log;
+    QScopedPointer<AlarmTokens> m_alarms;
+    QScopedPointer<FakeAlarmSource::Install> m_fakes;
+    QList<QSharedPointer<QAbstractItemModelTester>> m_testers;
+    QList<ProxyPtr> m_views;
+};
+
+void tst_AlarmsProxyModel::initTestCase()
+{
+    QString error;
+    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+}
+
+void tst_AlarmsProxyModel::cleanupTestCase()
+{
+    SimRuntime::instance().reset();
+}
+
+void tst_AlarmsProxyModel::init()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug);
+    m_log.clear();
+    m_alarms.reset(new AlarmTokens(&m_log));
+    m_fakes.reset(new FakeAlarmSource::Install());
+}
+
+void tst_AlarmsProxyModel::cleanup()
+{
+    m_testers.clear();
+    m_views.clear();
+    m_fakes.reset();
+}
+
+ProxyModelConfiguration tst_AlarmsProxyModel::config(const QString& json)
+{
+    ProxyModelConfiguration made(&m_log);
+    if (!made.parse({ QStringLiteral("<root>") }, QJsonDocument::fromJson(json.toUtf8()).object())) {
+        qWarning() << "configuration refused:" << made.getError();
+    }
+    return made;
+}
+
+ProxyPtr tst_AlarmsProxyModel::proxy(const QString& json)
+{
+    const ProxyPtr made = std::make_shared<AlarmsProxyModel>(config(json), nullptr);
+    m_views << made;
+    m_testers << QSharedPointer<QAbstractItemModelTester>::create(
+        made.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    return made;
+}
+
+UserSettings tst_AlarmsProxyModel::settings(const QString& columns, const QString& sort, bool singleRowPerPair)
+{
+    UserSettings made(&m_log);
+    for (const QString& column : columns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = column.split(QLatin1Char(':'));
+        const Constants::ColumnVisibility visibility
+            = Constants::getColumnVisibilityNameRules().value(parts.value(1, QStringLiteral("always")));
+        made.addColumn(QSharedPointer<AlarmViewColumn>::create(
+            &m_log, QString(parts.at(0)).replace(QLatin1Char('_'), QLatin1Char(' ')), parts.value(2, "60").toInt(),
+            visibility));
+    }
+    for (const QString& key : sort.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        made.addSort(QSharedPointer<SortingColumn>::create(
+            &m_log, key.left(key.size() - 1).replace(QLatin1Char('_'), QLatin1Char(' ')), key.endsWith('+')));
+    }
+    made.setSingleRowPerPair(singleRowPerPair);
+    return made;
+}
+
+SourceAndFilter tst_AlarmsProxyModel::filter(const QString& json, Constants::SourceMode mode)
+{
+    QString error;
+    SourceAndFilter made = json.isEmpty() ? SourceAndFilter(&m_log)
+                                          : FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json, error);
+    if (!error.isEmpty()) {
+        qWarning() << "filter refused:" << error;
+    }
+    made.setSourceMode(mode);
+    return made;
+}
+
+void tst_AlarmsProxyModel::deliver(const QString& tokens)
+{
+    QMap<QString, QStringList> bySystem;
+    for (const QString& token : tokens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bySystem[AlarmTokens::systemOf(token.at(0))] << token;
+    }
+    for (auto it = bySystem.cbegin(); it != bySystem.cend(); ++it) {
+        FakeAlarmSource::last()->updateAlarms(it.key(), m_alarms->batch(it.value().join(QLatin1Char(' '))));
+    }
+}
+
+QString tst_AlarmsProxyModel::rowsText(const AlarmsProxyModel& view) const
+{
+    QStringList names;
+    for (int row = 0; row < view.rowCount(); ++row) {
+        names << m_alarms->name(view.getAlarmAtRow(view.index(row, 0)));
+    }
+    return names.join(QLatin1Char(' '));
+}
+
+QString tst_AlarmsProxyModel::titles(const AlarmsProxyModel& view) const
+{
+    QStringList texts;
+    for (int column = 0; column < view.columnCount(); ++column) {
+        texts << view.headerData(column, Qt::Horizontal).toString();
+    }
+    return texts.join(QLatin1Char(','));
+}
+
+// ---- filtering ----
+
+// Each filter step on its own; the quick filter looks only at visible columns.
+void tst_AlarmsProxyModel::filterOrder_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<bool>("singleRowPerPair");
+    QTest::addColumn<QStringList>("systems");
+    QTest::addColumn<QString>("structured");
+    QTest::addColumn<QString>("quick");
+    QTest::addColumn<QString>("rows");
+
+    const QStringList both { "Sys1", "Sys2" };
+    const QString visible = QStringLiteral("Message Prio System");
+    QTest::newRow("everything of the wished systems") << visible << false << both << "" << ""
+                                                       << "ac aw bc xc";
+    QTest::newRow("single row per pair hides the coming half") << visible << true << both << "" << ""
+                                                                << "aw bc xc";
+    QTest::newRow("only the wished systems") << visible << false << QStringList { "Sys2" } << "" << "" << "xc";
+    QTest::newRow("no system wished: nothing") << visible << false << QStringList() << "" << "" << "";
+    QTest::newRow("structured filter") << visible << false << both << pumpFilter << "" << "ac aw xc";
+    QTest::newRow("quick filter over a visible column") << visible << false << both << "" << "valve" << "bc";
+    QTest::newRow("quick filter on a visible system column") << visible << false << both << "" << "Sys2" << "xc";
+    QTest::newRow("quick filter on a hidden column finds nothing")
+        << "Message Prio System:never" << false << both << "" << "Sys2" << "";
+    QTest::newRow("quick filter on a column of the other mode finds nothing")
+        << "Message Prio System:history" << false << both << "" << "Sys2" << "";
+    QTest::newRow("all steps together") << visible << true << both << pumpFilter << "pump" << "aw xc";
+}
+
+void tst_AlarmsProxyModel::filterOrder()
+{
+    QFETCH(QString, columns);
+    QFETCH(bool, singleRowPerPair);
+    QFETCH(QStringList, systems);
+    QFETCH(QString, structured);
+    QFETCH(QString, quick);
+    QFETCH(QString, rows);
+
+    const ProxyPtr view = proxy();
+    QString error;
+    QVERIFY2(view->applyUserSettings(settings(columns, QString(), singleRowPerPair), error), qPrintable(error));
+    for (const QString& system : systems) {
+        QVERIFY(view->connectToSystem(system));
+    }
+    if (!structured.isEmpty()) {
+        QCOMPARE(view->applyFilters(filter(structured), true), QStringList());
+    }
+    QuickCellFilter quickFilter(&m_log);
+    quickFilter.setString(quick);
+    view->setQuickFilter(quickFilter);
+    deliver(QStringLiteral("ac/pn aw/pn bc/nv xc/n"));
+
+    QCOMPARE(rowsText(*view), rows);
+    // The last decision of the view is written into each shared alarm.
+    const AlarmMap held = view->getAlarmMap();
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        QCOMPARE(it.value()->isMatchFilter(), rows.split(QLatin1Char(' ')).contains(m_alarms->name(it.key())));
+    }
+}
+
+void tst_AlarmsProxyModel::countsAgainstTotal_data()
+{
+    QTest::addColumn<QString>("quick");
+    QTest::addColumn<bool>("structured");
+    QTest::addColumn<bool>("singleRowPerPair");
+    QTest::addColumn<QStringList>("systems");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("total");
+
+    const QStringList both { "Sys1", "Sys2" };
+    QTest::newRow("no filter") << "" << false << false << both << 4 << 4;
+    QTest::newRow("quick filter hiding every row") << "nothing like it" << false << false << both << 0 << 4;
+    QTest::newRow("structured filter") << "" << true << false << both << 3 << 4;
+    QTest::newRow("one system") << "" << false << false << QStringList { "Sys1" } << 3 << 3;
+    QTest::newRow("pairs once") << "" << false << true << both << 3 << 3;
+}
+
+void tst_AlarmsProxyModel::countsAgainstTotal()
+{
+    QFETCH(QString, quick);
+    QFETCH(bool, structured);
+    QFETCH(bool, singleRowPerPair);
+    QFETCH(QStringList, systems);
+    QFETCH(int, shown);
+    QFETCH(int, total);
+
+    const ProxyPtr view = proxy();
+    QString error;
+    QVERIFY(view->applyUserSettings(settings(QStringLiteral("Message"), QString(), singleRowPerPair), error));
+    for (const QString& system : systems) {
+        view->connectToSystem(system);
+    }
+    QSignalSpy shownCounts(view.get(), &AlarmsProxyModel::filteredRowCountChanged);
+    deliver(QStringLiteral("ac/pn aw/pn bc/nv xc/n"));
+    if (structured) {
+        view->applyFilters(filter(pumpFilter), true);
+    }
+    QuickCellFilter quickFilter(&m_log);
+    quickFilter.setString(quick);
+    view->setQuickFilter(quickFilter);
+
+    QCOMPARE(view->getAlarmsCount(), shown);
+    QCOMPARE(view->getTotalAlarmsCount(), total);
+    QVERIFY(!shownCounts.isEmpty());
+    QCOMPARE(shownCounts.last().first().toInt(), shown);
+}
+
+void tst_AlarmsProxyModel::equalFilterAndClearing()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("ac/n bc/nv"));
+    QCOMPARE(view->applyFilters(filter(pumpFilter), true), QStringList());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac"));
+
+    // In Online mode an equal filter is only stored: the rows are not filtered again.
+    const QSharedPointer<AlarmInstance> valve = view->getAlarmsModel()->getAlarmAtRow(1);
+    QVERIFY(!valve->isMatchFilter());
+    valve->setMatchesFilter(true); // a mark that only a new filter run would overwrite
+    QCOMPARE(view->applyFilters(filter(pumpFilter), false), QStringList());
+    QVERIFY(valve->isMatchFilter());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac"));
+
+    view->clearFilters();
+    QVERIFY(view->getStructuredFilter().isNull());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac bc"));
+}
+
+void tst_AlarmsProxyModel::modeSwitchKeepsColoursAndSystems()
+{
+    const ProxyPtr view = proxy();
+    const QSharedPointer<AlarmsModel> online = view->getAlarmsModel();
+    const auto engine = QSharedPointer<ColorUsageCounter>::create(&m_log);
+    online->setColorEngine(engine);
+    view->connectToSystem(QStringLiteral("Sys1"));
+    view->connectToSystem(QStringLiteral("Sys2"));
+    QString error;
+    QVERIFY(view->applyUserSettings(settings(QStringLiteral("Prio Message"), QStringLiteral("Prio-")), error));
+
+    QCOMPARE(view->applyFilters(filter(QString(), Constants::ArchiveValarch), true), QStringList());
+    const QSharedPointer<AlarmsModel> archive = view->getAlarmsModel();
+    QVERIFY(archive != online);
+    QCOMPARE(view->getSourceMode(), Constants::ArchiveValarch);
+    QCOMPARE(archive->getColorEngine(), engine);
+    QCOMPARE(FakeAlarmSource::last()->calls, (QStringList { "connectAll Sys1 Sys2", "applyFilter" }));
+    QCOMPARE(view->getConnectedSystems(), (QStringList { "Sys1", "Sys2" }));
+    // The user's columns and sort survive the switch.
+    QCOMPARE(titles(*view), QString::fromUtf8("\u2193 Prio,Message,System,Partner text,Sum"));
+    // The view left the online model: registering again is accepted without complaint.
+    m_log.clear();
+    online->addConsumer(view.get());
+    QVERIFY(!logged(QStringLiteral("Adding already registered consumer")));
+    online->removeConsumer(view.get());
+}
+
+// A filter whose mode has no model does not leave the view without one.
+void tst_AlarmsProxyModel::modeWithoutModelKeepsTheView()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("ac/n bc/n"));
+    const QSharedPointer<AlarmsModel> online = view->getAlarmsModel();
+
+    view->applyFilters(filter(QString(), Constants::None), true);
+    QCOMPARE(view->getAlarmsModel(), online);
+    QCOMPARE(view->getSourceMode(), Constants::Online);
+    QCOMPARE(rowsText(*view), QStringLiteral("ac bc"));
+    QVERIFY(logged(QStringLiteral("no alarm model for source mode 0")));
+}
+
+void tst_AlarmsProxyModel::disconnectWhileAnotherViewKeepsTheSystem()
+{
+    const ProxyPtr first = proxy();
+    const ProxyPtr second = proxy();
+    QCOMPARE(first->getAlarmsModel(), second->getAlarmsModel());
+    first->connectToSystem(QStringLiteral("Sys1"));
+    first->connectToSystem(QStringLiteral("Sys2"));
+    second->connectToSystem(QStringLiteral("Sys2"));
+    deliver(QStringLiteral("ac/n xc/n"));
+    QCOMPARE(rowsText(*first), QStringLiteral("ac xc"));
+
+    m_log.clear();
+    first->disconnectFromSystem(QStringLiteral("Sys2"));
+    QCOMPARE(rowsText(*first), QStringLiteral("ac"));
+    QCOMPARE(rowsText(*second), QStringLiteral("xc"));
+    QVERIFY(logged(QStringLiteral("invalidating filter because of system disconnect")));
+
+    m_log.clear();
+    first->disconnectFromSystem(QStringLiteral("Sys1")); // nobody else keeps it: its rows go with it
+    QCOMPARE(rowsText(*first), QString());
+    QVERIFY(!logged(QStringLiteral("invalidating filter because of system disconnect")));
+    QCOMPARE(first->getTotalAlarmsCount(), 0);
+    QCOMPARE(second->getTotalAlarmsCount(), 1);
+}
+
+void tst_AlarmsProxyModel::dataPointMode()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("ac/n xc/n"));
+    QCOMPARE(rowsText(*view), QStringLiteral("ac"));
+    QCOMPARE(view->getTotalAlarmsCount(), 1);
+
+    FakeAlarmSource::last()->refuseConnections = true;
+    QVERIFY(!view->connectToDps({ "x" }));
+    QVERIFY(!view->isConnectedToDps());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac"));
+
+    FakeAlarmSource::last()->refuseConnections = false;
+    QVERIFY(view->connectToDps({ "x", "a" }));
+    QVERIFY(view->isConnectedToDps());
+    QCOMPARE(view->getStructuredFilter().getDpNames(), (QStringList { "x", "a" }));
+    QVERIFY(view->getStructuredFilter().isUseDpList());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac xc"));
+    QCOMPARE(view->getTotalAlarmsCount(), 2);
+
+    // Asking for a system again leaves data-point mode first.
+    FakeAlarmSource::last()->calls.clear();
+    QVERIFY(view->connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(!view->isConnectedToDps());
+    QVERIFY(FakeAlarmSource::last()->calls.startsWith(QStringLiteral("disconnectDps")));
+    // Leaving data-point mode empties the shared model; of what arrives next only the asked system shows.
+    deliver(QStringLiteral("ac/n xc/n"));
+    QCOMPARE(rowsText(*view), QStringLiteral("xc"));
+    QCOMPARE(view->getTotalAlarmsCount(), 1);
+}
+
+// ---- columns ----
+
+void tst_AlarmsProxyModel::columnOrder_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("titles");
+    QTest::addColumn<QString>("widths");
+
+    // Configuration order: Message, Prio, System, Partner text, Sum.
+    QTest::newRow("no user columns") << "" << "Message,Prio,System,Partner text,Sum" << "50,50,50,50,50";
+    QTest::newRow("C then A gives B, C, A") << "System:always:70 Message:always:90"
+                                            << "Prio,System,Message,Partner text,Sum" << "50,70,90,50,50";
+    QTest::newRow("unknown user title changes nothing") << "Nowhere:always:99"
+                                                        << "Message,Prio,System,Partner text,Sum" << "50,50,50,50,50";
+    QTest::newRow("full reversal") << "Sum Partner_text System Prio Message"
+                                   << "Sum,Partner text,System,Prio,Message" << "60,60,60,60,60";
+    QTest::newRow("one column named") << "Prio:always:77" << "Message,Prio,System,Partner text,Sum"
+                                      << "50,77,50,50,50";
+    QTest::newRow("B then A") << "Prio Message" << "Prio,Message,System,Partner text,Sum" << "60,60,50,50,50";
+}
+
+void tst_AlarmsProxyModel::columnOrder()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, titles);
+    QFETCH(QString, widths);
+
+    const ProxyPtr view = proxy();
+    QString error;
+    QVERIFY2(view->applyUserSettings(settings(user), error) || user.contains("Nowhere"), qPrintable(error));
+    if (user.contains("Nowhere")) {
+        // Titles the configuration does not know are refused; a column built without them keeps its order.
+        QCOMPARE(error, QStringLiteral("title in visible column # 0 is not valid: title 'Nowhere' is not known to "
+                                       "proxy model"));
+    }
+    QCOMPARE(this->titles(*view), titles);
+    QStringList texts;
+    for (const QSharedPointer<AlarmsModelColumn>& column : view->getColumnsDefinition(true)) {
+        texts << QString::number(column->getWidth());
+    }
+    QCOMPARE(texts.join(QLatin1Char(',')), widths);
+
+    // What the view collects back is what it shows.
+    UserSettings collected(&m_log);
+    view->collectUserSettings(collected);
+    QStringList collectedTitles;
+    for (const QSharedPointer<AlarmViewColumn>& column : collected.getColumns()) {
+        collectedTitles << column->getTitle();
+    }
+    QCOMPARE(collectedTitles.join(QLatin1Char(',')), titles);
+}
+
+void tst_AlarmsProxyModel::visibility_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("visibility");
+    QTest::addColumn<Constants::SourceMode>("mode");
+    QTest::addColumn<bool>("visible");
+
+    QTest::newRow("always, online") << "Prio" << "always" << Constants::Online << true;
+    QTest::newRow("never") << "Prio" << "never" << Constants::Online << false;
+    QTest::newRow("online, online") << "Prio" << "online" << Constants::Online << true;
+    QTest::newRow("online, value archive") << "Prio" << "online" << Constants::ArchiveValarch << false;
+    QTest::newRow("history, online") << "Prio" << "history" << Constants::Online << false;
+    QTest::newRow("history, value archive") << "Prio" << "history" << Constants::ArchiveValarch << true;
+    QTest::newRow("history, Oracle") << "Prio" << "history" << Constants::ArchiveOracle << true;
+    QTest::newRow("oldmeta without old data shown") << "Prio" << "oldmeta" << Constants::ArchiveOracle << false;
+    QTest::newRow("always, but the property is missing in Oracle")
+        << "Sum" << "always" << Constants::ArchiveOracle << false;
+    QTest::newRow("always, but missing in the configured archive: online only")
+        << "Sum" << "always" << Constants::ArchiveValarch << false;
+    QTest::newRow("always, missing in the configured archive, online") << "Sum" << "always" << Constants::Online
+                                                                        << true;
+}
+
+void tst_AlarmsProxyModel::visibility()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, visibility);
+    QFETCH(Constants::SourceMode, mode);
+    QFETCH(bool, visible);
+
+    const ProxyPtr view = proxy();
+    QString error;
+    QVERIFY(view->applyUserSettings(settings(title + ":" + visibility), error));
+    if (mode != Constants::Online) {
+        view->applyFilters(filter(QString(), mode), true);
+    }
+    QCOMPARE(view->getSourceMode(), mode);
+    for (const QSharedPointer<AlarmsModelColumn>& column : view->getColumnsDefinition(false)) {
+        if (column->getTitle() == title) {
+            QCOMPARE(view->isColumnVisible(*column), visible);
+            return;
+        }
+    }
+    QFAIL("column not found");
+}
+
+void tst_AlarmsProxyModel::headerTexts_data()
+{
+    QTest::addColumn<QString>("sort"); // user settings' keys
+    QTest::addColumn<SortSteps>("modifications");
+    QTest::addColumn<QString>("titles");
+
+    using Steps = SortSteps;
+    QTest::newRow("no sort") << "" << Steps() << "Message,Prio,System";
+    QTest::newRow("one ascending key has no number") << "Prio+" << Steps() << QString::fromUtf8("Message,\u2191 Prio,System");
+    QTest::newRow("second key carries its number") << "Prio+ Message-" << Steps()
+                                                   << QString::fromUtf8("\u21932 Message,\u2191 Prio,System");
+    QTest::newRow("a key of an unknown column is dropped") << "Prio+" << Steps { { 7, false } }
+                                                            << QString::fromUtf8("Message,\u2191 Prio,System");
+    QTest::newRow("clicking flips the key") << "Prio+" << Steps { { 1, false } }
+                                            << QString::fromUtf8("Message,\u2193 Prio,System");
+    QTest::newRow("clicking another column makes it the only key") << "Prio+" << Steps { { 2, false } }
+                                                                    << QString::fromUtf8("Message,Prio,\u2191 System");
+    QTest::newRow("adding a column appends a key") << "Prio+" << Steps { { 2, true } }
+                                                   << QString::fromUtf8("Message,\u2191 Prio,\u21912 System");
+    QTest::newRow("clicking a key of several without add keeps only it, flipped")
+        << "Prio+ System+" << Steps { { 2, false } } << QString::fromUtf8("Message,Prio,\u2193 System");
+}
+
+void tst_AlarmsProxyModel::headerTexts()
+{
+    QFETCH(QString, sort);
+    QFETCH(SortSteps, modifications);
+    QFETCH(QString, titles);
+
+    const ProxyPtr view = proxy();
+    QString error;
+    QVERIFY2(view->applyUserSettings(settings(QStringLiteral("Message Prio System"), sort), error),
+        qPrintable(error));
+    for (const QPair<int, bool>& step : modifications) {
+        view->modifySort(step.first, step.second);
+    }
+    QCOMPARE(this->titles(*view).section(QLatin1Char(','), 0, 2), titles);
+}
+
+// Rows whose sort values are equal keep their source order, whatever the directions of the keys.
+void tst_AlarmsProxyModel::sortStability_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("afterInsert"); // e: priority 1, pump, last source row
+
+    // Source order: a b c d x; priorities 2 1 2 1 2; texts pump valve valve pump pump.
+    QTest::newRow("unsorted: source order") << "" << "ac bc cc dc xc" << "ac bc cc dc xc ec";
+    QTest::newRow("priority ascending, ties in source order") << "Prio+" << "bc dc ac cc xc"
+                                                              << "bc dc ec ac cc xc";
+    QTest::newRow("priority descending, ties still in source order") << "Prio-" << "ac cc xc bc dc"
+                                                                     << "ac cc xc bc dc ec";
+    QTest::newRow("two keys") << "Prio- Message-" << "cc ac xc bc dc" << "cc ac xc bc dc ec";
+    QTest::newRow("two keys, second ascending") << "Prio- Message+" << "ac xc cc dc bc" << "ac xc cc dc ec bc";
+    QTest::newRow("system descending") << "System-" << "xc ac bc cc dc" << "xc ac bc cc dc ec";
+}
+
+void tst_AlarmsProxyModel::sortStability()
+{
+    QFETCH(QString, sort);
+    QFETCH(QString, rows);
+    QFETCH(QString, afterInsert);
+
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    view->connectToSystem(QStringLiteral("Sys2"));
+    deliver(QStringLiteral("ac/n:2 bc/nv:1 cc/nv:2 dc/n:1 xc/n:2"));
+    QString error;
+    QVERIFY(view->applyUserSettings(settings(QStringLiteral("Message Prio System"), sort), error));
+    QCOMPARE(rowsText(*view), rows);
+
+    // Dynamic sorting places new rows by the same keys.
+    deliver(QStringLiteral("ec/n:1"));
+    QCOMPARE(rowsText(*view), afterInsert);
+}
+
+void tst_AlarmsProxyModel::cellData()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("ac/pn=yellow,blue aw/pnv=grey,white"));
+    QString error;
+    QVERIFY(view->applyUserSettings(settings(QStringLiteral("Message Partner_text Prio System Sum")), error));
+    QCOMPARE(rowsText(*view), QStringLiteral("ac aw"));
+
+    const QModelIndex went = view->index(1, 0);
+    QCOMPARE(went.data().toString(), QStringLiteral("valve"));
+    QCOMPARE(went.data(Qt::BackgroundRole).toString(), QStringLiteral("grey"));
+    QCOMPARE(went.data(Qt::ForegroundRole).toString(), QStringLiteral("white"));
+    // The partner column shows the CAME partner's text on the WENT row.
+    QCOMPARE(view->index(1, 1).data().toString(), QStringLiteral("pump"));
+    // A column without colour sources gives the shared model's colour data (none).
+    QVERIFY(!view->index(1, 2).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(view->flags(went), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+
+    const QSharedPointer<AlarmInstance> alarm = view->getAlarmAtRow(went);
+    QCOMPARE(view->data(alarm, 0, Qt::BackgroundRole).toString(), QStringLiteral("grey"));
+    QCOMPARE(view->data(alarm, 1, Qt::DisplayRole).toString(), QStringLiteral("pump"));
+    QVERIFY(!view->data(alarm, 9, Qt::DisplayRole).isValid());
+
+    const AlarmsModelColumn& message = *view->getColumnsDefinition(false).first();
+    QVERIFY(view->colorUsedByCell(went, message, QStringLiteral("white")));
+    QVERIFY(view->colorUsedByCell(view->index(0, 0), message, QStringLiteral("yellow")));
+    QVERIFY(!view->colorUsedByCell(went, message, QStringLiteral("yellow")));
+    QCOMPARE(view->getColoredColumns().keys(), QList<int> { 0 });
+}
+
+void tst_AlarmsProxyModel::indexMapping()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("ac/n bc/n"));
+    const QSharedPointer<AlarmsModel> shared = view->getAlarmsModel();
+    const QVector<AlarmProp> catalogue = shared->getAlarmProperties();
+    int priorityColumn = -1;
+    int ackStateColumn = -1;
+    for (int c = 0; c < catalogue.size(); ++c) {
+        if (catalogue.at(c).getPropertyId() == PropertyId::Priority) {
+            priorityColumn = c;
+        }
+        if (catalogue.at(c).getPropertyId() == PropertyId::AckState) {
+            ackStateColumn = c;
+        }
+    }
+    QVERIFY(priorityColumn >= 0 && ackStateColumn >= 0);
+
+    const QModelIndex source = view->mapToSource(view->index(1, 1));
+    QCOMPARE(source.row(), 1);
+    QCOMPARE(source.column(), priorityColumn);
+    QCOMPARE(view->mapFromSource(source), view->index(1, 1));
+    // The partner column reaches the Text column with the partner as value source.
+    const QModelIndex partner = view->mapToSource(view->index(0, 3));
+    QCOMPARE(partner.internalId(), quintptr(Constants::Partner));
+    // A column of the shared model that no proxy column shows maps to nothing.
+    QVERIFY(!view->mapFromSource(shared->index(0, ackStateColumn)).isValid());
+}
+
+// ---- rows for acknowledgement and export ----
+
+void tst_AlarmsProxyModel::acknowledgement_data()
+{
+    QTest::addColumn<QString>("tokens");
+    QTest::addColumn<QString>("selected"); // names; empty: every row
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("result"); // name, then + for ThisToAck and ! for NoPartnerData
+
+    QTest::newRow("each suitable alarm alone") << "ac/pn0 aw/pn0 bc/n" << "" << 0 << "ac+ aw+";
+    QTest::newRow("kind 1 alike") << "ac/pn0 aw/pn0 bc/n" << "" << 1 << "ac+ aw+";
+    QTest::newRow("both halves of a pair selected: each once") << "ac/pn0 aw/pn0" << "ac aw" << 2 << "ac+ aw+";
+    QTest::newRow("WENT half brings its CAME partner") << "ac/pn0 aw/pn0" << "aw" << 2 << "ac+ aw+";
+    QTest::newRow("coming alarm without partner yields nothing") << "bc/n0" << "bc" << 2 << "";
+    QTest::newRow("partner gone: the alarm is marked") << "aw/pn0" << "aw" << 2 << "aw+!";
+    QTest::newRow("partner gone, alarm not suitable: still listed, not to acknowledge")
+        << "aw/pn" << "aw" << 2 << "aw!";
+    QTest::newRow("oldest first, whatever the rows") << "xc/n0 ac/n0 cc/n0" << "" << 0 << "ac+ cc+ xc+";
+    QTest::newRow("only selected rows") << "ac/n0 bc/n0 cc/n0" << "cc ac" << 0 << "ac+ cc+";
+}
+
+void tst_AlarmsProxyModel::acknowledgement()
+{
+    QFETCH(QString, tokens);
+    QFETCH(QString, selected);
+    QFETCH(int, kind);
+    QFETCH(QString, result);
+
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    view->connectToSystem(QStringLiteral("Sys2"));
+    QString error;
+    QVERIFY(view->applyUserSettings(settings(QStringLiteral("Message"), QStringLiteral("System-")), error));
+    deliver(tokens);
+
+    QList<QModelIndex> indices;
+    for (const QString& name : selected.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        for (int row = 0; row < view->rowCount(); ++row) {
+            if (m_alarms->name(view->getAlarmAtRow(view->index(row, 0))) == name) {
+                indices << view->index(row, 0);
+            }
+        }
+    }
+    ModelRowSelection selection;
+    if (!indices.isEmpty()) {
+        selection.init(indices);
+    }
+    QStringList texts;
+    for (const QVariant& row : view->getForAcknowledgement(AlarmsProxyModel::SelectionForAck(kind), &selection)) {
+        const QVariantMap map = row.toMap();
+        QString text = QStringLiteral("?");
+        for (const QSharedPointer<AlarmInstance>& alarm : view->getAlarmMap()) {
+            if (alarm->getProperty(PropertyId::AlarmTime, Qt::EditRole, false) == map.value(PropertyId::AlarmTime)
+                && alarm->getProperty(PropertyId::Index, Qt::EditRole, false) == map.value(PropertyId::Index)) {
+                text = m_alarms->name(alarm);
+            }
+        }
+        texts << text + (map.value(PropertyId::ThisToAck).toBool() ? "+" : "")
+                + (map.value(PropertyId::NoPartnerData).toBool() ? "!" : "");
+    }
+    QCOMPARE(texts.join(QLatin1Char(' ')), result);
+}
+
+// Alarms with invalid times among valid ones: one consistent order (invalid first, by index), every alarm once.
+void tst_AlarmsProxyModel::acknowledgementOrderWithInvalidTimes()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    view->connectToSystem(QStringLiteral("Sys2"));
+    QRandomGenerator random(4711);
+    QStringList tokens;
+    const QString letters = QStringLiteral("abcdefghxyz");
+    for (int i = 0; i < 60; ++i) {
+        const QChar letter = letters.at(i % letters.size());
+        const bool invalid = random.bounded(3) == 0;
+        tokens << QStringLiteral("%1%2c#%3/n0%4").arg(letter).arg(i).arg(random.bounded(1000)).arg(invalid ? "i" : "");
+    }
+    deliver(tokens.join(QLatin1Char(' ')));
+    QCOMPARE(view->rowCount(), 60);
+    ModelRowSelection everything;
+    const QList<QVariant> rows = view->getForAcknowledgement(AlarmsProxyModel::SingleAlarms, &everything);
+    QCOMPARE(rows.size(), 60);
+    for (int i = 1; i < rows.size(); ++i) {
+        const QVariantMap before = rows.at(i - 1).toMap();
+        const QVariantMap after = rows.at(i).toMap();
+        const QDateTime t1 = before.value(PropertyId::AlarmTime).toDateTime();
+        const QDateTime t2 = after.value(PropertyId::AlarmTime).toDateTime();
+        const int i1 = before.value(PropertyId::Index).toInt();
+        const int i2 = after.value(PropertyId::Index).toInt();
+        const QString context = QStringLiteral("row %1").arg(i);
+        QVERIFY2(t1.isValid() <= t2.isValid(), qPrintable(context)); // invalid times first
+        if (t1.isValid() && t2.isValid()) {
+            QVERIFY2(t1 < t2 || (t1 == t2 && i1 <= i2), qPrintable(context));
+        } else if (!t1.isValid() && !t2.isValid()) {
+            QVERIFY2(i1 <= i2, qPrintable(context));
+        }
+    }
+}
+
+void tst_AlarmsProxyModel::allRowsData()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("ac/n bc/nv"));
+
+    ModelRowSelection everything;
+    QVERIFY(view->getAllRowsData(1, &everything).isEmpty());
+    QVERIFY(logged(QStringLiteral("unexpected role value 1 for request of all rows data")));
+
+    const QList<QVariant> rows = view->getAllRowsData(Qt::DisplayRole, &everything);
+    QCOMPARE(rows.size(), 2);
+    const QVariantMap second = rows.at(1).toMap();
+    QCOMPARE(second.value(QStringLiteral("row")).toList(), QList<QVariant> { 1 });
+    QCOMPARE(second.value(PropertyId::Text).toString(), QStringLiteral("valve"));
+    QVERIFY(!second.contains(PropertyId::ThisToAck));
+    QVERIFY(!second.contains(QStringLiteral("Sum_old")));
+
+    ModelRowSelection onlyFirst;
+    onlyFirst.init({ view->index(0, 0) });
+    const QList<QVariant> one = view->getAllRowsData(Qt::EditRole, &onlyFirst);
+    QCOMPARE(one.size(), 1);
+    QCOMPARE(one.first().toMap().value(PropertyId::Text).toString(), QStringLiteral("pump"));
+}
+
+void tst_AlarmsProxyModel::userSettingsValidation_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("known titles") << "Message Prio" << "Prio+" << "";
+    QTest::newRow("unknown column title") << "Message Nowhere" << ""
+                                          << "title in visible column # 1 is not valid: title 'Nowhere' is not "
+                                             "known to proxy model";
+    QTest::newRow("unknown sort title") << "Message" << "Nowhere+"
+                                        << "title in sorting column # 0 is not valid: title 'Nowhere' is not known "
+                                           "to proxy model";
+}
+
+void tst_AlarmsProxyModel::userSettingsValidation()
+{
+    QFETCH(QString, columns);
+    QFETCH(QString, sort);
+    QFETCH(QString, error);
+
+    const ProxyPtr view = proxy();
+    const QString before = titles(*view);
+    QString message;
+    QCOMPARE(view->applyUserSettings(settings(columns, sort), message), error.isEmpty());
+    QCOMPARE(message, error);
+    if (!error.isEmpty()) {
+        QCOMPARE(titles(*view), before); // nothing changed
+    }
+}
+
+// Random inserts, removals and changes into two views with different settings: after each batch both views
+// show exactly what a view built afresh over the same model shows, and count what it counts.
+void tst_AlarmsProxyModel::randomBatchesMatchFreshViews()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning); // thousands of batches: keep the debug lines out
+    struct Setup {
+        QString columns;
+        QString sort;
+        bool single;
+        QStringList systems;
+        QString structured;
+        QString quick;
+    };
+    const QList<Setup> setups {
+        { "Message Prio System", "Prio- Message+", false, { "Sys1", "Sys2" }, pumpFilter, "" },
+        { "Message System", "System+", true, { "Sys2" }, "", "pump v2" },
+    };
+    auto build = [this](const Setup& setup) {
+        const ProxyPtr view = proxy();
+        QString error;
+        view->applyUserSettings(settings(setup.columns, setup.sort, setup.single), error);
+        for (const QString& system : setup.systems) {
+            view->connectToSystem(system);
+        }
+        if (!setup.structured.isEmpty()) {
+            view->applyFilters(filter(setup.structured), true);
+        }
+        QuickCellFilter quick(&m_log);
+        quick.setString(setup.quick);
+        view->setQuickFilter(quick);
+        return view;
+    };
+    QList<ProxyPtr> views;
+    for (const Setup& setup : setups) {
+        views << build(setup);
+    }
+
+    QRandomGenerator random(1217);
+    const QString letters = QStringLiteral("abcxy");
+    for (int round = 0; round < 120; ++round) {
+        QStringList tokens;
+        for (int i = random.bounded(1, 7); i > 0; --i) {
+            const bool came = random.bounded(3) != 0;
+            QString flags = QStringLiteral("p");
+            for (const char flag : { 'n', 'k', 'v', '+', 'o' }) {
+                if (random.bounded(flag == 'o' ? 10 : 3) == 0) {
+                    flags += QLatin1Char(flag);
+                }
+            }
+            tokens << QStringLiteral("%1%2%3/%4:%5")
+                          .arg(letters.at(random.bounded(letters.size())))
+                          .arg(random.bounded(4))
+                          .arg(came ? 'c' : 'w')
+                          .arg(flags)
+                          .arg(random.bounded(3));
+        }
+        deliver(tokens.join(QLatin1Char(' ')));
+        for (int v = 0; v < views.size(); ++v) {
+            const ProxyPtr fresh = build(setups.at(v));
+            const QString context = QStringLiteral("round %1 view %2: %3").arg(round).arg(v).arg(tokens.join(' '));
+            QVERIFY2(rowsText(*views.at(v)) == rowsText(*fresh),
+                qPrintable(context + "\n" + rowsText(*views.at(v)) + "\n" + rowsText(*fresh)));
+            QVERIFY2(views.at(v)->getAlarmsCount() == fresh->getAlarmsCount(), qPrintable(context));
+            QVERIFY2(views.at(v)->getTotalAlarmsCount() == fresh->getTotalAlarmsCount(), qPrintable(context));
+            m_testers.removeLast();
+            m_views.removeLast();
+        }
+    }
+}
+
+QTEST_MAIN(tst_AlarmsProxyModel)
+#include "tst_AlarmsProxyModel.moc"

@@ -1,0 +1,474 @@
+#include "AlarmTokens.h"
+#include "AlarmsModel.h"
+#include "FakeAlarmSource.h"
+#include "FilterStatistics.h"
+#include "FilterRuleContainer.h"
+#include "SystemConnectionsControl.h"
+#include "TestLog.h"
+#include "WildcardConfig.h"
+
+#include <SimRuntime.h>
+
+#include <QAbstractItemModelTester>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(const FilterStatistics*)
+
+using Type = FilterStatistics::StatisticsType;
+using ModelPtr = QSharedPointer<AlarmsModel>;
+
+namespace {
+
+const QString pumpFilter
+    = QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Text", "pattern": "pump*"}}]}]})");
+
+// The view side of the counting: the wishes the statistics consult as their mirror.
+class Wishes : public SystemConnectionsControl
+{
+public:
+    explicit Wishes(const MsgLoggingProducer* producer)
+        : SystemConnectionsControl(producer)
+    {
+    }
+
+protected:
+    QString instanceTypeName() const override { return QStringLiteral("Wishes"); }
+};
+
+// "total 2 came 1 went 1 notAck 0 new 1"
+QString countsText(const FilterStatistics& stats)
+{
+    return QStringLiteral("total %1 came %2 went %3 notAck %4 new %5")
+        .arg(stats.getAlarmCount(FilterStatistics::Total))
+        .arg(stats.getAlarmCount(FilterStatistics::Came))
+        .arg(stats.getAlarmCount(FilterStatistics::Went))
+        .arg(stats.getAlarmCount(FilterStatistics::NotAck))
+        .arg(stats.getAlarmCount(FilterStatistics::New));
+}
+
+// The worst alarm's colours and the newest time of one type: "red/black 03:33:20" or "-".
+QString worstText(const FilterStatistics& stats, Type type)
+{
+    if (stats.getAlarmBackColor(type).isEmpty() && !stats.getLastTime(type).isValid()) {
+        return QStringLiteral("-");
+    }
+    return QStringLiteral("%1/%2 %3")
+        .arg(stats.getAlarmBackColor(type), stats.getAlarmForeColor(type),
+            stats.getLastTime(type).toUTC().toString(QStringLiteral("dd HH:mm:ss")));
+}
+
+} // namespace
+
+class tst_FilterStatistics : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void membership_data();
+    void membership();
+    void worstAlarm_data();
+    void worstAlarm();
+    void worstAlarmEmptyUntilBatchEnd();
+    void acknowledgedWorstAlarmSearchedAtOnce();
+    void gating_data();
+    void gating();
+    void countOnlyForm();
+    void singleRowPerPairCountsAPairOnce();
+    void modelChanges();
+    void randomChangesKeepCountsEqualToRecount();
+
+private:
+    ModelPtr model(const QString& json = QStringLiteral("{}"));
+    SourceAndFilter filter(const QString& json);
+    void deliver(const QString& tokens, const QString& system = QStringLiteral("Sys1"));
+    bool logged(const QString& text) const { return m_log.messages().join(QLatin1Char('\n')).contains(text); }
+
+    TestLog m_log;
+    QScopedPointer<AlarmTokens> m_alarms;
+    QScopedPointer<FakeAlarmSource::Install> m_fakes;
+    QList<QSharedPointer<QAbstractItemModelTester>> m_testers;
+};
+
+void tst_FilterStatistics::initTestCase()
+{
+    QString error;
+    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+    qRegisterMetaType<const FilterStatistics*>();
+}
+
+void tst_FilterStatistics::cleanupTestCase()
+{
+    SimRuntime::instance().reset();
+}
+
+void tst_FilterStatistics::init()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug);
+    m_log.clear();
+    m_alarms.reset(new AlarmTokens(&m_log));
+    m_fakes.reset(new FakeAlarmSource::Install());
+}
+
+void tst_FilterStatistics::cleanup()
+{
+    m_testers.clear();
+    m_fakes.reset();
+}
+
+ModelPtr tst_FilterStatistics::model(const QString& json)
+{
+    AlarmModelConfiguration config(&m_log);
+    if (!config.parse({ QStringLiteral("<root>") }, QJsonDocument::fromJson(json.toUtf8()).object())) {
+        qWarning() << "configuration refused:" << config.getError();
+    }
+    const ModelPtr made = AlarmsModel::getInstance(config, {}, Constants::Online);
+    m_testers << QSharedPointer<QAbstractItemModelTester>::create(
+        made.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    return made;
+}
+
+SourceAndFilter tst_FilterStatistics::filter(const QString& json)
+{
+    QString error;
+    const SourceAndFilter made = FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json, error);
+    if (made.isNull()) {
+        qWarning() << "filter refused:" << error;
+    }
+    return made;
+}
+
+void tst_FilterStatistics::deliver(const QString& tokens, const QString& system)
+{
+    FakeAlarmSource::last()->updateAlarms(system, m_alarms->batch(tokens));
+}
+
+// Which types one alarm belongs to, and whether the filter counts it at all.
+void tst_FilterStatistics::membership_data()
+{
+    QTest::addColumn<QString>("tokens");
+    QTest::addColumn<QString>("counts");
+
+    QTest::newRow("CAME needing acknowledgement, no comment")
+        << "ac/n" << "total 1 came 1 went 0 notAck 1 new 1";
+    QTest::newRow("CAME with a comment is not new") << "ac/nm" << "total 1 came 1 went 0 notAck 1 new 0";
+    QTest::newRow("acknowledged CAME") << "ac/nk" << "total 1 came 1 went 0 notAck 0 new 1";
+    QTest::newRow("CAME that is not ackable") << "ac" << "total 1 came 1 went 0 notAck 0 new 1";
+    QTest::newRow("WENT is never new") << "aw/n" << "total 1 came 0 went 1 notAck 1 new 0";
+    QTest::newRow("an alarm the filter refuses counts nowhere") << "ac/nv aw/n" << "total 1 came 0 went 1 notAck 1 new 0";
+    QTest::newRow("a pair counts twice") << "bc/pn bw/pn" << "total 2 came 1 went 1 notAck 2 new 1";
+}
+
+void tst_FilterStatistics::membership()
+{
+    QFETCH(QString, tokens);
+    QFETCH(QString, counts);
+
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
+    stats.setModel(shared);
+    deliver(tokens);
+    QCOMPARE(countsText(stats), counts);
+
+    // A recount finds the same.
+    stats.connectedSystemsChanged();
+    QCOMPARE(countsText(stats), counts);
+}
+
+// The worst alarm of Total after batches arriving one by one, and after a recount (the higher row wins a tie).
+void tst_FilterStatistics::worstAlarm_data()
+{
+    QTest::addColumn<QStringList>("batches");
+    QTest::addColumn<QString>("worst");
+    QTest::addColumn<QString>("afterRecount");
+
+    QTest::newRow("higher priority is worse")
+        << QStringList { "ac/n=green,white:1", "bc/n=red,black:5", "cc/n=blue,white:3" }
+        << "red/black 17 05:46:40" << "red/black 17 05:46:40";
+    QTest::newRow("at equal priority CAME is worse than WENT")
+        << QStringList { "aw/n=grey,white:2", "bc/n=red,black:2" } << "red/black 16 02:00:00"
+        << "red/black 16 02:00:00";
+    QTest::newRow("at equal priority and direction, not acknowledged is worse")
+        << QStringList { "ac/nk=grey,white:2", "bc/n=red,black:2" } << "red/black 16 02:00:00"
+        << "red/black 16 02:00:00";
+    QTest::newRow("equal rank: the first stays, a recount takes the higher row")
+        << QStringList { "ac/n=first,white:2", "bc/n=second,white:2" } << "first/white 16 02:00:00"
+        << "second/white 16 02:00:00";
+    QTest::newRow("newest time whatever the rank")
+        << QStringList { "bc/n=red,black:9", "xc/n=grey,white:0" } << "red/black 24 04:26:40"
+        << "red/black 24 04:26:40";
+}
+
+void tst_FilterStatistics::worstAlarm()
+{
+    QFETCH(QStringList, batches);
+    QFETCH(QString, worst);
+    QFETCH(QString, afterRecount);
+
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), false);
+    stats.setModel(shared);
+    for (const QString& batch : batches) {
+        deliver(batch, AlarmTokens::systemOf(batch.at(0)));
+    }
+    QCOMPARE(worstText(stats, FilterStatistics::Total), worst);
+    stats.connectedSystemsChanged();
+    QCOMPARE(worstText(stats, FilterStatistics::Total), afterRecount);
+}
+
+// Removing the worst alarm empties the colours while the batch runs; the batch end finds the next worst.
+void tst_FilterStatistics::worstAlarmEmptyUntilBatchEnd()
+{
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), false);
+    stats.setModel(shared);
+    deliver(QStringLiteral("ac/pn=green,white:1 bc/n=red,black:5 cc/n=blue,white:3"));
+    QCOMPARE(worstText(stats, FilterStatistics::Total), QStringLiteral("red/black 17 05:46:40"));
+
+    QStringList seenWhileRemoving;
+    connect(shared.data(), &QAbstractItemModel::rowsRemoved, this, [&]() {
+        seenWhileRemoving << worstText(stats, FilterStatistics::Total) + " " + countsText(stats);
+    });
+    QSignalSpy changed(&stats, &FilterStatistics::changed);
+    deliver(QStringLiteral("bc/o"));
+    QCOMPARE(seenWhileRemoving, QStringList { "- total 2 came 2 went 0 notAck 2 new 2" });
+    QCOMPARE(worstText(stats, FilterStatistics::Total), QStringLiteral("blue/white 17 05:46:40"));
+    QCOMPARE(changed.count(), 2); // the removal, then the search at the batch end
+
+    // A removal that leaves the worst alarm and its time in place searches nothing and changes no colour.
+    deliver(QStringLiteral("ac/o"));
+    QCOMPARE(worstText(stats, FilterStatistics::Total), QStringLiteral("blue/white 17 05:46:40"));
+
+    // The last one gone: empty colours and no time.
+    deliver(QStringLiteral("cc/o"));
+    QCOMPARE(worstText(stats, FilterStatistics::Total), QStringLiteral("-"));
+    QCOMPARE(countsText(stats), QStringLiteral("total 0 came 0 went 0 notAck 0 new 0"));
+}
+
+void tst_FilterStatistics::acknowledgedWorstAlarmSearchedAtOnce()
+{
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), false);
+    stats.setModel(shared);
+    deliver(QStringLiteral("ac/n=green,white:1 bc/n=red,black:5"));
+    QCOMPARE(worstText(stats, FilterStatistics::NotAck), QStringLiteral("red/black 16 02:00:00"));
+
+    QStringList seenAtChange;
+    connect(shared.data(), &QAbstractItemModel::dataChanged, this,
+        [&]() { seenAtChange << worstText(stats, FilterStatistics::NotAck); });
+    deliver(QStringLiteral("bc/nk=red,black:5"));
+    // Searched again within dataChanged, not only at the batch end.
+    QCOMPARE(seenAtChange, QStringList { "green/white 14 22:13:20" });
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::NotAck), 1);
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), 2);
+}
+
+// What the mirror's wishes and the data-point flag let through in Online mode.
+void tst_FilterStatistics::gating_data()
+{
+    QTest::addColumn<QStringList>("wished");
+    QTest::addColumn<bool>("connectedToDps");
+    QTest::addColumn<int>("total");
+
+    QTest::newRow("no wish: nothing counts") << QStringList() << false << 0;
+    QTest::newRow("Sys1 wished: its alarms count") << QStringList { "Sys1" } << false << 2;
+    QTest::newRow("both wished") << QStringList { "Sys1", "Sys2" } << false << 3;
+    QTest::newRow("data points: every system counts") << QStringList() << true << 3;
+}
+
+void tst_FilterStatistics::gating()
+{
+    QFETCH(QStringList, wished);
+    QFETCH(bool, connectedToDps);
+    QFETCH(int, total);
+
+    const ModelPtr shared = model();
+    Wishes wishes(&m_log);
+    wishes.setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::Disconnect);
+    for (const QString& system : wished) {
+        wishes.setAutoConnection(system, SystemConnectionsControl::Connect);
+    }
+    deliver(QStringLiteral("ac/n bc/n"));
+    deliver(QStringLiteral("xc/n"), QStringLiteral("Sys2"));
+
+    FilterStatistics stats(&m_log, QStringLiteral("internalCounter"), SourceAndFilter(&m_log), true);
+    stats.setMirror(&wishes);
+    stats.setConnectedToDps(connectedToDps);
+    stats.setModel(shared);
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), total);
+
+    // Without a mirror nothing is gated.
+    FilterStatistics ungated(&m_log, QStringLiteral("plain"), SourceAndFilter(&m_log), true);
+    ungated.setModel(shared);
+    QCOMPARE(ungated.getAlarmCount(FilterStatistics::Total), 3);
+}
+
+void tst_FilterStatistics::countOnlyForm()
+{
+    const ModelPtr shared = model();
+    FilterStatistics full(&m_log, QStringLiteral("full"), SourceAndFilter(&m_log), false);
+    FilterStatistics counter(&m_log, QStringLiteral("counter"), SourceAndFilter(&m_log), true);
+    full.setModel(shared);
+    counter.setModel(shared);
+    deliver(QStringLiteral("ac/n=red,black:4 bw/n=grey,white"));
+
+    QCOMPARE(countsText(counter), QStringLiteral("total 2 came 0 went 0 notAck 2 new 1"));
+    for (const Type type : { FilterStatistics::Total, FilterStatistics::Came, FilterStatistics::Went,
+             FilterStatistics::NotAck, FilterStatistics::New }) {
+        QCOMPARE(worstText(counter, type), QStringLiteral("-"));
+    }
+    QCOMPARE(counter.getAsMap().keys(), full.getAsMap().keys());
+    QStringList keys { "%{name}", "%{total}", "%{totalTime}", "%{notAck}", "%{notAckTime}", "%{new}", "%{newTime}" };
+    keys.sort();
+    QCOMPARE(counter.getAsMap().keys(), keys);
+    QCOMPARE(full.getAsMap().value(QStringLiteral("%{total}")).toInt(), 2);
+    QCOMPARE(full.getAsMap().value(QStringLiteral("%{name}")).toString(), QStringLiteral("full"));
+    QVERIFY(full.getAsMap().value(QStringLiteral("%{totalTime}")).toDateTime().isValid());
+}
+
+void tst_FilterStatistics::singleRowPerPairCountsAPairOnce()
+{
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), false);
+    stats.setModel(shared);
+    deliver(QStringLiteral("ac/pn aw/pn bc/n"));
+    QCOMPARE(countsText(stats), QStringLiteral("total 3 came 2 went 1 notAck 3 new 2"));
+
+    stats.setSingleRowPerPair(true);
+    QCOMPARE(countsText(stats), QStringLiteral("total 2 came 1 went 1 notAck 2 new 1"));
+    stats.setSingleRowPerPair(false);
+    QCOMPARE(countsText(stats), QStringLiteral("total 3 came 2 went 1 notAck 3 new 2"));
+}
+
+// Registration, the same model, a null model.
+void tst_FilterStatistics::modelChanges()
+{
+    const ModelPtr shared = model();
+    deliver(QStringLiteral("ac/n bc/n"));
+    QScopedPointer<FilterStatistics> stats(
+        new FilterStatistics(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), false));
+    QList<const FilterStatistics*> changed;
+    connect(stats.data(), &FilterStatistics::changed, this,
+        [&changed](const FilterStatistics* source) { changed << source; });
+
+    stats->setModel(shared);
+    QCOMPARE(stats->getAlarmCount(FilterStatistics::Total), 2);
+    QCOMPARE(changed, QList<const FilterStatistics*> { stats.data() });
+
+    stats->setModel(shared); // the same model: no recount
+    QCOMPARE(changed.count(), 1);
+
+    stats->setModel(ModelPtr()); // empties without a signal and leaves the model
+    QCOMPARE(stats->getAlarmCount(FilterStatistics::Total), 0);
+    QCOMPARE(changed.count(), 1);
+    m_log.clear();
+    shared->removeConsumer(stats.data());
+    QVERIFY(logged(QStringLiteral("Request to remove unregistered consumer for AlarmsModel")));
+
+    stats->setModel(shared);
+    stats.reset(); // unregisters on destruction: asking the consumers below would touch it otherwise
+    Wishes view(&m_log);
+    shared->addConsumer(&view);
+    view.setAutoConnection(QStringLiteral("Sys1"), SystemConnectionsControl::Connect);
+    QVERIFY(shared->connectToSystem(&view, QStringLiteral("Sys1")));
+    QVERIFY(shared->disconnectFromSystem(&view, QStringLiteral("Sys1")));
+    shared->removeConsumer(&view);
+}
+
+// Inserts, removals and changes in random batches; after each batch every number equals a recount from scratch,
+// and each worst alarm has the recount's rank (the colours name the rank).
+void tst_FilterStatistics::randomChangesKeepCountsEqualToRecount()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning); // thousands of batches: keep the debug lines out
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
+    Wishes wishes(&m_log);
+    wishes.setAutoConnection(QStringLiteral("Sys1"), SystemConnectionsControl::Connect);
+    FilterStatistics counter(&m_log, QStringLiteral("internalCounter"), SourceAndFilter(&m_log), true);
+    counter.setMirror(&wishes);
+    stats.setModel(shared);
+    counter.setModel(shared);
+
+    QRandomGenerator random(20261217);
+    const QString letters = QStringLiteral("abcdxy");
+    for (int round = 0; round < 150; ++round) {
+        QStringList tokens;
+        const int size = 1 + random.bounded(6);
+        for (int i = 0; i < size; ++i) {
+            const QChar letter = letters.at(random.bounded(letters.size()));
+            const int number = random.bounded(4);
+            const bool came = random.bounded(3) != 0;
+            QString flags = QStringLiteral("p");
+            if (random.bounded(4) != 0) {
+                flags += QLatin1Char('n');
+            }
+            if (random.bounded(3) == 0) {
+                flags += QLatin1Char('k');
+            }
+            if (random.bounded(4) == 0) {
+                flags += QLatin1Char('v');
+            }
+            if (random.bounded(5) == 0) {
+                flags += QLatin1Char('m');
+            }
+            if (random.bounded(10) == 0) {
+                flags += QLatin1Char('o');
+            }
+            const int priority = random.bounded(3);
+            // The colour names the rank, so two worst alarms of equal rank show the same colour.
+            const QString colour = QStringLiteral("p%1%2%3")
+                                       .arg(priority)
+                                       .arg(came ? 'c' : 'w')
+                                       .arg(flags.contains(QLatin1Char('n')) && !flags.contains(QLatin1Char('k'))
+                                               ? 'n'
+                                               : 'a');
+            tokens << QStringLiteral("%1%2%3/%4=%5,%5:%6")
+                          .arg(letter)
+                          .arg(number)
+                          .arg(came ? 'c' : 'w')
+                          .arg(flags, colour)
+                          .arg(priority);
+        }
+        // One system per batch, as a source delivers.
+        const QString system = AlarmTokens::systemOf(tokens.first().at(0));
+        QStringList ofSystem;
+        for (const QString& token : tokens) {
+            if (AlarmTokens::systemOf(token.at(0)) == system) {
+                ofSystem << token;
+            }
+        }
+        deliver(ofSystem.join(QLatin1Char(' ')), system);
+        if (round % 20 == 7) {
+            wishes.setAutoConnection(QStringLiteral("Sys2"),
+                wishes.getAutoConnection(QStringLiteral("Sys2")) == SystemConnectionsControl::Connect
+                    ? SystemConnectionsControl::Disconnect
+                    : SystemConnectionsControl::Connect);
+            counter.connectedSystemsChanged();
+        }
+
+        FilterStatistics recount(&m_log, QStringLiteral("recount"), filter(pumpFilter), false);
+        recount.setModel(shared);
+        FilterStatistics counterRecount(&m_log, QStringLiteral("recount"), SourceAndFilter(&m_log), true);
+        counterRecount.setMirror(&wishes);
+        counterRecount.setModel(shared);
+        const QString context = QStringLiteral("round %1: %2").arg(round).arg(ofSystem.join(QLatin1Char(' ')));
+        QVERIFY2(countsText(stats) == countsText(recount), qPrintable(context));
+        QVERIFY2(countsText(counter) == countsText(counterRecount), qPrintable(context));
+        for (const Type type : { FilterStatistics::Total, FilterStatistics::Came, FilterStatistics::Went,
+                 FilterStatistics::NotAck, FilterStatistics::New }) {
+            QVERIFY2(worstText(stats, type) == worstText(recount, type),
+                qPrintable(context + QStringLiteral(" type %1: ").arg(type) + worstText(stats, type) + " vs "
+                    + worstText(recount, type)));
+        }
+    }
+}
+
+QTEST_MAIN(tst_FilterStatistics)
+#include "tst_FilterStatistics.moc"
