@@ -9,7 +9,7 @@
 
 namespace {
 
-QString addressText(const void* pointer)
+QString oracleAddressText(const void* pointer)
 {
     return QStringLiteral("%1").arg(reinterpret_cast<quintptr>(pointer), 16, 16, QLatin1Char('0'));
 }
@@ -30,7 +30,7 @@ AlarmSourceArchiveOracle::AlarmSourceArchiveOracle(
 
 AlarmSourceArchiveOracle::~AlarmSourceArchiveOracle()
 {
-    MSG_DEBUG(this) << "[AlarmSourceArchiveOracle::~AlarmSourceArchiveOracle] this " << addressText(this);
+    MSG_DEBUG(this) << "[AlarmSourceArchiveOracle::~AlarmSourceArchiveOracle] this " << oracleAddressText(this);
     const QSharedPointer<QueryBuilder> builder = getQueryBuilder();
     if (builder && builder->isRunning()) {
         abortQuery();
@@ -233,7 +233,7 @@ bool AlarmSourceArchiveOracle::executeQuery()
     run.batchSize = settings->getBatchSize();
     run.maxPendingBatches = settings->getMaxBatches();
     if (runnerActive()) {
-        MSG_DEBUG(this) << "Stopping query runnable for " << addressText(m_runnerCancel.data());
+        MSG_DEBUG(this) << "Stopping query runnable for " << oracleAddressText(m_runnerCancel.data());
         m_runnerCancel->cancel(this, m_runnerCancel.data());
     }
     auto* runner = new OracleQueryRunnable(builder, connectionParams(*settings), run, nullptr);
@@ -241,7 +241,7 @@ bool AlarmSourceArchiveOracle::executeQuery()
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(pool->maxThreadCount() + 1);
     builder->setRunning(true);
-    MSG_DEBUG(this) << "Starting query runnable for " << addressText(runner);
+    MSG_DEBUG(this) << "Starting query runnable for " << oracleAddressText(runner);
     pool->start(runner, 0);
     statistics().insert(StatsKeyQueryStart, QDateTime::currentDateTime());
     m_timer.start(50);

@@ -19,7 +19,7 @@
 
 namespace {
 
-QList<Variable*> valuesOf(const DpItemGroup& group)
+QList<Variable*> groupValues(const DpItemGroup& group)
 {
     QList<Variable*> values;
     for (unsigned i = 0; i < group.getNumberOfItems(); ++i) {
@@ -53,7 +53,7 @@ void FilterStatisticsView::FilterConfigHotLink::hotLinkCallBack(DpMsgAnswer& ans
                                << error->getErrorText(-1).toQString();
             return;
         }
-        parseVarList(valuesOf(*group));
+        parseVarList(groupValues(*group));
     }
 }
 
@@ -66,7 +66,7 @@ void FilterStatisticsView::FilterConfigHotLink::hotLinkCallBack(DpHLGroup& group
         MSG_CRITICAL(this) << "[FilterConfigHotLink] error arrived: " << error->getErrorText(-1).toQString();
         return;
     }
-    parseVarList(valuesOf(group));
+    parseVarList(groupValues(group));
 }
 
 void FilterStatisticsView::FilterConfigHotLink::parseVarList(const QList<Variable*>& values)
