@@ -49,10 +49,12 @@ private slots:
     void unchangedValueIsNotRepainted();
     void refusedReadGivesPlaceholders();
     void noTriggerAsksNothing();
+    void rowsRemovedBeforeTheBatchEnd();
 
 private:
-    // Shows CAME alarms of the given letters, one row each in letter order.
-    void show(const QString& shown);
+    // Shows CAME alarms of the given letters, one row each in letter order; gone: their WENT partners arrive without
+    // acknowledgement pending, which removes the rows.
+    void show(const QString& shown, bool gone = false);
     void tick();
     QVariant live(int row, int role) const;
 
@@ -112,23 +114,30 @@ void tst_AlarmsModelLiveValues::cleanup()
     m_fakes.reset();
 }
 
-void tst_AlarmsModelLiveValues::show(const QString& shown)
+void tst_AlarmsModelLiveValues::show(const QString& shown, bool gone)
 {
+    const int rowsBefore = m_model->rowCount();
     AlarmMap batch;
     for (const QChar letter : shown) {
         DpIdentifier id;
         QVERIFY(Manager::getId(elementOf(letter).toLatin1().constData(), id));
         id.setConfig(DpIdentifier::ConfigAlertHdl);
         id.setDetail(1);
-        const AlarmIdent ident(id, baseTime.addSecs(1000 * letters.indexOf(letter)), 0);
-        AlarmPtr alarm(new AlarmInstance(&m_log, ident, Constants::Online));
-        alarm->setProperty(PropertyId::Direction, true, Qt::EditRole, false);
-        alarm->setProperty(PropertyId::Ackable, true, Qt::DisplayRole, false);
-        alarm->setProperty(PropertyId::Text, QStringLiteral("pump"), Qt::DisplayRole, false);
-        batch.insert(ident, alarm);
+        const QDateTime cameTime = baseTime.addSecs(1000 * letters.indexOf(letter));
+        const AlarmIdent came(id, cameTime, 0);
+        const AlarmIdent went(id, cameTime.addSecs(30), 1);
+        for (const AlarmIdent& ident : gone ? QList<AlarmIdent> { came, went } : QList<AlarmIdent> { came }) {
+            AlarmPtr alarm(new AlarmInstance(&m_log, ident, Constants::Online));
+            alarm->setPartnerId(ident == came ? went : came);
+            alarm->setProperty(PropertyId::Direction, ident == came, Qt::EditRole, false);
+            alarm->setProperty(PropertyId::Ackable, !gone, Qt::DisplayRole, false);
+            alarm->setProperty(PropertyId::AckType, 1, Qt::DisplayRole, false);
+            alarm->setProperty(PropertyId::Text, QStringLiteral("pump"), Qt::DisplayRole, false);
+            batch.insert(ident, alarm);
+        }
     }
     FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), batch);
-    QCOMPARE(m_model->rowCount(), shown.size());
+    QCOMPARE(m_model->rowCount(), rowsBefore + (gone ? -shown.size() : shown.size()));
 }
 
 void tst_AlarmsModelLiveValues::tick()
@@ -217,6 +226,24 @@ void tst_AlarmsModelLiveValues::noTriggerAsksNothing()
         QVERIFY2(!text.startsWith(QStringLiteral("starting request")), qPrintable(text));
     QCOMPARE(live(0, Qt::EditRole), QVariant());
     QCOMPARE(m_batchesDone->count(), 0);
+}
+
+void tst_AlarmsModelLiveValues::rowsRemovedBeforeTheBatchEnd()
+{
+    show(QStringLiteral("abc"));
+    const AlarmIdent last = m_model->getAlarmAtRow(2)->getIdent();
+    const AlarmIdent first = m_model->getAlarmAtRow(0)->getIdent();
+    m_changed->clear();
+
+    // Values of rows 0 and 2 arrive in one answer, the rows go before the cycle ends: the repaint stays in the table.
+    m_model->newLiveDpeValue({ first, last }, 5, QStringLiteral("5"), QDateTime::currentDateTime());
+    show(QStringLiteral("bc"), true);
+    m_changed->clear();
+    m_model->updateLiveValuesBatchDone();
+    QCOMPARE(m_changed->count(), 1);
+    QCOMPARE(m_changed->at(0).at(0).toModelIndex(), m_model->index(0, 0));
+    QCOMPARE(m_changed->at(0).at(1).toModelIndex(), m_model->index(0, m_model->columnCount() - 1));
+    QCOMPARE(live(0, Qt::EditRole), QVariant(5));
 }
 
 QTEST_MAIN(tst_AlarmsModelLiveValues)
