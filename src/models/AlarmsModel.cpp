@@ -74,7 +74,14 @@ AlarmsModel::AlarmsModel(const AlarmModelConfiguration& config, QObject* parent)
     // Logs into the buffer of the configuration; the caller's object may go, the model's copy stays.
     addLogProducer(&m_config);
     MSG_DEBUG(this) << "[AlarmsModel::AlarmsModel] this " << address(this);
+    m_liveValues = QSharedPointer<LiveValuesSource>(new LiveValuesSource(m_config));
     m_columns = m_config.getAllAlarmProps();
+    for (int column = 0; column < m_columns.size(); ++column) {
+        if (m_columns.at(column).getPropertyId() == PropertyId::LiveDpeValue) {
+            m_liveValueColumn = column;
+            break;
+        }
+    }
     m_lastProcessing = QDateTime::currentDateTimeUtc().addYears(-10);
     if (m_config.getBlockingTime() != 0) {
         connect(&m_timer, &QTimer::timeout, this, &AlarmsModel::timerTick);
@@ -82,6 +89,12 @@ AlarmsModel::AlarmsModel(const AlarmModelConfiguration& config, QObject* parent)
         m_timer.start(m_config.getBlockingTime());
     }
     m_config.connectPluginSignals(this, SLOT(applyExtendedProperties(QList<AlarmIdent>, PropertiesSet)));
+    connect(m_liveValues.data(), &LiveValuesSource::updatePeriodGone, this, &AlarmsModel::updatePeriodGone,
+        Qt::DirectConnection);
+    connect(m_liveValues.data(), &LiveValuesSource::liveValueArrived, this, &AlarmsModel::newLiveDpeValue,
+        Qt::DirectConnection);
+    connect(m_liveValues.data(), &LiveValuesSource::updateBatchDone, this, &AlarmsModel::updateLiveValuesBatchDone,
+        Qt::DirectConnection);
 }
 
 AlarmsModel::~AlarmsModel()
@@ -442,6 +455,9 @@ void AlarmsModel::resetContents(bool& hadOldColumns)
     hadOldColumns = !m_oldColumnIds.isEmpty();
     m_oldColumnIds.clear();
     m_oldValueCandidates.clear();
+    m_liveUpdatedCount = 0;
+    m_liveFirstRow = -1;
+    m_liveLastRow = -1;
 }
 
 void AlarmsModel::applySourceAndFilter(const SourceAndFilter& filter)
@@ -879,6 +895,10 @@ void AlarmsModel::removeRowRange()
     std::move_backward(m_rows.begin() + m_removeLast + 1, m_rows.begin() + m_gapFirst, m_rows.begin() + m_gapFirst + m_gapSize);
     m_gapFirst = m_removeFirst;
     m_gapSize += n;
+    // Changed rows below the removed ones move up, at most to its first row.
+    if (m_liveFirstRow > m_removeFirst) {
+        m_liveFirstRow = m_removeFirst;
+    }
     MSG_DEBUG(this) << "removeRowRange(" << m_removeFirst << ", " << m_removeLast << "): result map " << m_alarms.size()
                     << ", vector " << m_rows.size() - m_gapSize;
     endRemoveRows();
@@ -906,6 +926,8 @@ void AlarmsModel::processAlarmsToAppend()
     MSG_DEBUG(this) << "after calling beginInsertRows";
     const int oldColumns = m_oldColumnIds.size();
     bool checkOld = isUseOldMetaData() && !m_oldValueCandidates.isEmpty();
+    const bool askLiveValues
+        = m_liveValueColumn >= 0 && m_config.getLiveValuesTriggerType() != AlarmModelConfiguration::LiveValuesNone;
     m_rows.reserve(first + n);
     for (const AlarmPtr& alarm : qAsConst(m_rowsToAppend)) {
         m_modifiedIdents.remove(alarm->getIdent());
@@ -921,6 +943,9 @@ void AlarmsModel::processAlarmsToAppend()
                 }
                 checkOld = !m_oldValueCandidates.isEmpty();
             }
+        }
+        if (askLiveValues) {
+            m_liveValues->addRequest(alarm->getIdent());
         }
     }
     m_rowsToAppend.clear();
@@ -1005,6 +1030,75 @@ void AlarmsModel::applyExtendedProperties(QList<AlarmIdent> alarmIds, Properties
             emit dataChanged(index(row, 0), index(row, lastColumn), QVector<int>());
         }
     }
+}
+
+// ---- Live values ----
+
+void AlarmsModel::updatePeriodGone()
+{
+    MSG_DEBUG(this) << "period expired for live DPE values, processing";
+    const int trigger = m_config.getLiveValuesTriggerType();
+    if (trigger == AlarmModelConfiguration::LiveValuesNone) {
+        MSG_DEBUG(this) << "no live DPE values required";
+        return;
+    }
+    const bool onlyMatching = trigger == AlarmModelConfiguration::LiveValuesFiltered;
+    const QDateTime limit = QDateTime::currentDateTime().addMSecs(-qint64(m_config.getLiveDpeRefreshPeriod()));
+    int count = 0;
+    for (auto it = m_alarms.constBegin(); it != m_alarms.constEnd(); ++it) {
+        if (it.value()->needRefreshLiveValue(onlyMatching, limit)) {
+            m_liveValues->addRequest(it.key());
+            ++count;
+        }
+    }
+    MSG_DEBUG(this) << "add live requests for " << count << " alarm(s)";
+}
+
+void AlarmsModel::newLiveDpeValue(
+    QList<AlarmIdent> alarmIds, QVariant rawValue, QString fmtValue, QDateTime valueTime)
+{
+    MSG_DEBUG(this) << "new live value arrived for " << alarmIds.size() << " DPE(s)";
+    if (m_liveValueColumn < 0) {
+        MSG_DEBUG(this) << "no live DPE value column";
+        return;
+    }
+    for (const AlarmIdent& ident : qAsConst(alarmIds)) {
+        const AlarmPtr alarm = m_alarms.value(ident);
+        if (!alarm || !alarm->setLiveDpeValue(rawValue, fmtValue, valueTime)) {
+            continue;
+        }
+        ++m_liveUpdatedCount;
+        const int row = alarm->getModelRow();
+        if (row < 0) {
+            continue; // hidden: keeps the value, nothing to repaint
+        }
+        if (m_liveFirstRow < 0) {
+            m_liveFirstRow = row;
+            m_liveLastRow = row;
+        } else {
+            m_liveFirstRow = qMin(m_liveFirstRow, row);
+            m_liveLastRow = qMax(m_liveLastRow, row);
+        }
+    }
+    MSG_DEBUG(this) << "finish processing live DPE value, total alarms updated " << m_liveUpdatedCount;
+}
+
+void AlarmsModel::updateLiveValuesBatchDone()
+{
+    MSG_DEBUG(this) << "live DPEs update batch done, total alarms updated " << m_liveUpdatedCount << " of "
+                    << m_alarms.size();
+    if (m_liveUpdatedCount == 0 || m_alarms.isEmpty()) {
+        return;
+    }
+    // Rows removed since the values arrived may have shortened the table.
+    const int lastRow = qMin(m_liveLastRow, rowCount() - 1);
+    if (m_liveFirstRow >= 0 && m_liveFirstRow <= lastRow) {
+        emit dataChanged(index(m_liveFirstRow, 0), index(lastRow, m_columns.size() - 1),
+            QVector<int> { Qt::DisplayRole, Qt::EditRole });
+    }
+    m_liveUpdatedCount = 0;
+    m_liveFirstRow = -1;
+    m_liveLastRow = -1;
 }
 
 // ---- Diagnostics ----

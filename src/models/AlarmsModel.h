@@ -8,6 +8,7 @@
 #include "AlarmSourceTarget.h"
 #include "ColorUsageCounter.h"
 #include "Constants.h"
+#include "LiveValuesSource.h"
 #include "SystemConnectionsControl.h"
 
 #include <QAbstractTableModel>
@@ -36,8 +37,12 @@ class SourceAndFilter;
 // the lock is released, and applyExtendedProperties takes it only around the buffer. Without buffering and on the
 // path without analysis no lock is taken; a batch fed during processing is caught by an assertion in debug builds.
 //
+// Live values: the model's LiveValuesSource reports through direct connections in the UI thread, possibly inside its
+// own timer tick; the slots touch neither m_buffer nor m_mutex. Appending rows only queues requests there, which
+// never emits, so it is safe under m_mutex.
+//
 // Ownership: made only by getInstance and held by QSharedPointers of its users; owns its source (the source keeps
-// a weak reference back). Consumers are borrowed and must leave (removeConsumer) before they are destroyed. Every
+// a weak reference back) and its LiveValuesSource. Consumers are borrowed and must leave (removeConsumer) before they are destroyed. Every
 // alarm held has this model as owner.
 class ALARMMODELS_EXPORT AlarmsModel : public QAbstractTableModel,
                                         public SystemConnectionsControl,
@@ -157,6 +162,12 @@ protected:
 private slots:
     void timerTick();
     void applyExtendedProperties(QList<AlarmIdent> alarmIds, PropertiesSet alarmValues);
+    // Queues every alarm whose live value is due.
+    void updatePeriodGone();
+    // Stores the value in the alarms; only a changed value counts and widens the rows to repaint.
+    void newLiveDpeValue(QList<AlarmIdent> alarmIds, QVariant rawValue, QString fmtValue, QDateTime valueTime);
+    // Repaints the rows whose live value changed since the last batch end, once.
+    void updateLiveValuesBatchDone();
 
 private:
     using AlarmPtr = QSharedPointer<AlarmInstance>;
@@ -165,6 +176,7 @@ private:
 
     friend class tst_AlarmInstance; // holds alarms without a source
     friend class tst_AlarmsModel; // drives the private slots and checks the invariants
+    friend class tst_AlarmsModelLiveValues; // drives the live-value slots
 
     void addAlarmsToBuffer(const AlarmMap& batch, bool copy);
     void updateAlarmsImmediately(const AlarmMap& batch, bool copy);
@@ -196,6 +208,7 @@ private:
 
     AlarmModelConfiguration m_config;
     QSharedPointer<AbstractAlarmSource> m_source; // owned (shared with other models of the source)
+    QSharedPointer<LiveValuesSource> m_liveValues; // owned, one per model
     QMap<SystemConnectionsControl*, bool> m_consumers; // borrowed; the value is always true
     QVector<AlarmProp> m_columns;
     QMap<QString, bool> m_oldValueCandidates;
@@ -212,6 +225,10 @@ private:
     QMutex m_mutex;
     QDateTime m_lastProcessing; // in UTC, so that a batch costs no time-zone look-up
     int m_bufferedSinceTick = 0;
+    int m_liveValueColumn = -1; // -1: the catalogue has no live-value column
+    int m_liveUpdatedCount = 0; // alarms whose live value changed since the last batch end
+    int m_liveFirstRow = -1; // rows of those changes; -1 when none of them is shown
+    int m_liveLastRow = -1;
     int m_removeFirst = -1;
     int m_removeLast = -1;
     int m_gapFirst = 0; // index in m_rows where the gap starts; rows from here on sit m_gapSize further up
