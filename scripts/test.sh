@@ -8,6 +8,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${ALARMSCREEN_TEST_BUILD_DIR:-$top/build-test}"
+# Packages first: which compiler and linker to use depends on what is installed.
+"$top/scripts/setup.sh" --packages-only
 options=(-DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON -DALARMSCREEN_BENCH=OFF
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 if command -v clang++ > /dev/null; then
