@@ -147,6 +147,10 @@ QVariant AlarmsModel::data(const QModelIndex& index, int role) const
 QVariant AlarmsModel::data(
     const QSharedPointer<AlarmInstance>& alarm, const QString& propertyId, int source, int role, bool old) const
 {
+    // Alarms answer Qt's own roles only; a wider int is no Qt::ItemDataRole.
+    if (role < 0 || role > Qt::UserRole) {
+        return QVariant();
+    }
     return alarm->getProperty(source, propertyId, static_cast<Qt::ItemDataRole>(role), old);
 }
 

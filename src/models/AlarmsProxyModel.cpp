@@ -1012,6 +1012,9 @@ bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QMo
                           << ")";
         return false;
     }
+    if (sortRole() < 0 || sortRole() > Qt::UserRole) {
+        return false; // alarms have no data in that role: all equal
+    }
     const Qt::ItemDataRole role = static_cast<Qt::ItemDataRole>(sortRole());
     for (const QSharedPointer<SortingColumn>& key : m_sort) {
         const ColumnPtr column = key->getModelColumn();
@@ -1135,6 +1138,10 @@ void AlarmsProxyModel::addAlarmData(AlarmCollectingParams& params, const AlarmPt
             return;
         }
         params.collected.insert(alarm->getIdent(), true);
+    }
+    if (params.role < 0 || params.role > Qt::UserRole) {
+        MSG_WARNING(this) << "alarms have no data in role " << params.role;
+        return;
     }
     const Qt::ItemDataRole role = static_cast<Qt::ItemDataRole>(params.role);
     const bool useOld = m_model->isUseOldMetaData();
