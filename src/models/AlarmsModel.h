@@ -145,7 +145,7 @@ public:
     const ColorUsageCounter& getColorUsage() const { return m_colorUsage; }
 
     // Archive results: filtered and appended, nothing else.
-    void updateAlarmsBypassAnalyze(const AlarmMap& batch);
+    void updateAlarmsBypassAnalyze(const AlarmMap& batch) override;
 
     void debugPrintCounts() const;
     void checkRowNumbering() const;

@@ -25,7 +25,7 @@
 
 class AlarmInstance;
 class AlarmsModel;
-class AutoConnectionFilter;
+struct AutoConnectionFilter;
 class FilterStatistics;
 class ModelRowSelection;
 class UserSettings;
