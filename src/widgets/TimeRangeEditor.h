@@ -25,7 +25,7 @@ public:
     TimeRangeEditor(const TimeRange& range, QWidget* parent);
     ~TimeRangeEditor() override;
 
-    // Shows the times in that spec and refreshes the display; the range takes the spec when it differs. Emits
+    // Shows the times as local time or UTC and refreshes the display; the range takes it when it differs. Emits
     // nothing.
     void setTimeSpec(Qt::TimeSpec spec);
 
