@@ -6,6 +6,7 @@
 #include "AlarmSourceOnline.h"
 #include "AlarmSourceConfiguration.h"
 #include "AlarmSourceValarch.h"
+#include "OracleRdbSettings.h"
 #include "QueryBuilder.h"
 #include "QueryBuilderFactory.h"
 #include "TimeRange.h"
@@ -324,7 +325,12 @@ bool AbstractAlarmSource::isRequireDelayedPostFiltering() const
 QString AbstractAlarmSource::validateArchiveQueryParms(
     const QDateTime& start, const QDateTime& end, Constants::SourceMode mode) const
 {
-    Q_UNUSED(mode)
+    if (mode == Constants::ArchiveOracle) {
+        const QString missing = OracleRdbSettings::getInstance(this)->getMissingDescr();
+        if (!missing.isEmpty()) {
+            return QStringLiteral("Archive query is not possible: %1").arg(missing);
+        }
+    }
     const QDateTime from = wholeSeconds(start);
     const QDateTime to = wholeSeconds(end);
     if (to < from) {

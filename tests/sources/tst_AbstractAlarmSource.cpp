@@ -464,26 +464,33 @@ void tst_AbstractAlarmSource::validateArchiveQueryParms_data()
 {
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("error");
 
+    const int valarch = Constants::ArchiveValarch;
     const QDateTime start(QDate(2026, 3, 1), QTime(12, 0, 5, 700));
-    QTest::newRow("start equals end") << start << start << "";
-    QTest::newRow("end 400 ms before start, same second") << start << start.addMSecs(-400) << "";
-    QTest::newRow("end a second before start") << start << start.addSecs(-1)
+    QTest::newRow("start equals end") << start << start << valarch << "";
+    QTest::newRow("end 400 ms before start, same second") << start << start.addMSecs(-400) << valarch << "";
+    QTest::newRow("end a second before start") << start << start.addSecs(-1) << valarch
                                                << "Start of time interval 2026.03.01 12:00:05 shall not be after "
                                                   "end of interval 2026.03.01 12:00:04";
-    QTest::newRow("a day") << start << start.addDays(1) << "";
+    QTest::newRow("a day") << start << start.addDays(1) << valarch << "";
+    // No archive settings have arrived in this process: the Oracle archive cannot be asked, whatever the times.
+    QTest::newRow("Oracle without settings") << start << start.addDays(1) << int(Constants::ArchiveOracle)
+                                             << "Archive query is not possible: Missing connect string for "
+                                                "connection to ORACLE archive";
 }
 
 void tst_AbstractAlarmSource::validateArchiveQueryParms()
 {
     QFETCH(QDateTime, start);
     QFETCH(QDateTime, end);
+    QFETCH(int, mode);
     QFETCH(QString, error);
 
     const AlarmModelConfiguration configuration = modelConfiguration(&m_log, plainModel);
     const auto source = FakeSource::registered(configuration, {}, Constants::ArchiveValarch, &m_events);
-    QCOMPARE(source->validateArchiveQueryParms(start, end, Constants::ArchiveValarch), error);
+    QCOMPARE(source->validateArchiveQueryParms(start, end, Constants::SourceMode(mode)), error);
 }
 
 void tst_AbstractAlarmSource::registryForgetsDeadSources()
