@@ -187,3 +187,8 @@ void TreeNodesState::nodeExpansionChanged(const QModelIndex& index, bool expande
     }
     node->m_expanded = expanded;
 }
+
+void TreeNodesState::printState() const
+{
+    m_rootState.printState(this, QString());
+}

@@ -75,14 +75,14 @@ public:
     // Replays the recorded state on the view's current model; call it after the model was rebuilt. The view's
     // signals that the replay causes are not recorded.
     void restoreState() const;
+    // Writes the recorded state through this object's log, one Warning per node (see SingleNodeState::printState).
+    void printState() const;
 
 private slots:
     void nodeExpanded(const QModelIndex& index);
     void nodeCollapsed(const QModelIndex& index);
 
 private:
-    friend class tst_TreeNodesState; // dumps the recorded state
-
     // The index of the last of the leading rules that the given and the stored configuration share; -1 for none.
     int findGrooupingCompatibility(const GroupingConfiguration& configuration) const;
     void nodeExpansionChanged(const QModelIndex& index, bool expanded);

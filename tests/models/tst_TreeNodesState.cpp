@@ -211,7 +211,7 @@ void tst_TreeNodesState::act(const QString& actions)
 QStringList tst_TreeNodesState::dump()
 {
     m_log.clear();
-    m_state->m_rootState.printState(&m_log, QString());
+    m_state->printState();
     const QStringList lines = m_log.textsOfSeverity(MsgLoggerEnums::Warning);
     m_log.clear();
     return lines;
