@@ -6,14 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Look-ups by walking the alarm list before a leaf indexes its rows: one removal alone stays a cheap walk, a batch
-// over many alarms of one leaf pays for the index once.
-constexpr int groupLookupsBeforeIndex = 8;
-
-} // namespace
-
 bool AlarmsProxyModelGroup::VariantLess::operator()(const QVariant& left, const QVariant& right) const
 {
     return VariantCompare::lessThan(left, right);
@@ -93,9 +85,6 @@ AlarmsProxyModelGroup* AlarmsProxyModelGroup::appendChild(const AlarmsGroupRule&
 
 void AlarmsProxyModelGroup::appendAlarm(const AlarmPtr& alarm)
 {
-    if (!m_alarmRows.isEmpty()) {
-        m_alarmRows.insert(alarm.data(), m_alarms.size());
-    }
     m_alarms.append(alarm);
     addToAlarmCount(1);
 }
@@ -156,18 +145,14 @@ bool AlarmsProxyModelGroup::isAlarmOfGroup(const AlarmPtr& alarm) const
 
 int AlarmsProxyModelGroup::findAlarmRow(const AlarmInstance* alarm) const
 {
-    if (m_alarmRows.isEmpty() && ++m_lookupsSinceShift > groupLookupsBeforeIndex) {
-        m_alarmRows.reserve(m_alarms.size());
-        for (int row = 0; row < m_alarms.size(); ++row) {
-            m_alarmRows.insert(m_alarms.at(row).data(), row);
+    const int count = m_alarms.size();
+    const int start = std::min(std::max(m_lookupHint, 0), count - 1);
+    for (int distance = 0; start - distance >= 0 || start + distance < count; ++distance) {
+        if (start - distance >= 0 && m_alarms.at(start - distance).data() == alarm) {
+            return m_lookupHint = start - distance;
         }
-    }
-    if (!m_alarmRows.isEmpty()) {
-        return m_alarmRows.value(alarm, -1);
-    }
-    for (int row = 0; row < m_alarms.size(); ++row) {
-        if (m_alarms.at(row).data() == alarm) {
-            return row;
+        if (distance > 0 && start + distance < count && m_alarms.at(start + distance).data() == alarm) {
+            return m_lookupHint = start + distance;
         }
     }
     return -1;
@@ -199,10 +184,6 @@ int AlarmsProxyModelGroup::replaceAlarm(const AlarmPtr& oldAlarm, const AlarmPtr
         MSG_CRITICAL(this) << "AlarmsProxyModelGroup::replaceAlarm(): row " << row << " outside group " << toString();
         return -1;
     }
-    if (!m_alarmRows.isEmpty()) {
-        m_alarmRows.remove(m_alarms.at(row).data());
-        m_alarmRows.insert(newAlarm.data(), row);
-    }
     m_alarms[row] = newAlarm;
     return row;
 }
@@ -225,8 +206,8 @@ void AlarmsProxyModelGroup::removeChildrenRows(int first, int last)
     }
     if (leaf) {
         m_alarms.erase(m_alarms.begin() + from, m_alarms.begin() + to + 1);
-        m_alarmRows.clear();
-        m_lookupsSinceShift = 0;
+        // The next look-up of a removal is likely just below the rows that went.
+        m_lookupHint = m_lookupHint > to ? m_lookupHint - (to - from + 1) : std::max(from - 1, 0);
         addToAlarmCount(-(to - from + 1));
         return;
     }

@@ -4,7 +4,6 @@
 #include "AlarmsGroupRule.h"
 #include "MsgLoggingProducer.h"
 
-#include <QHash>
 #include <QList>
 #include <QSharedPointer>
 #include <QVariant>
@@ -95,8 +94,8 @@ private:
     void appendAlarm(const AlarmPtr& alarm);
     // Adds delta to the alarm count of this group and of every ancestor.
     void addToAlarmCount(int delta);
-    // The row of an alarm by a walk over the list, or through the index of rows once enough look-ups came
-    // since the rows last shifted.
+    // The row of an alarm: a walk outwards from the row found last, since look-ups come in runs of neighbouring
+    // rows (a removal from the highest source row down, a repaint from the lowest up).
     int findAlarmRow(const AlarmInstance* alarm) const;
 
     AlarmsProxyModelGroup* m_parent; // borrowed; null for the root
@@ -107,8 +106,5 @@ private:
     std::map<QVariant, AlarmsProxyModelGroup*, VariantLess> m_childByValue; // the same children, by value
     int m_rowInParent = 0;
     int m_alarmCount = 0;
-    // Row of each alarm of a leaf: built only after several look-ups since the rows last shifted (a removal batch
-    // looks up many alarms of one leaf), kept while alarms are appended or replaced, dropped when rows shift.
-    mutable QHash<const AlarmInstance*, int> m_alarmRows;
-    mutable int m_lookupsSinceShift = 0;
+    mutable int m_lookupHint = 0; // the alarm row found last, kept in step when rows before it go
 };

@@ -36,6 +36,7 @@ GroupingAlarmsProxyModel::GroupingAlarmsProxyModel(
     if (!source) {
         return;
     }
+    m_sourceColumns = source->columnCount();
     connect(source, &QAbstractItemModel::dataChanged, this, &GroupingAlarmsProxyModel::srcDataChanged);
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &GroupingAlarmsProxyModel::srcModelAboutToBeReset);
     connect(source, &QAbstractItemModel::modelReset, this, &GroupingAlarmsProxyModel::srcModelReset);
@@ -88,6 +89,10 @@ QSharedPointer<AlarmsModelColumn> GroupingAlarmsProxyModel::getGroupColumnDefini
 
 void GroupingAlarmsProxyModel::rebuildGroups()
 {
+    if (m_sourceResetting) {
+        fillTree(); // inside the reset that follows the source's; it ends with the source's
+        return;
+    }
     beginResetModel();
     fillTree();
     endResetModel();
@@ -101,6 +106,7 @@ void GroupingAlarmsProxyModel::fillTree()
     m_pendingBatches.clear();
     clearPreparedRemoval();
     const int rows = m_source ? m_source->rowCount() : 0;
+    m_sourceColumns = m_source ? m_source->columnCount() : 0;
     m_sourceRows.reserve(rows);
     m_alarmGroups.reserve(rows);
     for (int row = 0; row < rows; ++row) {
@@ -219,7 +225,7 @@ int GroupingAlarmsProxyModel::rowCount(const QModelIndex& parent) const
 int GroupingAlarmsProxyModel::columnCount(const QModelIndex&) const
 {
     // The source is flat: every row of the tree has the source's columns after the group column.
-    return (m_source ? m_source->columnCount() : 0) + 1;
+    return m_sourceColumns + 1;
 }
 
 QVariant GroupingAlarmsProxyModel::data(const QModelIndex& index, int role) const

@@ -109,6 +109,9 @@ private:
     QHash<AlarmPtr, AlarmsProxyModelGroup*> m_alarmGroups; // each alarm in the tree to its leaf
     QList<AlarmPtr> m_sourceRows; // the source's alarm of every source row, as the tree last saw them
     Batches m_pendingBatches; // empty between updates, except for an announced removal
+    // The source's column count as of the last reset: its columns change only inside a layout change, which the
+    // tree follows with a reset.
+    int m_sourceColumns = 0;
     int m_preparedFirst = -1;
     int m_preparedLast = -1;
     bool m_sourceResetting = false; // between the source's announcement of a reset or layout change and its end
