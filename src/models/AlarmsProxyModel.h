@@ -60,9 +60,10 @@ class UserSettings;
 // the tree, sorts group rows by their rule's direction (compareGroupRows) and alarm rows by its sort keys, passes
 // filter, system and count operations on to the inner proxy and re-emits its signals. Settings without rules dissolve
 // the chain: the proxy registers again, takes over the inner proxy's filters, wishes and systems, and shows the shared
-// model itself. Changes arriving from the shared model replace alarm objects before their repaint is announced; the
-// tree keeps showing the replaced objects until then, so the outer proxy never meets rows whose values changed
-// unannounced and needs no check at the batch end.
+// model itself. The outer proxy does without the batch-end check: the tree shows a replaced alarm object until its
+// row is announced, and announces the changed rows of a leaf in one range, so each announcement is sorted against
+// rows in order. Only a sort key read through the partner of an alarm repainted in another range of the same batch
+// can leave a row out of place until its next change.
 //
 // Threads: UI thread only; nothing is locked. The filter decision writes the shared alarm's flag without a lock.
 // Ownership: the shared model is shared with the other consumers (a plain proxy, or the inner proxy of a chain, is

@@ -90,7 +90,7 @@ QString valuePath(const QModelIndex& parent)
 } // namespace
 
 // Row insertions and removals of a tree with their parents, and repaints of alarm rows with their columns:
-// "-/pump 0-2", "+/ 1-1", "~/pump 0 c0-5"; group rows repainted for their counts are left out.
+// "-/pump 0-2", "+/ 1-1", "~/pump 0 c0-5", "~/pump 1-3 c0-5"; group rows repainted for their counts are left out.
 class TreeSignalLog : public QObject
 {
 public:
@@ -105,9 +105,11 @@ public:
         connect(model, &QAbstractItemModel::dataChanged, this,
             [this, alarmAt](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 if (alarmAt(topLeft)) {
+                    const QString rows = topLeft.row() == bottomRight.row()
+                        ? QString::number(topLeft.row())
+                        : QStringLiteral("%1-%2").arg(topLeft.row()).arg(bottomRight.row());
                     m_entries << QStringLiteral("~%1 %2 c%3-%4")
-                                     .arg(valuePath(topLeft.parent()))
-                                     .arg(topLeft.row())
+                                     .arg(valuePath(topLeft.parent()), rows)
                                      .arg(topLeft.column())
                                      .arg(bottomRight.column());
                 }
@@ -143,6 +145,7 @@ private slots:
     void updates_data();
     void updates();
     void replacedAlarmObjectStaysInPlace();
+    void inPlaceChangesAreSortedTogether();
     void unannouncedRemovalRebuilds();
     void randomUpdatesMatchFreshTree();
 
@@ -584,57 +587,31 @@ void tst_GroupingAlarmsProxyModel::updates_data()
     QTest::addColumn<QString>("tree");
 
     const QString two = QStringLiteral("Text Priority");
-    QTest::newRow("only alarm of a leaf whose parent has other children: the leaf's row goes") << two << "ac:1|bc:2"
-                                                                                               << "ac/o:1"
-                                                                                               << "-/pump 0-0"
-                                                                                               << "pump: 1{2: 1{bc}}";
+    QTest::newRow("only alarm of a leaf whose parent has other children: the leaf's row goes")
+        << two << "ac:1|bc:2" << "ac/o:1" << "-/pump 0-0" << "pump: 1{2: 1{bc}}";
     QTest::newRow("every alarm of a leaf whose ancestors have one child: the topmost goes, once")
-        << two << "ac:1|bc:1|cc/v:1"
-        << "ac/o:1 bc/o:1"
-        << "-/ 0-0"
-        << "valve: 1{1: 1{cc}}";
+        << two << "ac:1|bc:1|cc/v:1" << "ac/o:1 bc/o:1" << "-/ 0-0" << "valve: 1{1: 1{cc}}";
     QTest::newRow("source rows 3 to 5 in rows 0 to 2 of a leaf of four: one removal")
-        << "Text"
-        << "bc/v cc/v dc/v|ec fc gc hc"
-        << "ec/o fc/o gc/o"
-        << "-/pump 0-2"
+        << "Text" << "bc/v cc/v dc/v|ec fc gc hc" << "ec/o fc/o gc/o" << "-/pump 0-2"
         << "valve: 3{bc cc dc} pump: 1{hc}";
     // The quick filter hides priority 1 first; shown later, those rows come in between in the source.
     QTest::newRow("rows 1 and 3 of a leaf in one source range: two removals, row 3 first")
-        << "Text"
-        << "quick:0|ac:0|cc:1|bc:0|dc:1|quick:"
-        << "bc/o cc/o:1"
-        << "-/pump 3-3; -/pump 1-1"
+        << "Text" << "quick:0|ac:0|cc:1|bc:0|dc:1|quick:" << "bc/o cc/o:1" << "-/pump 3-3; -/pump 1-1"
         << "pump: 2{ac dc}";
     QTest::newRow("values B, A, B under a group with child C: one insertion of two rows, A then B")
-        << two << "ac:3"
-        << "bc:2 cc:1 dc:2"
-        << "+/pump 1-2"
-        << "pump: 4{3: 1{ac} 1: 1{cc} 2: 2{bc dc}}";
-    QTest::newRow("new alarms of an existing leaf are appended in one insertion") << "Text"
-                                                                                  << "ac|bc/v"
-                                                                                  << "cc dc"
-                                                                                  << "+/pump 1-2"
-                                                                                  << "pump: 3{ac cc dc} valve: 1{bc}";
-    QTest::newRow("a change within the group repaints the whole row") << "Text"
-                                                                      << "ac|bc"
-                                                                      << "ac/m"
-                                                                      << "~/pump 0 c0-5"
-                                                                      << "pump: 2{ac bc}";
-    QTest::newRow("a change that empties its group: removed, then appended to the new group")
-        << two << "ac:1|bc:2"
-        << "ac:2"
-        << "-/pump 0-0; +/pump/2 1-1"
-        << "pump: 2{2: 2{bc ac}}";
-    QTest::newRow("a change into a new group") << two << "ac:1|bc:1"
-                                               << "ac/v:1"
-                                               << "-/pump/1 0-0; +/ 1-1"
-                                               << "pump: 1{1: 1{bc}} valve: 1{1: 1{ac}}";
-    QTest::newRow("the last alarm goes: an empty root") << "Text"
-                                                        << "ac"
-                                                        << "ac/o"
-                                                        << "-/ 0-0"
-                                                        << "";
+        << two << "ac:3" << "bc:2 cc:1 dc:2" << "+/pump 1-2" << "pump: 4{3: 1{ac} 1: 1{cc} 2: 2{bc dc}}";
+    QTest::newRow("new alarms of an existing leaf are appended in one insertion")
+        << "Text" << "ac|bc/v" << "cc dc" << "+/pump 1-2" << "pump: 3{ac cc dc} valve: 1{bc}";
+    QTest::newRow("a change within the group repaints the whole row")
+        << "Text" << "ac|bc" << "ac/m" << "~/pump 0 c0-5" << "pump: 2{ac bc}";
+    QTest::newRow("changed rows of one leaf in one repaint")
+        << "Text" << "ac bc cc dc" << "bc/m cc/m" << "~/pump 1-2 c0-5" << "pump: 4{ac bc cc dc}";
+    QTest::newRow("a change that empties its group: removed, appended to the new group, repainted")
+        << two << "ac:1|bc:2" << "ac:2" << "-/pump 0-0; +/pump/2 1-1; ~/pump/2 1 c0-5" << "pump: 2{2: 2{bc ac}}";
+    QTest::newRow("a change into a new group")
+        << two << "ac:1|bc:1" << "ac/v:1" << "-/pump/1 0-0; +/ 1-1; ~/valve/1 0 c0-5"
+        << "pump: 1{1: 1{bc}} valve: 1{1: 1{ac}}";
+    QTest::newRow("the last alarm goes: an empty root") << "Text" << "ac" << "ac/o" << "-/ 0-0" << "";
 }
 
 void tst_GroupingAlarmsProxyModel::updates()
@@ -678,6 +655,31 @@ void tst_GroupingAlarmsProxyModel::replacedAlarmObjectStaysInPlace()
     QCOMPARE(m_alarms->name(after), QStringLiteral("ac"));
     QVERIFY(after != before);
     QCOMPARE(after->getProperty(PropertyId::CommentsCount, Qt::DisplayRole, false).toInt(), 1);
+}
+
+// Values that change in place (live values, late properties) have all changed before the source announces the
+// rows: the tree announces a leaf's rows together, so that the outer proxy sorts them against each other and not
+// one by one against neighbours whose own change is still to come.
+void tst_GroupingAlarmsProxyModel::inPlaceChangesAreSortedTogether()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("ac:1 bc:2 cc:3 dc:4 ec:5"));
+    QString error;
+    QVERIFY(view->applyUserSettings(
+        settings(QStringLiteral("Message Prio System"), QStringLiteral("Prio+"), QStringLiteral("Text")), error));
+    GroupingAlarmsProxyModel* model = groupingOf(*view);
+    attachModelTesters(model);
+    QCOMPARE(treeText(view.get(), alarmsOf(view.get())), QStringLiteral("pump: 5{ac bc cc dc ec}"));
+
+    const QMap<QString, int> priorities { { "ac", 3 }, { "bc", 5 }, { "cc", 4 }, { "dc", 2 }, { "ec", 1 } };
+    for (const QSharedPointer<AlarmInstance>& alarm : view->getAlarmMap()) {
+        alarm->setProperty(PropertyId::Priority, priorities.value(m_alarms->name(alarm)), Qt::DisplayRole, false);
+    }
+    AlarmsProxyModel* inner = model->getSourceProxy();
+    QVERIFY(QMetaObject::invokeMethod(model, "srcDataChanged", Q_ARG(QModelIndex, inner->index(0, 0)),
+        Q_ARG(QModelIndex, inner->index(4, inner->columnCount() - 1)), Q_ARG(QVector<int>, QVector<int>())));
+    QCOMPARE(treeText(view.get(), alarmsOf(view.get())), QStringLiteral("pump: 5{ec dc ac cc bc}"));
 }
 
 // A removal the source did not announce with the same range would leave the tree's rows off by some: the tree is

@@ -551,7 +551,18 @@ void GroupingAlarmsProxyModel::srcDataChanged(
     }
     MSG_DEBUG(this) << "start processing:  from " << AlarmsProxyModel::modelIndexToString(topLeft) << " to "
                     << AlarmsProxyModel::modelIndexToString(bottomRight);
-    const int lastColumn = columnCount() - 1;
+    // The rows to repaint, per leaf in the order first met. Each leaf's rows are announced in one range at the end:
+    // values that changed in place (live values, late properties) change before any row is announced, and a view
+    // sorting the rows one announcement at a time would place each against neighbours not yet placed themselves.
+    QVector<AlarmsProxyModelGroup*> leaves;
+    QHash<AlarmsProxyModelGroup*, QVector<AlarmPtr>> repaint;
+    const auto noteRepaint = [&leaves, &repaint](AlarmsProxyModelGroup* leaf, const AlarmPtr& alarm) {
+        QVector<AlarmPtr>& alarms = repaint[leaf];
+        if (alarms.isEmpty()) {
+            leaves.append(leaf);
+        }
+        alarms.append(alarm);
+    };
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const AlarmPtr current = sourceAlarmAt(row);
         const AlarmPtr recorded = row >= 0 && row < m_sourceRows.size() ? m_sourceRows.at(row) : AlarmPtr();
@@ -588,7 +599,7 @@ void GroupingAlarmsProxyModel::srcDataChanged(
         }
         if (group->isAlarmOfGroup(alarm)) {
             MSG_DEBUG(this) << "alarm in the same group at row " << groupRow << ", alarm: " << alarm->toString();
-            emit dataChanged(createIndex(groupRow, 0, group), createIndex(groupRow, lastColumn, group), roles);
+            noteRepaint(group, alarm);
             continue;
         }
         MSG_DEBUG(this) << "moving alarm at row " << groupRow << " to another group, alarm: " << alarm->toString();
@@ -601,7 +612,23 @@ void GroupingAlarmsProxyModel::srcDataChanged(
         m_alarmGroups.remove(alarm);
         endRemoveRows();
         notifyGroupChanged(from);
-        addAlarmToTree(alarm);
+        noteRepaint(addAlarmToTree(alarm), alarm); // placed at the end of its group: its neighbours may not be
+    }
+    // Every leaf met still holds the alarms noted for it: only the alarms of the range moved, each once.
+    const int lastColumn = columnCount() - 1;
+    for (AlarmsProxyModelGroup* leaf : qAsConst(leaves)) {
+        int first = -1;
+        int last = -1;
+        for (const AlarmPtr& alarm : repaint.value(leaf)) {
+            const int groupRow = leaf->getRowInGroup(alarm);
+            if (groupRow >= 0) {
+                first = first < 0 ? groupRow : std::min(first, groupRow);
+                last = std::max(last, groupRow);
+            }
+        }
+        if (first >= 0) {
+            emit dataChanged(createIndex(first, 0, leaf), createIndex(last, lastColumn, leaf), roles);
+        }
     }
     MSG_DEBUG(this) << "finish processing";
 }

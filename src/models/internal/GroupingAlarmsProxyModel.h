@@ -26,7 +26,8 @@ class AlarmsProxyModelGroup;
 // library; exported only for the tests and benchmarks.
 //
 // The tree follows its source row by row: inserted rows become alarm rows or new groups, removed rows take every
-// group they empty with them, a changed row is repainted or moves to its new group. Changes are collected per group
+// group they empty with them, a changed row moves to its new group or is repainted; the changed rows of one leaf are
+// repainted in one range, so that a sorting view places them against each other. Changes are collected per group
 // (GroupModelUpdateBatch), so each group gets one insertion or removal per contiguous range. The model keeps its own
 // list of the source's alarms by row, so that a removal needs nothing of rows the source is about to drop. A reset
 // or a layout change of the source (the inner proxy re-filters inside one when its columns change) rebuilds the
