@@ -5,6 +5,7 @@
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "FilterStatistics.h"
+#include "GroupingAlarmsProxyModel.h"
 #include "ModelRowSelection.h"
 #include "PropertyId.h"
 #include "UserSettings.h"
@@ -48,7 +49,61 @@ AlarmsProxyModel::AlarmsProxyModel(const ProxyModelConfiguration& config, QObjec
     setDynamicSortFilter(true);
     m_model = AlarmsModel::getInstance(m_config.getAlarmModelConfiguration(), {}, Constants::Online);
     connectToModel();
+    configureForFiltering();
+    connect(this, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testMyDataChanged);
+}
 
+AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
+    : QSortFilterProxyModel(outer.QObject::parent())
+    , SystemConnectionsControl(&outer)
+    , m_model(outer.m_model)
+    , m_config(outer.m_config)
+    , m_oldDataVisible(outer.m_oldDataVisible)
+    , m_quickFilter(this)
+    , m_structuredFilter(this)
+{
+    const FilterStatistics& outerCounter = *outer.m_counter;
+    m_counter.reset(new FilterStatistics(&outer, outerCounter.getName(), outerCounter.getFilter(), true));
+    MSG_DEBUG(this) << "[AlarmsProxyModel::AlarmsProxyModel] copy of " << hexAddress(&outer) << ", this "
+                    << QString::number(reinterpret_cast<quintptr>(this));
+    setDynamicSortFilter(true);
+    connectToModel();
+    // The outer proxy's wish for each system, not a wish for every connected one: the shared model reports the
+    // systems of every view as connected, and only the wish lets a system's alarms through.
+    for (const QString& system : outer.getConnectedSystems()) {
+        SystemConnectionsControl::addConnectedSystem(system);
+        setAutoConnection(system, outer.getAutoConnection(system));
+    }
+    // The whole filter (mode, time range, systems, data points, rules) and the data-point state: a view connected to
+    // data points keeps showing them.
+    m_structuredFilter = outer.m_structuredFilter;
+    m_connectedToDps = outer.m_connectedToDps;
+    m_counter->setConnectedToDps(m_connectedToDps);
+    if (!outer.m_quickFilter.isEmpty()) {
+        m_quickFilter = outer.m_quickFilter;
+    }
+    configureForFiltering();
+    invalidateFilter();
+    connect(this, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testMyDataChanged);
+}
+
+AlarmsProxyModel::~AlarmsProxyModel()
+{
+    MSG_DEBUG(this) << "destroying AlarmsProxyModel " << hexAddress(this);
+    // Leave the model's signals first: unregistering may remove rows of systems no other consumer wants.
+    setSourceModel(nullptr);
+    disconnectModelSignals();
+    if (m_groupingModel) {
+        // Takes the inner proxy with it, which unregisters from the shared model.
+        delete m_groupingModel.data();
+    } else if (m_model) {
+        m_model->removeConsumer(this);
+    }
+    m_counter.reset(); // it unregisters itself; the proxy is its mirror, so it goes first
+}
+
+void AlarmsProxyModel::configureForFiltering()
+{
     // The mirror first, so that the first count already admits only the systems the view asks for.
     m_counter->setMirror(this);
     m_counter->setModel(m_model);
@@ -61,19 +116,20 @@ AlarmsProxyModel::AlarmsProxyModel(const ProxyModelConfiguration& config, QObjec
     }
     buildIndexConversionRules(UserSettings(this));
     setSourceModel(m_model.data());
-    connect(this, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testMyDataChanged);
 }
 
-AlarmsProxyModel::~AlarmsProxyModel()
+AlarmsProxyModel* AlarmsProxyModel::innermost()
 {
-    MSG_DEBUG(this) << "destroying AlarmsProxyModel " << hexAddress(this);
-    // Leave the model's signals first: unregistering may remove rows of systems no other consumer wants.
-    setSourceModel(nullptr);
-    if (m_model) {
-        disconnect(m_model.data(), nullptr, this, nullptr);
-        m_model->removeConsumer(this);
+    AlarmsProxyModel* proxy = this;
+    while (proxy->m_innerProxy) {
+        proxy = proxy->m_innerProxy;
     }
-    m_counter.reset(); // it unregisters itself; the proxy is its mirror, so it goes first
+    return proxy;
+}
+
+const AlarmsProxyModel* AlarmsProxyModel::innermost() const
+{
+    return const_cast<AlarmsProxyModel*>(this)->innermost();
 }
 
 void AlarmsProxyModel::connectToModel()
@@ -82,14 +138,37 @@ void AlarmsProxyModel::connectToModel()
         return;
     }
     AlarmsModel* model = m_model.data();
-    connect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
-    connect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
     connect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
+    if (m_innerProxy) {
+        return; // the inner proxy re-emits the source state and counts; the rows reach this proxy through the tree
+    }
+    connect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
+    connect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::sourceRowsChanged);
     connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
     connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsTouched);
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
     connect(model, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
+}
+
+void AlarmsProxyModel::disconnectModelSignals()
+{
+    if (!m_model) {
+        return;
+    }
+    // One by one: the base class listens to the same model with this object as receiver.
+    AlarmsModel* model = m_model.data();
+    disconnect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
+    disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
+    disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
+    disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
+    disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::sourceRowsChanged);
+    disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
+    disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsTouched);
+    disconnect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
+    disconnect(model, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
+    sourceReset();
 }
 
 void AlarmsProxyModel::disconnectFromModel()
@@ -97,16 +176,7 @@ void AlarmsProxyModel::disconnectFromModel()
     if (!m_model) {
         return;
     }
-    AlarmsModel* model = m_model.data();
-    disconnect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
-    disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
-    disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
-    disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
-    disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
-    disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsTouched);
-    disconnect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
-    disconnect(model, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
-    sourceReset();
+    disconnectModelSignals();
     m_model->removeConsumer(this);
 }
 
@@ -115,6 +185,9 @@ void AlarmsProxyModel::disconnectFromModel()
 
 bool AlarmsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
+    if (m_innerProxy) {
+        return true; // the source is the tree over the inner proxy, which filtered already
+    }
     if (!m_model) {
         return false;
     }
@@ -130,7 +203,8 @@ bool AlarmsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 bool AlarmsProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const
 {
     // The base class keeps one column per proxy column; the translation to the shared model's columns is ours.
-    return sourceColumn < m_columns.size();
+    // The tree's columns are the group column and the inner proxy's: all of them are shown.
+    return m_groupingModel || sourceColumn < m_columns.size();
 }
 
 bool AlarmsProxyModel::alarmPassesFilters(const AlarmPtr& alarm) const
@@ -179,15 +253,31 @@ QStringList AlarmsProxyModel::applyFilters(SourceAndFilter filters, bool force)
     if (m_model && filters.getSourceMode() != m_model->getSourceMode()) {
         UserSettings settings(this);
         collectUserSettings(settings);
-        switchSourceMode(filters.getSourceMode());
+        if (m_innerProxy) {
+            m_innerProxy->switchSourceMode(filters.getSourceMode());
+            // Follow the inner proxy to its model.
+            disconnectModelSignals();
+            m_model = m_innerProxy->m_model;
+            connectToModel();
+        } else {
+            switchSourceMode(filters.getSourceMode());
+        }
         QString error;
         if (validateUserSettings(settings, error)) {
             setSingleRowPerPair(settings.isSingleRowPerPair());
-            applyUserSettingsWithoutGrouping(settings);
+            if (settings.getGroupingConfiguration().isEmpty()) {
+                applyUserSettingsWithoutGrouping(settings);
+            } else {
+                applyUserSettingsWithGrouping(settings);
+            }
         } else {
             MSG_WARNING(this) << "error applying user setting after changing source mode to "
                               << static_cast<int>(filters.getSourceMode()) << ": " << error;
         }
+    }
+    if (m_innerProxy) {
+        m_innerProxy->applyFilters(filters, force);
+        return QStringList();
     }
     if (m_model && m_model->getSourceMode() == Constants::Online && filters.isEqual(m_structuredFilter)) {
         m_structuredFilter = filters;
@@ -229,32 +319,40 @@ QString AlarmsProxyModel::validateArchiveQueryParms(const QDateTime& start, cons
     return m_model ? m_model->validateArchiveQueryParms(start, end) : QString();
 }
 
+SourceAndFilter AlarmsProxyModel::getStructuredFilter() const
+{
+    return m_innerProxy ? m_innerProxy->getStructuredFilter() : m_structuredFilter;
+}
+
 void AlarmsProxyModel::clearFilters()
 {
-    if (m_structuredFilter.isEmpty()) {
+    AlarmsProxyModel* proxy = innermost();
+    if (proxy->m_structuredFilter.isEmpty()) {
         return;
     }
-    m_structuredFilter.reset();
-    invalidateFilter();
+    proxy->m_structuredFilter.reset();
+    proxy->invalidateFilter();
 }
 
 void AlarmsProxyModel::setQuickFilter(const QuickCellFilter& filter)
 {
-    if (m_quickFilter == filter) {
+    AlarmsProxyModel* proxy = innermost();
+    if (proxy->m_quickFilter == filter) {
         return;
     }
-    m_quickFilter = filter;
-    invalidateFilter();
+    proxy->m_quickFilter = filter;
+    proxy->invalidateFilter();
 }
 
 void AlarmsProxyModel::setSingleRowPerPair(bool on)
 {
-    if (m_singleRowPerPair == on) {
-        return;
+    for (AlarmsProxyModel* proxy = this; proxy && proxy->m_singleRowPerPair != on; proxy = proxy->m_innerProxy) {
+        proxy->m_singleRowPerPair = on;
+        if (!proxy->m_innerProxy) {
+            proxy->invalidateFilter();
+            proxy->m_counter->setSingleRowPerPair(on);
+        }
     }
-    m_singleRowPerPair = on;
-    invalidateFilter();
-    m_counter->setSingleRowPerPair(on);
 }
 
 void AlarmsProxyModel::setQueryFilterParams(const QString& key, const QStringList& values)
@@ -311,6 +409,9 @@ void AlarmsProxyModel::switchSourceMode(Constants::SourceMode mode)
 
 bool AlarmsProxyModel::connectToSystem(const QString& system)
 {
+    if (m_innerProxy) {
+        return innermost()->connectToSystem(system);
+    }
     if (m_connectedToDps) {
         disconnectFromDps();
     }
@@ -337,6 +438,10 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
 
 void AlarmsProxyModel::disconnectFromSystem(const QString& system)
 {
+    if (m_innerProxy) {
+        innermost()->disconnectFromSystem(system);
+        return;
+    }
     setAutoConnection(system, Disconnect);
     if (m_model) {
         m_model->disconnectFromSystem(this, system);
@@ -346,6 +451,9 @@ void AlarmsProxyModel::disconnectFromSystem(const QString& system)
 
 bool AlarmsProxyModel::connectToDps(const QStringList& dpNames)
 {
+    if (m_innerProxy) {
+        return innermost()->connectToDps(dpNames);
+    }
     if (!m_model || !m_model->connectToDps(this, dpNames)) {
         return false;
     }
@@ -355,6 +463,9 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dpNames)
 
 bool AlarmsProxyModel::disconnectFromDps()
 {
+    if (m_innerProxy) {
+        return m_innerProxy->disconnectFromDps();
+    }
     if (m_model && m_model->disconnectFromDps(this)) {
         setConnectedToDps(QStringList(), false);
     }
@@ -389,14 +500,19 @@ const AutoConnectionFilter& AlarmsProxyModel::getAutoConnectFilter() const
 
 QStringList AlarmsProxyModel::getConnectedSystems() const
 {
-    SystemConnectionsControl* mirror = getMirror();
-    return mirror ? mirror->getConnectedSystems() : SystemConnectionsControl::getConnectedSystems();
+    if (SystemConnectionsControl* mirror = getMirror()) {
+        return mirror->getConnectedSystems();
+    }
+    // The outer proxy of a chain is not the shared model's consumer: the inner proxy's systems are the view's.
+    return m_innerProxy ? m_innerProxy->getConnectedSystems() : SystemConnectionsControl::getConnectedSystems();
 }
 
 bool AlarmsProxyModel::isSystemConnected(const QString& system) const
 {
-    SystemConnectionsControl* mirror = getMirror();
-    return mirror ? mirror->isSystemConnected(system) : SystemConnectionsControl::isSystemConnected(system);
+    if (SystemConnectionsControl* mirror = getMirror()) {
+        return mirror->isSystemConnected(system);
+    }
+    return m_innerProxy ? m_innerProxy->isSystemConnected(system) : SystemConnectionsControl::isSystemConnected(system);
 }
 
 bool AlarmsProxyModel::addConnectedSystem(const QString& system)
@@ -470,7 +586,7 @@ bool AlarmsProxyModel::validateColumnTitles(const UserSettings& settings, QStrin
 
 bool AlarmsProxyModel::validateUserSettings(const UserSettings& settings, QString& error) const
 {
-    if (!validateColumnTitles(settings, error)) {
+    if (!(m_innerProxy ? m_innerProxy->validateColumnTitles(settings, error) : validateColumnTitles(settings, error))) {
         return false;
     }
     if (settings.getGroupingConfiguration().getRules().isEmpty()) {
@@ -485,15 +601,142 @@ bool AlarmsProxyModel::applyUserSettings(const UserSettings& settings, QString& 
         return false;
     }
     setSingleRowPerPair(settings.isSingleRowPerPair());
-    if (!settings.getGroupingConfiguration().getRules().isEmpty()) {
-        MSG_WARNING(this) << "grouping is not available, the settings are applied without grouping";
+    if (settings.getGroupingConfiguration().isEmpty()) {
+        applyUserSettingsWithoutGrouping(settings);
+    } else {
+        applyUserSettingsWithGrouping(settings);
     }
-    applyUserSettingsWithoutGrouping(settings);
     return true;
+}
+
+void AlarmsProxyModel::applyUserSettingsWithGrouping(const UserSettings& settings)
+{
+    if (!m_groupingModel) {
+        buildGroupingChain(settings);
+        return;
+    }
+    setSingleRowPerPair(settings.isSingleRowPerPair());
+    m_innerProxy->buildIndexConversionRules(settings);
+    m_groupingModel->setGroupingConfiguration(settings.getGroupingConfiguration());
+    buildIndexConversionRules(settings);
+    setSort(settings.getSort());
+}
+
+void AlarmsProxyModel::buildGroupingChain(const UserSettings& settings)
+{
+    AlarmsProxyModel* inner = new AlarmsProxyModel(*this); // registers with the shared model
+    // The systems are the inner proxy's now, and so is the view's counter. Whatever leaves the model leaves it with
+    // no systems, so that it disconnects nothing: systems that only a data-point connection brought are wished by
+    // nobody and would go with their alarms.
+    exchangeCounters(inner);
+    clearSystems();
+    if (m_model) {
+        m_model->removeConsumer(this);
+    }
+    inner->buildIndexConversionRules(settings);
+    m_counter->setModel(QSharedPointer<AlarmsModel>()); // the inner proxy's new one, which never met a system
+    disconnectModelSignals();
+
+    GroupingAlarmsProxyModel* grouping
+        = new GroupingAlarmsProxyModel(settings.getGroupingConfiguration(), inner, QObject::parent());
+    // The tree mirrors the inner proxy from the start, so that every later row signal of it finds its rows.
+    grouping->rebuildGroups();
+    m_innerProxy = inner;
+    m_groupingModel = grouping;
+    connectToModel();
+    setSourceModel(nullptr);
+    setSourceModel(grouping);
+    connect(grouping, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::groupSourceDataChanged);
+
+    buildIndexConversionRules(settings);
+    setSort(settings.getSort());
+
+    connect(inner, &AlarmsProxyModel::connectedSystemsChanged, this, &AlarmsProxyModel::connectedSystemsChanged);
+    connect(inner, &AlarmsProxyModel::statsChanged, this, &AlarmsProxyModel::statsChanged);
+    connect(inner, &AlarmsProxyModel::filteredRowCountChanged, this, &AlarmsProxyModel::filteredRowCountChanged);
+    connect(inner, &AlarmsProxyModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
+    connect(inner, &AlarmsProxyModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
+
+    setSingleRowPerPair(settings.isSingleRowPerPair());
+    inner->setSingleRowPerPair(settings.isSingleRowPerPair());
+}
+
+void AlarmsProxyModel::dissolveGroupingChain()
+{
+    AlarmsProxyModel* inner = m_innerProxy;
+    GroupingAlarmsProxyModel* grouping = m_groupingModel;
+    m_structuredFilter = inner->m_structuredFilter;
+    m_quickFilter = inner->m_quickFilter;
+    if (m_model) {
+        m_model->addConsumer(this);
+    }
+    // The inner proxy's wishes and connected systems become the view's again, before the inner proxy leaves the
+    // model: the model then keeps every system the view wishes, and what this proxy recorded before the chain
+    // (wishes changed since, systems gone since) does not come back.
+    const QStringList innerSystems = inner->getConnectedSystems();
+    QStringList systems = SystemConnectionsControl::getConnectedSystems() + innerSystems;
+    systems.removeDuplicates();
+    for (const QString& system : qAsConst(systems)) {
+        setAutoConnection(system, inner->getAutoConnection(system));
+        if (!innerSystems.contains(system)) {
+            SystemConnectionsControl::removeConnectedSystem(system);
+        }
+    }
+    for (const QString& system : innerSystems) {
+        if (getAutoConnection(system) != Disconnect) {
+            SystemConnectionsControl::addConnectedSystem(system);
+        }
+    }
+    const bool connectedToDps = inner->m_connectedToDps;
+
+    setSourceModel(nullptr);
+    disconnect(inner, nullptr, this, nullptr);
+    disconnect(grouping, nullptr, this, nullptr);
+    disconnectModelSignals();
+    m_innerProxy = nullptr;
+    m_groupingModel = nullptr;
+    // The inner proxy leaves the model with no systems of its own: they and the counter are this proxy's again.
+    exchangeCounters(inner);
+    inner->clearSystems();
+    delete grouping; // and with it the inner proxy, which unregisters from the shared model
+
+    m_connectedToDps = connectedToDps;
+    m_counter->setConnectedToDps(connectedToDps);
+    m_counter->setModel(m_model);
+    connectToModel();
+    setSourceModel(m_model.data());
+    if (!connectedToDps && m_model) {
+        QStringList wished;
+        for (const QString& system : innerSystems) {
+            if (getAutoConnection(system) == Connect) {
+                wished << system;
+            }
+        }
+        std::sort(wished.begin(), wished.end());
+        if (!wished.isEmpty()) {
+            m_model->connectToSystems(this, wished);
+        }
+    }
+    emit connectedSystemsChanged();
+    m_counter->connectedSystemsChanged();
+}
+
+void AlarmsProxyModel::exchangeCounters(AlarmsProxyModel* other)
+{
+    disconnect(m_counter.data(), &FilterStatistics::changed, this, &AlarmsProxyModel::statsChanged);
+    disconnect(other->m_counter.data(), &FilterStatistics::changed, other, &AlarmsProxyModel::statsChanged);
+    m_counter.swap(other->m_counter);
+    m_counter->setMirror(this);
+    other->m_counter->setMirror(other);
+    connect(m_counter.data(), &FilterStatistics::changed, this, &AlarmsProxyModel::statsChanged);
+    connect(other->m_counter.data(), &FilterStatistics::changed, other, &AlarmsProxyModel::statsChanged);
 }
 
 void AlarmsProxyModel::applyUserSettingsWithoutGrouping(const UserSettings& settings)
 {
+    if (m_groupingModel) {
+        dissolveGroupingChain();
+    }
     buildIndexConversionRules(settings);
     setSort(settings.getSort());
     if (settings.isSingleRowPerPair() != m_singleRowPerPair) {
@@ -512,40 +755,50 @@ void AlarmsProxyModel::collectUserSettings(UserSettings& settings) const
     for (const QSharedPointer<SortingColumn>& key : m_sort) {
         settings.addSort(key);
     }
+    if (m_groupingModel) {
+        settings.setGroupingConfiguration(m_groupingModel->getGroupingConfiguration());
+    }
     settings.setSingleRowPerPair(m_singleRowPerPair);
 }
 
 GroupingConfiguration AlarmsProxyModel::getGroupingConfiguration() const
 {
-    return GroupingConfiguration(this, QString());
+    return m_groupingModel ? m_groupingModel->getGroupingConfiguration() : GroupingConfiguration(this, QString());
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Counts and state
 
+// The outer proxy of a chain counts group rows: the inner proxy reports the count of alarms shown.
 void AlarmsProxyModel::filterResetModel()
 {
-    emit filteredRowCountChanged(rowCount());
+    if (!m_innerProxy) {
+        emit filteredRowCountChanged(rowCount());
+    }
 }
 
 void AlarmsProxyModel::filterRrowsInserted(const QModelIndex&, int, int)
 {
-    emit filteredRowCountChanged(rowCount());
+    if (!m_innerProxy) {
+        emit filteredRowCountChanged(rowCount());
+    }
 }
 
 void AlarmsProxyModel::filterRrowsRemoved(const QModelIndex&, int, int)
 {
-    emit filteredRowCountChanged(rowCount());
+    if (!m_innerProxy) {
+        emit filteredRowCountChanged(rowCount());
+    }
 }
 
 int AlarmsProxyModel::getAlarmsCount() const
 {
-    return rowCount();
+    return m_innerProxy ? m_innerProxy->getAlarmsCount() : rowCount();
 }
 
 int AlarmsProxyModel::getTotalAlarmsCount() const
 {
-    return m_counter->getAlarmCount(FilterStatistics::Total);
+    return innermost()->m_counter->getAlarmCount(FilterStatistics::Total);
 }
 
 Constants::SourceMode AlarmsProxyModel::getSourceMode() const
@@ -594,7 +847,7 @@ void AlarmsProxyModel::buildIndexConversionRules(const UserSettings& settings)
     m_sourceToProxy.clear();
     m_coloredColumns.clear();
     buildModelColumns(settings);
-    if (m_model && !m_columns.isEmpty()) {
+    if (m_model && !m_innerProxy && !m_columns.isEmpty()) {
         m_sourceToProxy.fill(-1, m_model->columnCount());
         m_proxyToSource.fill(-1, m_columns.size());
         for (int i = m_columns.size() - 1; i >= 0; --i) {
@@ -730,6 +983,10 @@ bool AlarmsProxyModel::setOldDataVisibility(bool visible)
     UserSettings settings(this);
     collectUserSettings(settings);
     m_oldDataVisible = visible;
+    if (m_innerProxy) {
+        m_innerProxy->m_oldDataVisible = visible;
+        m_innerProxy->buildIndexConversionRules(settings);
+    }
     buildIndexConversionRules(settings);
     return true;
 }
@@ -739,29 +996,54 @@ void AlarmsProxyModel::oldColumnSetHasChanged()
     MSG_DEBUG(this) << "AlarmsProxyModel::oldColumnSetHasChanged(): oldColumnsVisible " << m_oldDataVisible
                     << ", number of old columns " << (m_model ? m_model->getOldColumnPropertyIds().size() : 0);
     if (m_oldDataVisible) {
+        if (m_innerProxy) {
+            m_innerProxy->rebuildColumnsFromCollectedSettings();
+        }
         rebuildColumnsFromCollectedSettings();
     }
 }
 
+// With grouping, view column 0 is the group column and view column n is proxy column n - 1.
 void AlarmsProxyModel::modifyColumnVisibility(int column, bool visible)
 {
+    if (m_groupingModel) {
+        --column; // the group column is always shown
+    }
     if (column < 0 || column >= m_columns.size()) {
         return;
     }
     m_columns[column]->setVisibility(visible ? Constants::VisibleAlways : Constants::VisibleNever);
+    if (m_innerProxy) {
+        // Its columns are built from the same settings: the quick filter there looks at what the view shows.
+        m_innerProxy->modifyColumnVisibility(column, visible);
+    }
 }
 
 void AlarmsProxyModel::modifyColumnWidth(int column, int width)
 {
+    if (m_groupingModel) {
+        if (column == 0 && width > 0) {
+            m_groupingModel->setGroupColumnWidth(width);
+            return;
+        }
+        --column;
+    }
     if (column < 0 || column >= m_columns.size() || width <= 0) {
         return;
     }
     m_columns[column]->setWidth(width);
 }
 
-QVector<QSharedPointer<AlarmsModelColumn>> AlarmsProxyModel::getColumnsDefinition(bool) const
+QVector<QSharedPointer<AlarmsModelColumn>> AlarmsProxyModel::getColumnsDefinition(bool withGroupColumn) const
 {
-    return m_columns;
+    if (!withGroupColumn || !m_groupingModel) {
+        return m_columns;
+    }
+    QVector<ColumnPtr> columns;
+    columns.reserve(m_columns.size() + 1);
+    columns.append(m_groupingModel->getGroupColumnDefinition());
+    columns += m_columns;
+    return columns;
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -781,6 +1063,12 @@ int AlarmsProxyModel::sortKeyPosition(const AlarmsModelColumn& column) const
 
 QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (m_groupingModel && orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (section == 0) {
+            return m_groupingModel->headerData(0, orientation, role);
+        }
+        --section;
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_columns.size()) {
         return QSortFilterProxyModel::headerData(section, orientation, role);
     }
@@ -801,11 +1089,17 @@ Qt::ItemFlags AlarmsProxyModel::flags(const QModelIndex& index) const
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
+    if (m_groupingModel) {
+        return m_groupingModel->flags(mapToSource(index));
+    }
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
 QVariant AlarmsProxyModel::data(const QModelIndex& index, int role) const
 {
+    if (m_groupingModel) {
+        return m_groupingModel->data(mapToSource(index), role);
+    }
     // Alarm properties answer the Qt roles only; other numbers (a view's match() asks with -1) are no role.
     if (role < 0 || role > Qt::UserRole || index.column() < 0 || index.column() >= m_columns.size()) {
         return QVariant();
@@ -875,13 +1169,16 @@ QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmAtRow(const QModelIndex&
         return AlarmPtr();
     }
     const QModelIndex source = QSortFilterProxyModel::mapToSource(index);
+    if (m_groupingModel) {
+        return m_groupingModel->getAlarmAtIndex(source); // null for a group row
+    }
     return source.isValid() ? m_model->getAlarmAtRow(source.row()) : AlarmPtr();
 }
 
 QModelIndex AlarmsProxyModel::mapToSource(const QModelIndex& proxyIndex) const
 {
     const QModelIndex base = QSortFilterProxyModel::mapToSource(proxyIndex);
-    if (!base.isValid() || !m_model) {
+    if (!base.isValid() || !m_model || m_innerProxy) {
         return base;
     }
     const int column = proxyIndex.column();
@@ -896,6 +1193,21 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
     MSG_DEBUG(this) << "mapFromSource: original: " << modelIndexToString(sourceIndex);
     if (!sourceIndex.isValid() || !sourceModel()) {
         return QModelIndex();
+    }
+    if (m_groupingModel) {
+        const QModelIndex mapped = QSortFilterProxyModel::mapFromSource(sourceIndex);
+        if (!mapped.isValid()) {
+            MSG_WARNING(this) << "invalid index resulted from source: " << modelIndexToString(sourceIndex)
+                              << ", source header is "
+                              << sourceModel()->headerData(sourceIndex.column(), Qt::Horizontal).toString()
+                              << ", model " << pointerText(sourceIndex.model()) << " this " << pointerText(this)
+                              << " sourceModel " << pointerText(sourceModel()) << " source rows "
+                              << sourceModel()->rowCount() << ", this is GROUP";
+            MSG_DEBUG(this) << "new is invalid";
+            return QModelIndex();
+        }
+        MSG_DEBUG(this) << "mapFromSource: new: " << modelIndexToString(mapped);
+        return mapped;
     }
     // The row through the base mapping (column 0 always takes part), the column through the proxy's own map.
     const QModelIndex rowIndex = QSortFilterProxyModel::mapFromSource(sourceModel()->index(sourceIndex.row(), 0));
@@ -931,10 +1243,10 @@ void AlarmsProxyModel::sort(int column, Qt::SortOrder order)
 
 void AlarmsProxyModel::resort()
 {
-    if (!m_columns.isEmpty()) {
-        emit headerDataChanged(Qt::Horizontal, 0, m_columns.size() - 1);
-    }
     const int columns = columnCount();
+    if (columns > 0) {
+        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
+    }
     int next = sortColumn() + 1;
     if (next >= columns) {
         next = 0;
@@ -949,6 +1261,9 @@ void AlarmsProxyModel::resort()
 void AlarmsProxyModel::modifySort(int column, bool add)
 {
     MSG_DEBUG(this) << "modifySort(" << column << ", " << add << ")";
+    if (m_groupingModel) {
+        --column; // the group column sorts by the rules only
+    }
     if (column < 0 || column >= m_columns.size()) {
         return;
     }
@@ -995,14 +1310,22 @@ void AlarmsProxyModel::setSort(const QList<QSharedPointer<SortingColumn>>& sort)
 
 bool AlarmsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
+    if (m_groupingModel) {
+        const int groupOrder = m_groupingModel->compareGroupRows(left, right, sortOrder() == Qt::DescendingOrder);
+        if (groupOrder != 0) {
+            return groupOrder < 0;
+        }
+    }
     return lessThanForSpecialSort(left, right);
 }
 
 bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const
 {
     MSG_DEBUG(this) << "comparing indices: " << modelIndexToString(left) << " and " << modelIndexToString(right);
-    const AlarmPtr leftAlarm = m_model->getAlarmAtRow(left.row());
-    const AlarmPtr rightAlarm = m_model->getAlarmAtRow(right.row());
+    const AlarmPtr leftAlarm
+        = m_groupingModel ? m_groupingModel->getAlarmAtIndex(left) : m_model->getAlarmAtRow(left.row());
+    const AlarmPtr rightAlarm
+        = m_groupingModel ? m_groupingModel->getAlarmAtIndex(right) : m_model->getAlarmAtRow(right.row());
     if (!leftAlarm) {
         MSG_WARNING(this) << "not found alarm for left source index (" << left.row() << ", " << left.column() << ")";
         return !rightAlarm.isNull();
@@ -1254,17 +1577,28 @@ void AlarmsProxyModel::sourceRowsAboutToBeRemoved()
     }
 }
 
-void AlarmsProxyModel::testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+void AlarmsProxyModel::sourceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
     sourceRowsTouched(QModelIndex(), topLeft.row(), bottomRight.row());
-    MSG_DEBUG(this) << "src data changed (this " << pointerText(this) << ", group model is " << pointerText(nullptr)
-                    << "): topLeft " << modelIndexToString(topLeft) << ", bottomRight "
-                    << modelIndexToString(bottomRight);
+}
+
+void AlarmsProxyModel::testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    MSG_DEBUG(this) << "src data changed (this " << pointerText(this) << ", group model is "
+                    << pointerText(m_groupingModel.data()) << "): topLeft " << modelIndexToString(topLeft)
+                    << ", bottomRight " << modelIndexToString(bottomRight);
+}
+
+void AlarmsProxyModel::groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    MSG_DEBUG(this) << "group src data changed (this " << pointerText(this) << ", group model is "
+                    << pointerText(m_groupingModel.data()) << "): topLeft " << modelIndexToString(topLeft)
+                    << ", bottomRight " << modelIndexToString(bottomRight);
 }
 
 void AlarmsProxyModel::testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    MSG_DEBUG(this) << "my data changed (this " << pointerText(this) << ", group model is " << pointerText(nullptr)
-                    << "): topLeft " << modelIndexToString(topLeft) << ", bottomRight "
-                    << modelIndexToString(bottomRight);
+    MSG_DEBUG(this) << "my data changed (this " << pointerText(this) << ", group model is "
+                    << pointerText(m_groupingModel.data()) << "): topLeft " << modelIndexToString(topLeft)
+                    << ", bottomRight " << modelIndexToString(bottomRight);
 }

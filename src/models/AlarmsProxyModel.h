@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QSharedPointer>
 #include <QSortFilterProxyModel>
@@ -27,6 +28,7 @@ class AlarmInstance;
 class AlarmsModel;
 struct AutoConnectionFilter;
 class FilterStatistics;
+class GroupingAlarmsProxyModel;
 class ModelRowSelection;
 class UserSettings;
 
@@ -49,13 +51,25 @@ class UserSettings;
 // (this, partner, CAME or WENT side) as the source index's internal id.
 //
 // A source-mode change moves the proxy to the shared model of the other mode, carrying over its systems and the
-// colour counter. Grouping (a grouping tree between an outer and an inner proxy) is not part of this class yet:
-// settings with grouping rules are applied without grouping.
+// colour counter.
+//
+// Grouping: user settings with grouping rules turn the view's proxy into the outer proxy of a chain: outer proxy
+// (sorts, serves the view) -> GroupingAlarmsProxyModel (the tree of group rows) -> inner proxy (a copy of this one:
+// filters, counts, holds the systems and is the shared model's consumer) -> shared model. The outer proxy accepts every
+// row, shows the group column as view column 0 in front of its own columns, takes column count, flags and cells from
+// the tree, sorts group rows by their rule's direction (compareGroupRows) and alarm rows by its sort keys, passes
+// filter, system and count operations on to the inner proxy and re-emits its signals. Settings without rules dissolve
+// the chain: the proxy registers again, takes over the inner proxy's filters, wishes and systems, and shows the shared
+// model itself. The outer proxy does without the batch-end check: the tree shows a replaced alarm object until its
+// row is announced, and announces the changed rows of a leaf in one range, so each announcement is sorted against
+// rows in order. Only a sort key read through the partner of an alarm repainted in another range of the same batch
+// can leave a row out of place until its next change.
 //
 // Threads: UI thread only; nothing is locked. The filter decision writes the shared alarm's flag without a lock.
-// Ownership: the shared model is shared with the other consumers (the proxy registers as its consumer for its whole
-// life); the internal counter is owned; column definitions and sort keys are shared with the user settings they came
-// from or were handed to.
+// Ownership: the shared model is shared with the other consumers (a plain proxy, or the inner proxy of a chain, is
+// its registered consumer); the internal counter is owned; the grouping model is owned (deleted with the proxy or
+// when grouping ends) and owns the inner proxy; both have the proxy's parent as QObject parent. Column definitions
+// and sort keys are shared with the user settings they came from or were handed to.
 class ALARMMODELS_EXPORT AlarmsProxyModel : public QSortFilterProxyModel, public SystemConnectionsControl
 {
     Q_OBJECT
@@ -78,13 +92,16 @@ public:
     };
 
     AlarmsProxyModel(const ProxyModelConfiguration& config, QObject* parent);
+    // The inner proxy of a grouping chain, made from the outer one: same shared model (registered as a further
+    // consumer), configuration, wishes and connected systems, filters and data-point state.
+    explicit AlarmsProxyModel(const AlarmsProxyModel& outer);
     ~AlarmsProxyModel() override;
 
     // ---- filtering ----
     QString validateArchiveQueryParms(const QDateTime& start, const QDateTime& end) const;
-    SourceAndFilter getStructuredFilter() const { return m_structuredFilter; }
+    SourceAndFilter getStructuredFilter() const;
     void setQuickFilter(const QuickCellFilter& filter);
-    const QuickCellFilter& getQuickFilter() const { return m_quickFilter; }
+    const QuickCellFilter& getQuickFilter() const { return innermost()->m_quickFilter; }
     void setSingleRowPerPair(bool on);
     bool isSingleRowPerPair() const { return m_singleRowPerPair; }
     void setQueryFilterParams(const QString& key, const QStringList& values);
@@ -96,7 +113,7 @@ public:
     // False when the shared model refuses; then nothing changes.
     bool connectToDps(const QStringList& dpNames);
     bool disconnectFromDps();
-    bool isConnectedToDps() const { return m_connectedToDps; }
+    bool isConnectedToDps() const { return innermost()->m_connectedToDps; }
     bool isSystemToBeAutoConnected(const QString& system) const;
     const AutoConnectionFilter& getAutoConnectFilter() const;
     QStringList getConnectedSystems() const override;
@@ -113,12 +130,12 @@ public:
     // ---- counts and state ----
     int getAlarmsCount() const;
     int getTotalAlarmsCount() const;
-    const FilterStatistics* getInternalCounter() const { return m_counter.data(); }
+    const FilterStatistics* getInternalCounter() const { return innermost()->m_counter.data(); }
     Constants::SourceMode getSourceMode() const;
     Constants::SourceState getSourceState() const;
     QMap<QString, QVariant> getSourceStatistics() const;
     QSharedPointer<AlarmsModel> getAlarmsModel() const { return m_model; }
-    bool isTreeModel() const { return false; }
+    bool isTreeModel() const { return !m_groupingModel.isNull(); }
     AlarmMap getAlarmMap() const;
     QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
     QVector<AlarmProp> getAlarmProperties() const;
@@ -137,7 +154,7 @@ public:
     bool colorUsedByCell(const QModelIndex& index, const AlarmsModelColumn& column, const QString& colorName) const;
     QSharedPointer<AlarmInstance> getAlarmAtRow(const QModelIndex& index) const;
     QVector<QSharedPointer<AlarmsModelColumn>> getColumnsDefinition(bool withGroupColumn) const;
-    QMap<int, QSharedPointer<AlarmsModelColumn>> getColoredColumns() const { return m_coloredColumns; }
+    QMap<int, QSharedPointer<AlarmsModelColumn>> getColoredColumns() const { return innermost()->m_coloredColumns; }
     bool isColumnVisible(const AlarmsModelColumn& column) const;
     // False when unchanged.
     bool setOldDataVisibility(bool visible);
@@ -180,7 +197,9 @@ private slots:
     void filterRrowsRemoved(const QModelIndex& parent, int first, int last);
     void oldColumnSetHasChanged();
     void testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void sourceBatchCompleted();
+    void sourceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void sourceRowsTouched(const QModelIndex& parent, int first, int last);
     void sourceRowsAboutToBeRemoved();
     void sourceReset();
@@ -190,8 +209,15 @@ private:
     using AlarmPtr = QSharedPointer<AlarmInstance>;
     using ColumnPtr = QSharedPointer<AlarmsModelColumn>;
 
+    // The shared model's signals this proxy follows: all of them when plain, those the inner proxy does not
+    // re-emit when outer.
     void connectToModel();
+    void disconnectModelSignals();
     void disconnectFromModel();
+    // Counter, own row signals, registration, default columns and the shared model as source.
+    void configureForFiltering();
+    AlarmsProxyModel* innermost();
+    const AlarmsProxyModel* innermost() const;
     bool alarmPassesFilters(const AlarmPtr& alarm) const;
     bool quickFilterMatches(const AlarmPtr& alarm) const;
     void switchSourceMode(Constants::SourceMode mode);
@@ -200,6 +226,12 @@ private:
     bool validateUserSettings(const UserSettings& settings, QString& error) const;
     QString checkTitle(const QString& title) const;
     void applyUserSettingsWithoutGrouping(const UserSettings& settings);
+    void applyUserSettingsWithGrouping(const UserSettings& settings);
+    void buildGroupingChain(const UserSettings& settings);
+    void dissolveGroupingChain();
+    // The counters change hands with their mirrors and signals: the view's counter goes on counting in the proxy
+    // that holds the view's systems.
+    void exchangeCounters(AlarmsProxyModel* other);
 
     void buildIndexConversionRules(const UserSettings& settings);
     void buildModelColumns(const UserSettings& settings);
@@ -221,6 +253,8 @@ private:
         bool thisToAck, bool noPartnerData) const;
     static QString indicesToString(const QList<QVariant>& path);
 
+    QPointer<GroupingAlarmsProxyModel> m_groupingModel; // owned; null while grouping is off
+    QPointer<AlarmsProxyModel> m_innerProxy; // owned by the grouping model; set in the outer proxy of a chain only
     QSharedPointer<AlarmsModel> m_model; // shared with the other consumers
     ProxyModelConfiguration m_config;
     QScopedPointer<FilterStatistics> m_counter; // owned; the proxy is its mirror
