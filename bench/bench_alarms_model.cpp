@@ -1,10 +1,10 @@
-#include "AbstractAlarmSource.h"
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmProp.h"
+#include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
-#include "AlarmViewColumn.h"
+#include "BenchAlarmSource.h"
 #include "FilterRuleContainer.h"
 #include "MsgLoggingOwner.h"
 #include "PropertyId.h"
@@ -33,51 +33,15 @@
 // UI-thread cost of bursts of alarm transitions on the shared alarm model, against the same row changes applied to a
 // QStandardItemModel of the same columns under a QSortFilterProxyModel with dynamic sorting and a filter; the same
 // with 1 and 3 views (AlarmsProxyModel, sorted and filtered alike) over our model against 1 and 3 such proxies over
-// the baseline; and resident memory per alarm. Run from an optimised build; every figure comes from one run. A burst arrives in batches of up to
-// 1000 alarms; the model's time includes noting the rows it announced (for the replay), the baseline's excludes making
-// the items of new rows. "model+QSFPM": the same bursts with the baseline's proxy over our model.
-// Arguments pick a subset: -n <alarms> -burst <transitions> -blocking <ms> -model 1 (no baseline, for profiling).
+// the baseline; and resident memory per alarm. Run from an optimised build; every figure comes from one run. A burst
+// arrives in batches of up to 1000 alarms; the model's time includes noting the rows it announced (for the replay), the
+// baseline's excludes making the items of new rows. "model+QSFPM": the same bursts with the baseline's proxy over our
+// model. Arguments pick a subset: -n <alarms> -burst <transitions> -blocking <ms> -model 1 (no baseline, for
+// profiling).
 namespace {
 
 const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
 const int elementCount = 5000;
-
-// Feeds the model; connects whatever it is asked.
-class BenchSource : public AbstractAlarmSource
-{
-public:
-    BenchSource(const AlarmSourceConfiguration& config, Constants::SourceMode mode)
-        : AbstractAlarmSource(config, QMap<QString, QStringList>(), mode)
-        , m_filter(&config)
-    {
-    }
-
-    static QSharedPointer<AbstractAlarmSource> create(
-        Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>&)
-    {
-        return QSharedPointer<AbstractAlarmSource>(new BenchSource(config.getSourceConfiguration(), mode));
-    }
-
-    bool connectToSystem(const AlarmSourceTarget*, const QString&) override { return true; }
-    bool connectToSystems(const AlarmSourceTarget*, const QStringList&) override { return true; }
-    bool disconnectFromSystem(const AlarmSourceTarget*, const QString&) override { return true; }
-    QStringList getConnectedSystems() const override { return QStringList(); }
-    bool connectToDps(const AlarmSourceTarget*, const QStringList&) override { return true; }
-    bool disconnectFromDps(const AlarmSourceTarget*) override { return true; }
-    QString validateFilter(const SourceAndFilter&) const override { return QString(); }
-    bool newFilterWillResetData(const SourceAndFilter&) const override { return false; }
-    QStringList tryFilter(const SourceAndFilter&) override { return QStringList(); }
-    void applyFilter(const SourceAndFilter&) override { }
-
-protected:
-    SourceAndFilter getFilter() const override { return m_filter; }
-
-private:
-    QStringList disconnectForReconnect() override { return QStringList(); }
-    void reconnect(const QStringList&) override { }
-
-    SourceAndFilter m_filter;
-};
 
 long residentBytes()
 {
@@ -173,8 +137,6 @@ struct RowChange
 };
 using RowChanges = QVector<RowChange>;
 
-QSharedPointer<BenchSource> lastSource; // the source of the model made last
-
 // Wishes the system for the whole of a case, so that a view leaving the model does not take the system's rows along.
 class SystemKeeper : public SystemConnectionsControl
 {
@@ -187,18 +149,6 @@ public:
 protected:
     QString instanceTypeName() const override { return QStringLiteral("SystemKeeper"); }
 };
-
-QSharedPointer<AbstractAlarmSource> createSource(
-    Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>& params)
-{
-    // The views ask for the model of the same configuration: they must meet the source that holds it.
-    if (lastSource) {
-        return lastSource;
-    }
-    const QSharedPointer<AbstractAlarmSource> made = BenchSource::create(mode, config, params);
-    lastSource = made.staticCast<BenchSource>();
-    return made;
-}
 
 void configureProxy(QSortFilterProxyModel& proxy, int sortColumn, int filterColumn)
 {
@@ -234,7 +184,7 @@ public:
         if (!project.install(&error)) {
             std::printf("project: %s\n", qPrintable(error));
         }
-        AlarmsModel::setSourceFactory(&createSource);
+        AlarmsModel::setSourceFactory(&BenchAlarmSource::create);
         memoryPerAlarm(100000);
         std::printf("\n%-7s %-6s %-8s %-10s %10s %11s %7s %13s %7s %9s %7s %9s %7s\n", "alarms", "burst", "blocking",
             "batches", "model ms", "baseline ms", "ratio", "model+QSFPM", "ratio", "1 view", "ratio", "3 views",
@@ -258,7 +208,7 @@ private:
             const QSharedPointer<AlarmInstance> alarm = m_factory.make(m_serial++, true, false, true);
             prefill.insert(alarm->getIdent(), alarm);
         }
-        lastSource->updateAlarms(QStringLiteral("Sys1"), prefill);
+        BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), prefill);
         return model;
     }
 
@@ -270,7 +220,7 @@ private:
         std::printf("memory: %d alarms, %.0f bytes resident per alarm (%d rows)\n", n, double(after - before) / n,
             model->rowCount());
         model.clear();
-        lastSource.clear();
+        BenchAlarmSource::forget();
     }
 
     // A view over the shared model of makeModel: its system, newest first, texts beginning "Pump" (as the baseline's
@@ -318,7 +268,10 @@ private:
 
     static int serialOf(const AlarmInstance& alarm)
     {
-        return alarm.getProperty(PropertyId::Text, Qt::DisplayRole, false).toString().section(QLatin1Char(' '), 1, 1).toInt();
+        return alarm.getProperty(PropertyId::Text, Qt::DisplayRole, false)
+            .toString()
+            .section(QLatin1Char(' '), 1, 1)
+            .toInt();
     }
 
     // Transitions mixing new alarms, replaced ones, new CAME+WENT pairs kept and dropped, WENTs whose partner is in
@@ -402,12 +355,12 @@ private:
     double deliver(AlarmsModel& model, const QVector<AlarmMap>& batches, int blocking)
     {
         if (blocking != 0) {
-            lastSource->updateAlarms(QStringLiteral("Sys1"), AlarmMap());
+            BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), AlarmMap());
         }
         QElapsedTimer timer;
         timer.start();
         for (const AlarmMap& batch : batches) {
-            lastSource->updateAlarms(QStringLiteral("Sys1"), batch);
+            BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), batch);
         }
         if (blocking != 0) {
             QMetaObject::invokeMethod(&model, "timerTick");
@@ -427,7 +380,8 @@ private:
     }
 
     // The same row changes on the baseline, in the same order; the items of new rows are made before the clock starts.
-    double replay(QStandardItemModel& base, const QVector<AlarmProp>& columns, const RowChanges& changes, int textColumn)
+    double replay(
+        QStandardItemModel& base, const QVector<AlarmProp>& columns, const RowChanges& changes, int textColumn)
     {
         QVector<QVector<QList<QStandardItem*>>> newRows(changes.size());
         for (int i = 0; i < changes.size(); ++i) {
@@ -489,12 +443,12 @@ private:
             }
             return alarms;
         };
-        QObject::connect(observed, &QAbstractItemModel::rowsAboutToBeRemoved,
-            [&changes](const QModelIndex&, int first, int last) {
+        QObject::connect(
+            observed, &QAbstractItemModel::rowsAboutToBeRemoved, [&changes](const QModelIndex&, int first, int last) {
                 changes.append({ RowChange::Remove, first, last, {} });
             });
-        QObject::connect(observed, &QAbstractItemModel::rowsInserted,
-            [&changes, alarmsOf](const QModelIndex&, int first, int last) {
+        QObject::connect(
+            observed, &QAbstractItemModel::rowsInserted, [&changes, alarmsOf](const QModelIndex&, int first, int last) {
                 changes.append({ RowChange::Insert, first, last, alarmsOf(first, last) });
             });
         QObject::connect(observed, &QAbstractItemModel::dataChanged,
@@ -567,7 +521,7 @@ private:
         }
         model->removeConsumer(&keeper);
         model.clear();
-        lastSource.clear();
+        BenchAlarmSource::forget();
     }
 
 public:

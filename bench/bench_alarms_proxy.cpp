@@ -1,10 +1,10 @@
-#include "AbstractAlarmSource.h"
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmProp.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
+#include "BenchAlarmSource.h"
 #include "FilterRuleContainer.h"
 #include "FilterStatistics.h"
 #include "MsgLoggingOwner.h"
@@ -49,47 +49,6 @@ const QStringList columnIds { PropertyId::Text, PropertyId::Priority, PropertyId
     PropertyId::Ackable, PropertyId::AlarmId, PropertyId::Comment, PropertyId::Destination, PropertyId::Direction,
     PropertyId::Value, PropertyId::Visible, PropertyId::PartnerTimeIdx, PropertyId::AlarmTime, PropertyId::Index,
     PropertyId::SystemName, PropertyId::Panel };
-
-class BenchSource : public AbstractAlarmSource
-{
-public:
-    BenchSource(const AlarmSourceConfiguration& config, Constants::SourceMode mode)
-        : AbstractAlarmSource(config, QMap<QString, QStringList>(), mode)
-        , m_filter(&config)
-    {
-    }
-
-    bool connectToSystem(const AlarmSourceTarget*, const QString&) override { return true; }
-    bool connectToSystems(const AlarmSourceTarget*, const QStringList&) override { return true; }
-    bool disconnectFromSystem(const AlarmSourceTarget*, const QString&) override { return true; }
-    QStringList getConnectedSystems() const override { return QStringList(); }
-    bool connectToDps(const AlarmSourceTarget*, const QStringList&) override { return true; }
-    bool disconnectFromDps(const AlarmSourceTarget*) override { return true; }
-    QString validateFilter(const SourceAndFilter&) const override { return QString(); }
-    bool newFilterWillResetData(const SourceAndFilter&) const override { return false; }
-    QStringList tryFilter(const SourceAndFilter&) override { return QStringList(); }
-    void applyFilter(const SourceAndFilter&) override { }
-
-protected:
-    SourceAndFilter getFilter() const override { return m_filter; }
-
-private:
-    QStringList disconnectForReconnect() override { return QStringList(); }
-    void reconnect(const QStringList&) override { }
-
-    SourceAndFilter m_filter;
-};
-
-QSharedPointer<BenchSource> g_source;
-
-QSharedPointer<AbstractAlarmSource> createSource(
-    Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>&)
-{
-    if (!g_source) {
-        g_source.reset(new BenchSource(config.getSourceConfiguration(), mode));
-    }
-    return g_source;
-}
 
 // The proxy with its re-filtering reachable.
 class BenchProxy : public AlarmsProxyModel
@@ -173,7 +132,7 @@ public:
             std::printf("project: %s\n", qPrintable(error));
             return;
         }
-        AlarmsModel::setSourceFactory(&createSource);
+        AlarmsModel::setSourceFactory(&BenchAlarmSource::create);
 
         ProxyModelConfiguration config(&m_log);
         QJsonArray columns;
@@ -195,7 +154,7 @@ public:
             const QSharedPointer<AlarmInstance> alarm = make(m_serial++, 0);
             prefill.insert(alarm->getIdent(), alarm);
         }
-        g_source->updateAlarms(QStringLiteral("Sys1"), prefill);
+        BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), prefill);
 
         m_baseModel.setColumnCount(columnIds.size());
         for (int row = 0; row < m_model->rowCount(); ++row) {
@@ -266,8 +225,8 @@ private:
         if (n == 0) {
             return SourceAndFilter(&m_log);
         }
-        const QList<QPair<int, QString>> patterns { { 0, "Pump *" }, { 2, "P*" }, { 3, "alarmCame*" },
-            { 4, "_3D*" }, { 19, "*.pnl" } };
+        const QList<QPair<int, QString>> patterns { { 0, "Pump *" }, { 2, "P*" }, { 3, "alarmCame*" }, { 4, "_3D*" },
+            { 19, "*.pnl" } };
         QJsonArray filters;
         for (int i = 0; i < n; ++i) {
             const auto& pattern = patterns.at(i % patterns.size());
@@ -279,8 +238,8 @@ private:
         const QJsonObject document { { QStringLiteral("filterRulesSets"),
             QJsonArray { QJsonObject { { QStringLiteral("filters"), filters } } } } };
         QString error;
-        const SourceAndFilter made = FilterRuleContainer::createFromJson(WildcardConfig(&m_log),
-            QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)), error);
+        const SourceAndFilter made = FilterRuleContainer::createFromJson(
+            WildcardConfig(&m_log), QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)), error);
         if (!error.isEmpty()) {
             std::printf("filter: %s\n", qPrintable(error));
         }
@@ -308,9 +267,10 @@ private:
 
                 const double ours = timeOf([this]() { m_view->refilter(); });
                 const double base = timeOf([this]() { m_baseline.refilter(); });
-                const QString name = QStringLiteral("%1 rules, quick %2").arg(rules).arg(mode < 0 ? "none" : modeNames.at(mode));
-                std::printf("%-34s %10.1f %11.1f %7.2f %6d\n", qPrintable(name), ours, base, ours / base,
-                    m_view->rowCount());
+                const QString name
+                    = QStringLiteral("%1 rules, quick %2").arg(rules).arg(mode < 0 ? "none" : modeNames.at(mode));
+                std::printf(
+                    "%-34s %10.1f %11.1f %7.2f %6d\n", qPrintable(name), ours, base, ours / base, m_view->rowCount());
             }
         }
         m_view->applyFilters(rulesFilter(0, m_baseline.rules), true);
@@ -367,7 +327,8 @@ private:
         for (const QSharedPointer<AlarmInstance>& alarm : batch) {
             rows << itemsOf(alarm);
         }
-        const double ours = timeOf([this, &batch]() { g_source->updateAlarms(QStringLiteral("Sys1"), batch); }, 1);
+        const double ours
+            = timeOf([this, &batch]() { BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), batch); }, 1);
         const double base = timeOf(
             [this, &rows]() {
                 for (const QList<QStandardItem*>& row : rows) {
@@ -413,12 +374,14 @@ private:
         for (const QSharedPointer<AlarmInstance>& alarm : batch) {
             const QSharedPointer<AlarmInstance> held = m_model->getAlarmByIdent(alarm->getIdent());
             if (held) {
-                changes << qMakePair(held->getModelRow(), alarm->getProperty(PropertyId::Text, Qt::DisplayRole, false).toString());
+                changes << qMakePair(
+                    held->getModelRow(), alarm->getProperty(PropertyId::Text, Qt::DisplayRole, false).toString());
             } else {
                 rows << itemsOf(alarm);
             }
         }
-        const double ours = timeOf([&batch]() { g_source->updateAlarms(QStringLiteral("Sys1"), batch); }, 1);
+        const double ours
+            = timeOf([&batch]() { BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), batch); }, 1);
         const double base = timeOf(
             [this, &rows, &changes]() {
                 for (const auto& change : changes) {
@@ -433,7 +396,8 @@ private:
         counters.clear();
         baselines.clear();
         const AlarmMap plain = newBatch(2, batchSize, batchSize);
-        const double alone = timeOf([&plain]() { g_source->updateAlarms(QStringLiteral("Sys1"), plain); }, 1);
+        const double alone
+            = timeOf([&plain]() { BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), plain); }, 1);
         std::printf("\n%-34s %10s %11s %7s %14s\n", "batch with 12 statistics", "ours ms", "baseline ms", "ratio",
             "without stats");
         std::printf("%-34s %10.2f %11.2f %7.2f %14.2f\n",
@@ -459,7 +423,7 @@ int main(int argc, char** argv)
         Bench bench;
         bench.run();
     }
-    g_source.reset();
+    BenchAlarmSource::forget();
     SimRuntime::instance().reset();
     return 0;
 }

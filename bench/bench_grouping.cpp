@@ -1,9 +1,9 @@
-#include "AbstractAlarmSource.h"
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
+#include "BenchAlarmSource.h"
 #include "GroupingAlarmsProxyModel.h"
 #include "GroupingConfiguration.h"
 #include "MsgLoggingOwner.h"
@@ -43,47 +43,6 @@ namespace {
 const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
 const int alarmCount = 50000;
 const QString leafValue = QStringLiteral("leaf");
-
-class BenchSource : public AbstractAlarmSource
-{
-public:
-    BenchSource(const AlarmSourceConfiguration& config, Constants::SourceMode mode)
-        : AbstractAlarmSource(config, QMap<QString, QStringList>(), mode)
-        , m_filter(&config)
-    {
-    }
-
-    bool connectToSystem(const AlarmSourceTarget*, const QString&) override { return true; }
-    bool connectToSystems(const AlarmSourceTarget*, const QStringList&) override { return true; }
-    bool disconnectFromSystem(const AlarmSourceTarget*, const QString&) override { return true; }
-    QStringList getConnectedSystems() const override { return QStringList(); }
-    bool connectToDps(const AlarmSourceTarget*, const QStringList&) override { return true; }
-    bool disconnectFromDps(const AlarmSourceTarget*) override { return true; }
-    QString validateFilter(const SourceAndFilter&) const override { return QString(); }
-    bool newFilterWillResetData(const SourceAndFilter&) const override { return false; }
-    QStringList tryFilter(const SourceAndFilter&) override { return QStringList(); }
-    void applyFilter(const SourceAndFilter&) override { }
-
-protected:
-    SourceAndFilter getFilter() const override { return m_filter; }
-
-private:
-    QStringList disconnectForReconnect() override { return QStringList(); }
-    void reconnect(const QStringList&) override { }
-
-    SourceAndFilter m_filter;
-};
-
-QSharedPointer<BenchSource> g_groupingSource;
-
-QSharedPointer<AbstractAlarmSource> createGroupingSource(
-    Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>&)
-{
-    if (!g_groupingSource) {
-        g_groupingSource.reset(new BenchSource(config.getSourceConfiguration(), mode));
-    }
-    return g_groupingSource;
-}
 
 // Time spent in the tree's slots: started by a listener the source calls before the tree, stopped by one it calls
 // after the tree.
@@ -158,7 +117,7 @@ public:
             std::printf("project: %s\n", qPrintable(error));
             return;
         }
-        AlarmsModel::setSourceFactory(&createGroupingSource);
+        AlarmsModel::setSourceFactory(&BenchAlarmSource::create);
         const auto wanted = [&parts](const char* part) { return parts.isEmpty() || parts.contains(part); };
         if (wanted("rebuild")) {
             rebuilds();
@@ -207,7 +166,7 @@ private:
             const QSharedPointer<AlarmInstance> alarm = make(serial, m_values(serial), obsolete);
             batch.insert(alarm->getIdent(), alarm);
         }
-        g_groupingSource->updateAlarms(QStringLiteral("Sys1"), batch);
+        BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), batch);
     }
 
     // A new shared model with the alarms 0 .. count - 1, a proxy over it and the tree over the proxy.
@@ -467,7 +426,7 @@ int main(int argc, char** argv)
         Bench bench;
         bench.run(app.arguments().mid(1));
     }
-    g_groupingSource.reset();
+    BenchAlarmSource::forget();
     SimRuntime::instance().reset();
     return 0;
 }
