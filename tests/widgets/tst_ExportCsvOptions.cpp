@@ -1,4 +1,5 @@
 #include "ExportCsvOptions.h"
+#include "WhenModal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,22 +17,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `act` on the modal dialog as soon as it is shown, from inside its event loop.
-void whenModal(QObject* context, const std::function<void(QWidget*)>& act)
-{
-    auto* const poll = new QTimer(context);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, act]() {
-        QWidget* const modal = QApplication::activeModalWidget();
-        if (modal == nullptr)
-            return;
-        poll->deleteLater();
-        poll->stop();
-        act(modal);
-    });
-    poll->start();
-}
 
 template <typename T> T* child(QWidget* dialog, const char* name)
 {

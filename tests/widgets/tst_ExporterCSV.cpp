@@ -1,6 +1,7 @@
 #include "ExporterCSV.h"
 #include "ModelTesters.h"
 #include "TestLog.h"
+#include "WhenModal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,22 +68,6 @@ QByteArray fileContent(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Runs `act` on the modal dialog as soon as it is shown, from inside its event loop.
-void whenModal(QObject* context, const std::function<void(QWidget*)>& act)
-{
-    auto* const poll = new QTimer(context);
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, act]() {
-        QWidget* const modal = QApplication::activeModalWidget();
-        if (modal == nullptr)
-            return;
-        poll->deleteLater();
-        poll->stop();
-        act(modal);
-    });
-    poll->start();
 }
 
 } // namespace
