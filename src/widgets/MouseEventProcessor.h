@@ -86,7 +86,7 @@ private slots:
     void menuRequestes(QSharedPointer<MenuDescription> menuDescription, QVariantList args);
 
 private:
-    friend class tst_MouseEventProcessor; // runs the group-node menu without a grouping model
+    friend class tst_MouseEventProcessor; // builds the event of a column beyond the model's
 
     void processTableEvent(EventType type, const QModelIndex& index);
     // True when the event belonged to a grouping node's menu.

@@ -1,11 +1,19 @@
 // The expansion state of a grouping tree, recorded from a view and replayed after the tree was rebuilt. The tree here
-// is a QStandardItemModel whose group rows carry their group value as edit-role data, as the grouping model's do.
+// is mostly a QStandardItemModel whose group rows carry their group value as edit-role data, as the grouping model's
+// do; one test runs over the grouping chain of a per-view proxy itself.
 #include "TreeNodesState.h"
 
+#include "AlarmTokens.h"
+#include "AlarmsProxyModel.h"
+#include "FakeAlarmSource.h"
 #include "GroupingConfiguration.h"
 #include "ModelTesters.h"
+#include "ProxyModelConfiguration.h"
 #include "TestJson.h"
 #include "TestLog.h"
+#include "UserSettings.h"
+
+#include <SimRuntime.h>
 
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -138,6 +146,26 @@ GroupingConfiguration grouping(const MsgLoggingProducer* log, const QStringList&
     return configuration;
 }
 
+// The group row below parent with that path of group values ("pump/5"), compared as texts.
+QModelIndex groupRow(const QAbstractItemModel& model, const QString& path)
+{
+    QModelIndex index;
+    for (const QString& value : path.split(QLatin1Char('/'))) {
+        QModelIndex found;
+        for (int row = 0; row < model.rowCount(index) && !found.isValid(); ++row) {
+            const QModelIndex child = model.index(row, 0, index);
+            if (model.hasChildren(child) && child.data(Qt::EditRole).toString() == value) {
+                found = child;
+            }
+        }
+        if (!found.isValid()) {
+            return QModelIndex();
+        }
+        index = found;
+    }
+    return index;
+}
+
 } // namespace
 
 class tst_TreeNodesState : public QObject
@@ -158,6 +186,7 @@ private slots:
     void anotherViewForgetsAndDetachesTheFirst();
     void restoreWithoutViewOrModel_data();
     void restoreWithoutViewOrModel();
+    void groupingProxyRestoredAfterRebuild();
 
 private:
     // "+A/X" expands the row A/X in the view, "-A" collapses A; "expandAll", "collapseAll" and "reset" call the state.
@@ -189,6 +218,7 @@ void tst_TreeNodesState::cleanup()
     m_state.reset();
     m_view.reset();
     m_model.reset();
+    SimRuntime::instance().reset();
 }
 
 void tst_TreeNodesState::act(const QString& actions)
@@ -473,6 +503,72 @@ void tst_TreeNodesState::restoreWithoutViewOrModel()
 
     state.restoreState();
     QCOMPARE(m_log.messages(), QStringList { QString::number(MsgLoggerEnums::Warning) + QLatin1Char(' ') + warning });
+}
+
+// The grouping chain's own tree: its group rows answer their group value in the edit role (the display text carries
+// the count), so the expansion follows the groups through rebuilds that move them to other rows.
+void tst_TreeNodesState::groupingProxyRestoredAfterRebuild()
+{
+    QString error;
+    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+    const FakeAlarmSource::Install fakes;
+    AlarmTokens alarms(&m_log);
+    ProxyModelConfiguration config(&m_log);
+    QVERIFY(config.parse({ QStringLiteral("<root>") },
+        TestJson::fromText(QStringLiteral(R"({"columns": [{"id": "Text", "title": "Message"},
+            {"id": "Priority", "title": "Prio"}]})"))
+            .toObject()));
+    AlarmsProxyModel proxy(config, nullptr);
+    QVERIFY(proxy.connectToSystem(QStringLiteral("Sys1")));
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), alarms.batch(QStringLiteral("ac:3 bc:5 cc/v")));
+    // By Text, then by Priority; descending texts put valve first.
+    const auto rules = [this](bool textsAscending) {
+        return grouping(&m_log,
+            { rule("Text", "display", textsAscending ? QString() : QStringLiteral(R"(, "sortAscending": false)")),
+                rule("Priority", "display") });
+    };
+    const auto applyRules = [&proxy, this](const GroupingConfiguration& grouping) {
+        UserSettings settings(&m_log);
+        settings.setGroupingConfiguration(grouping);
+        QString refused;
+        QVERIFY2(proxy.applyUserSettings(settings, refused), qPrintable(refused));
+    };
+    applyRules(rules(true));
+    QVERIFY(proxy.isTreeModel());
+    attachModelTesters(&proxy);
+
+    const QModelIndex pump = proxy.index(0, 0);
+    QVERIFY(!proxy.getAlarmAtRow(pump));
+    QCOMPARE(pump.data(Qt::EditRole), QVariant(QStringLiteral("pump")));
+    QCOMPARE(pump.data(Qt::DisplayRole), QVariant(QStringLiteral("pump: 2")));
+    QCOMPARE(proxy.index(1, 0, pump).data(Qt::EditRole).toString(), QStringLiteral("5"));
+
+    QTreeView view;
+    view.setModel(&proxy);
+    view.show();
+    TreeNodesState state(&m_log);
+    state.setGroupingConfig(rules(true));
+    state.setTreeView(&view);
+    view.expand(groupRow(proxy, QStringLiteral("pump")));
+    view.expand(groupRow(proxy, QStringLiteral("pump/5")));
+    QCOMPARE(expandedRows(view), QStringLiteral("pump pump/5"));
+
+    // The same rules but valve first: pump moves to row 1.
+    state.setGroupingConfig(rules(false));
+    applyRules(rules(false));
+    QCOMPARE(groupRow(proxy, QStringLiteral("pump")).row(), 1);
+    QCOMPARE(expandedRows(view), QString());
+    state.restoreState();
+    QCOMPARE(expandedRows(view), QStringLiteral("pump pump/5"));
+
+    // New groups before pump/5, new counts in the display texts, then the same rules once more.
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), alarms.batch(QStringLiteral("dc:1 ec:4")));
+    applyRules(rules(false));
+    QCOMPARE(groupRow(proxy, QStringLiteral("pump/5")).row(), 3);
+    QCOMPARE(expandedRows(view), QString());
+    state.restoreState();
+    QCOMPARE(expandedRows(view), QStringLiteral("pump pump/5"));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList());
 }
 
 QTEST_MAIN(tst_TreeNodesState)

@@ -8,6 +8,7 @@
 #include "AlarmsProxyModel.h"
 #include "EwoActions.h"
 #include "FakeAlarmSource.h"
+#include "GroupingConfiguration.h"
 #include "MenuDescription.h"
 #include "ModelTesters.h"
 #include "MouseEventDoneCb.h"
@@ -15,7 +16,9 @@
 #include "MouseProcessorConfiguration.h"
 #include "PropertyId.h"
 #include "ProxyModelConfiguration.h"
+#include "TestJson.h"
 #include "TestLog.h"
+#include "UserSettings.h"
 
 #include <Controller.h>
 #include <DynVar.h>
@@ -107,6 +110,13 @@ QStringList repeated(int times, const QString& text)
     return texts;
 }
 
+// The grouped table: by Text, then by Priority, over the alarms of groupedAlarms. With the group column first,
+// the tree is pump {0 {aw}, 3 {ac}, 5 {bc}}, valve {0 {cc}}.
+const QString groupingRules = QStringLiteral(R"({"groupHeader": "Group", "groupingRules": [
+    {"alarmPropId": "Text", "groupingRole": "display"},
+    {"alarmPropId": "Priority", "groupingRole": "display"}]})");
+const QString groupedAlarms = QStringLiteral("ac/pn:3 aw/pn bc/n:5 cc/nv");
+
 const QString pushMenu = QStringLiteral(R"([{"type": "push", "label": "Acknowledge", "value": 7}])");
 
 // An alarm proxy that can also make an index beyond its columns.
@@ -154,12 +164,18 @@ private slots:
     void groupNodeMenu();
 
 private:
-    // The proxy over alarms ac (partner aw), aw, bc (no partner) of Sys1 and its shown view.
-    void makeTable();
+    // The proxy over alarms ac (partner aw), aw, bc (no partner) of Sys1 and its shown view; grouped, the outer proxy
+    // of the grouping chain over groupedAlarms.
+    void makeTable(bool grouped = false);
     // Without a configuration object the events go to the signal.
     std::unique_ptr<MouseEventProcessor> makeProcessor(
         const QJsonObject& config = QJsonObject { { "processByEwo", true } }, bool configure = true);
-    QModelIndex cell(const QString& alarm, int column) const;
+    // The cell of an alarm, anywhere in the tree.
+    QModelIndex cell(const QString& alarm, int column, const QModelIndex& parent = QModelIndex()) const;
+    // The cell of a group row, by the group values on its path: "pump/5".
+    QModelIndex groupCell(const QString& path, int column) const;
+    // Each group row's path with "+" when the view shows it expanded: "+pump +pump/0 ...".
+    QString groupRowsText(const QModelIndex& parent = QModelIndex(), const QString& path = QString()) const;
     // Steps "pL", "rL", "dL" (press, release, double click with L, R or M) at the cell's centre.
     void mouse(const QString& steps, const QModelIndex& index);
     void deliver()
@@ -215,19 +231,36 @@ void tst_MouseEventProcessor::cleanup()
     g_mouseScript = nullptr;
 }
 
-void tst_MouseEventProcessor::makeTable()
+void tst_MouseEventProcessor::makeTable(bool grouped)
 {
     ProxyModelConfiguration config(&m_log);
     QVERIFY(config.parse({ QStringLiteral("<root>") }, QJsonDocument::fromJson(tableColumns.toUtf8()).object()));
     m_proxy.reset(new WideIndexProxy(config, nullptr));
-    attachModelTesters(m_proxy.get());
+    if (!grouped)
+        attachModelTesters(m_proxy.get());
     QVERIFY(m_proxy->connectToSystem(QStringLiteral("Sys1")));
-    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), m_alarms->batch(QStringLiteral("ac/pn aw/pn bc/n")));
-    QCOMPARE(m_proxy->rowCount(), 3);
-    QCOMPARE(m_proxy->columnCount(), 5);
+    FakeAlarmSource::last()->updateAlarms(
+        QStringLiteral("Sys1"), m_alarms->batch(grouped ? groupedAlarms : QStringLiteral("ac/pn aw/pn bc/n")));
+    if (grouped) {
+        UserSettings settings(&m_log);
+        GroupingConfiguration rules(&m_log, QString());
+        QVERIFY2(
+            rules.parse({ QStringLiteral("<root>") }, TestJson::fromText(groupingRules)), qPrintable(rules.getError()));
+        settings.setGroupingConfiguration(rules);
+        QString error;
+        QVERIFY2(m_proxy->applyUserSettings(settings, error), qPrintable(error));
+        QVERIFY(m_proxy->isTreeModel());
+        QCOMPARE(groupRowsText(), QStringLiteral("pump pump/0 pump/3 pump/5 valve valve/0"));
+        QCOMPARE(m_proxy->columnCount(), 6);
+        // On every model of the chain.
+        attachModelTesters(m_proxy.get());
+    } else {
+        QCOMPARE(m_proxy->rowCount(), 3);
+        QCOMPARE(m_proxy->columnCount(), 5);
+    }
 
     m_view.reset(new QTreeView());
-    m_view->setRootIsDecorated(false);
+    m_view->setRootIsDecorated(grouped);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setModel(m_proxy.get());
     m_view->resize(800, 200);
@@ -248,14 +281,52 @@ std::unique_ptr<MouseEventProcessor> tst_MouseEventProcessor::makeProcessor(cons
     return processor;
 }
 
-QModelIndex tst_MouseEventProcessor::cell(const QString& alarm, int column) const
+QModelIndex tst_MouseEventProcessor::cell(const QString& alarm, int column, const QModelIndex& parent) const
 {
-    for (int row = 0; row < m_proxy->rowCount(); ++row) {
-        const QModelIndex index = m_proxy->index(row, column);
-        if (m_alarms->name(m_proxy->getAlarmAtRow(index)) == alarm)
+    for (int row = 0; row < m_proxy->rowCount(parent); ++row) {
+        const QModelIndex index = m_proxy->index(row, column, parent);
+        const QSharedPointer<AlarmInstance> shown = m_proxy->getAlarmAtRow(index);
+        if (shown && m_alarms->name(shown) == alarm)
             return index;
+        const QModelIndex below = shown ? QModelIndex() : cell(alarm, column, index.siblingAtColumn(0));
+        if (below.isValid())
+            return below;
     }
     return QModelIndex();
+}
+
+QModelIndex tst_MouseEventProcessor::groupCell(const QString& path, int column) const
+{
+    QModelIndex group;
+    for (const QString& value : path.split(QLatin1Char('/'))) {
+        QModelIndex found;
+        for (int row = 0; row < m_proxy->rowCount(group) && !found.isValid(); ++row) {
+            const QModelIndex index = m_proxy->index(row, 0, group);
+            if (!m_proxy->getAlarmAtRow(index) && index.data(Qt::EditRole).toString() == value)
+                found = index;
+        }
+        if (!found.isValid())
+            return QModelIndex();
+        group = found;
+    }
+    return group.siblingAtColumn(column);
+}
+
+QString tst_MouseEventProcessor::groupRowsText(const QModelIndex& parent, const QString& path) const
+{
+    QStringList rows;
+    for (int row = 0; row < m_proxy->rowCount(parent); ++row) {
+        const QModelIndex index = m_proxy->index(row, 0, parent);
+        if (m_proxy->getAlarmAtRow(index))
+            continue;
+        const QString own
+            = (path.isEmpty() ? QString() : path + QLatin1Char('/')) + index.data(Qt::EditRole).toString();
+        rows << (m_view && m_view->isExpanded(index) ? QLatin1Char('+') + own : own);
+        const QString below = groupRowsText(index, own);
+        if (!below.isEmpty())
+            rows << below;
+    }
+    return rows.join(QLatin1Char(' '));
 }
 
 void tst_MouseEventProcessor::mouse(const QString& steps, const QModelIndex& index)
@@ -315,38 +386,80 @@ void tst_MouseEventProcessor::answerPopup(const QString& choose)
 
 // ---- the event mapping ----
 
-// Each kind of mouse input on a cell, with the buttons held at a press.
+// Each kind of mouse input on a cell, with the buttons held at a press; on a grouping node nothing is sent but the
+// right press on its tree column (groupNodeMenu).
 void tst_MouseEventProcessor::eventKinds_data()
 {
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QString>("target"); // the alarm "bc", or a group row by its path "/pump/5"
     QTest::addColumn<QString>("steps");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("events");
+    QTest::addColumn<QVariantList>("row"); // of the events sent
 
-    QTest::newRow("left click") << "pL rL" << 1 << "0:1 1:1";
-    QTest::newRow("right press on the tree column of an alarm") << "pR rR" << 0 << "0:2";
-    QTest::newRow("middle press") << "pM rM" << 2 << "0:4";
-    QTest::newRow("left and right held together") << "pL pR rR rL" << 1 << "0:1 0:3 1:1";
+    const QVariantList flatRow { 2 };
+    QTest::newRow("left click") << false << "bc"
+                                << "pL rL" << 1 << "0:1 1:1" << flatRow;
+    QTest::newRow("right press on the tree column of an alarm") << false << "bc"
+                                                                << "pR rR" << 0 << "0:2" << flatRow;
+    QTest::newRow("middle press") << false << "bc"
+                                  << "pM rM" << 2 << "0:4" << flatRow;
+    QTest::newRow("left and right held together") << false << "bc"
+                                                  << "pL pR rR rL" << 1 << "0:1 0:3 1:1" << flatRow;
     // The second press of a double click reaches the view as the double click only.
-    QTest::newRow("double click") << "dL" << 1 << "0:1 1:1 2:1";
+    QTest::newRow("double click") << false << "bc"
+                                  << "dL" << 1 << "0:1 1:1 2:1" << flatRow;
+
+    // Under two grouping levels: the group rows first, top level first.
+    const QVariantList groupedRow { 0, 2, 0 };
+    QTest::newRow("grouped: left click") << true << "bc"
+                                         << "pL rL" << 2 << "0:1 1:1" << groupedRow;
+    QTest::newRow("grouped: right press on the group column of an alarm") << true << "bc"
+                                                                          << "pR rR" << 0 << "0:2" << groupedRow;
+    QTest::newRow("grouped: double click") << true << "bc"
+                                           << "dL" << 1 << "0:1 1:1 2:1" << groupedRow;
+    QTest::newRow("grouped: right press on another column of a node") << true << "/pump/5"
+                                                                      << "pR rR" << 1 << "" << QVariantList();
+    QTest::newRow("grouped: left press and click on the tree column of a node") << true << "/pump/5"
+                                                                                << "pL rL" << 0 << "" << QVariantList();
+    QTest::newRow("grouped: left press and click on another column of a top-level node")
+        << true << "/valve"
+        << "pL rL" << 3 << "" << QVariantList();
+    QTest::newRow("grouped: left and right held on the tree column of a node")
+        << true << "/pump"
+        << "pL pR rR rL" << 0 << "" << QVariantList();
 }
 
 void tst_MouseEventProcessor::eventKinds()
 {
+    QFETCH(bool, grouped);
+    QFETCH(QString, target);
     QFETCH(QString, steps);
     QFETCH(int, column);
     QFETCH(QString, events);
+    QFETCH(QVariantList, row);
 
-    makeTable();
+    makeTable(grouped);
+    const QModelIndex index
+        = target.startsWith(QLatin1Char('/')) ? groupCell(target.mid(1), column) : cell(target, column);
+    QVERIFY(index.isValid());
+    if (grouped)
+        m_view->expandAll();
+    const QString nodes = grouped ? groupRowsText() : QString();
     const auto processor = makeProcessor();
     QSignalSpy spy(processor.get(), &MouseEventProcessor::tableMouseEvent);
-    mouse(steps, cell(QStringLiteral("bc"), column));
+    answerPopup(QString()); // a menu that should not open would otherwise wait for ever
+    mouse(steps, index);
+    delete m_popupWatch;
 
     QCOMPARE(eventsText(spy), events);
+    QVERIFY(!m_popupSeen);
+    QCOMPARE(grouped ? groupRowsText() : QString(), nodes);
     for (const QList<QVariant>& emitted : spy) {
         const QVariantList args = emitted.first().toList();
         QCOMPARE(args.size(), 3);
         const QVariantMap event = args.at(0).toMap();
-        QCOMPARE(event.value("row").toList(), QVariantList { cell(QStringLiteral("bc"), 0).row() });
+        QCOMPARE(event.value("row").toList(), row);
         QCOMPARE(event.value("screenX").toInt(), QCursor::pos().x());
         QCOMPARE(event.value("screenY").toInt(), QCursor::pos().y());
         QCOMPARE(args.at(1).toMap().value(PropertyId::Text).toString(), QStringLiteral("pump"));
@@ -354,31 +467,45 @@ void tst_MouseEventProcessor::eventKinds()
     QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Critical).isEmpty());
 }
 
+// The column of the event in the proxy's column list with the group column first (none in a flat table).
 void tst_MouseEventProcessor::eventColumns_data()
 {
+    QTest::addColumn<bool>("grouped");
     QTest::addColumn<int>("column");
     QTest::addColumn<bool>("beyond");
     QTest::addColumn<int>("source");
     QTest::addColumn<QString>("id");
+    QTest::addColumn<QVariantList>("row"); // of the alarm aw
 
-    QTest::newRow("message") << 0 << false << 0 << "Text";
-    QTest::newRow("system") << 2 << false << 0 << "SystemName";
-    QTest::newRow("partner side") << 3 << false << 1 << "Text";
-    QTest::newRow("came side") << 4 << false << 2 << "Text";
-    QTest::newRow("beyond the column list") << 5 << true << 0 << "";
+    const QVariantList flatRow { 1 };
+    QTest::newRow("message") << false << 0 << false << 0 << "Text" << flatRow;
+    QTest::newRow("system") << false << 2 << false << 0 << "SystemName" << flatRow;
+    QTest::newRow("partner side") << false << 3 << false << 1 << "Text" << flatRow;
+    QTest::newRow("came side") << false << 4 << false << 2 << "Text" << flatRow;
+    QTest::newRow("beyond the column list") << false << 5 << true << 0 << "" << flatRow;
+
+    const QVariantList groupedRow { 0, 0, 0 };
+    QTest::newRow("grouped: the group column") << true << 0 << false << 0 << "" << groupedRow;
+    QTest::newRow("grouped: message") << true << 1 << false << 0 << "Text" << groupedRow;
+    QTest::newRow("grouped: system") << true << 3 << false << 0 << "SystemName" << groupedRow;
+    QTest::newRow("grouped: partner side") << true << 4 << false << 1 << "Text" << groupedRow;
+    QTest::newRow("grouped: came side") << true << 5 << false << 2 << "Text" << groupedRow;
 }
 
 void tst_MouseEventProcessor::eventColumns()
 {
+    QFETCH(bool, grouped);
     QFETCH(int, column);
     QFETCH(bool, beyond);
     QFETCH(int, source);
     QFETCH(QString, id);
+    QFETCH(QVariantList, row);
 
-    makeTable();
+    makeTable(grouped);
     const auto processor = makeProcessor();
     QVariantMap event;
     const QModelIndex index = cell(QStringLiteral("aw"), 0);
+    QVERIFY(index.isValid());
     if (beyond) {
         // No view index lies beyond the columns of a flat table; the event map is built before the row's alarm is
         // looked for.
@@ -393,7 +520,7 @@ void tst_MouseEventProcessor::eventColumns()
     QCOMPARE(event.value("columnSource").toInt(), source);
     QCOMPARE(event.value("columnId").type(), QVariant::String);
     QCOMPARE(event.value("columnId").toString(), id);
-    QCOMPARE(event.value("row").toList(), QVariantList { index.row() });
+    QCOMPARE(event.value("row").toList(), row);
     QCOMPARE(event.keys(), (QStringList { "button", "columnId", "columnSource", "row", "screenX", "screenY", "type" }));
 }
 
@@ -401,6 +528,7 @@ void tst_MouseEventProcessor::eventColumns()
 // mapping of invalid values when there is no partner.
 void tst_MouseEventProcessor::alarmMappings_data()
 {
+    QTest::addColumn<bool>("grouped");
     QTest::addColumn<QString>("alarm");
     QTest::addColumn<int>("role");
     // Text, Direction, Priority, AlarmTime ("<time>": the alarm's own in that role)
@@ -408,24 +536,31 @@ void tst_MouseEventProcessor::alarmMappings_data()
     QTest::addColumn<QVariantList>("partnerValues");
 
     const QVariant none;
-    QTest::newRow("raw values") << "ac" << int(Qt::EditRole) << QVariantList { "pump", true, 0, "<time>" }
+    QTest::newRow("raw values") << false << "ac" << int(Qt::EditRole) << QVariantList { "pump", true, 0, "<time>" }
                                 << QVariantList { "pump", false, 0, "<time>" };
-    QTest::newRow("display texts") << "ac" << int(Qt::DisplayRole) << QVariantList { "pump", none, 0, "<time>" }
+    QTest::newRow("display texts") << false << "ac" << int(Qt::DisplayRole)
+                                   << QVariantList { "pump", none, 0, "<time>" }
                                    << QVariantList { "pump", none, 0, "<time>" };
-    QTest::newRow("no partner, raw") << "bc" << int(Qt::EditRole) << QVariantList { "pump", true, 0, "<time>" }
+    QTest::newRow("no partner, raw") << false << "bc" << int(Qt::EditRole) << QVariantList { "pump", true, 0, "<time>" }
                                      << QVariantList { none, none, none, none };
-    QTest::newRow("no partner, display") << "bc" << int(Qt::DisplayRole) << QVariantList { "pump", none, 0, "<time>" }
+    QTest::newRow("no partner, display") << false << "bc" << int(Qt::DisplayRole)
+                                         << QVariantList { "pump", none, 0, "<time>" }
                                          << QVariantList { none, none, none, none };
+    // The partner sits in another group.
+    QTest::newRow("grouped: raw values") << true << "ac" << int(Qt::EditRole)
+                                         << QVariantList { "pump", true, 3, "<time>" }
+                                         << QVariantList { "pump", false, 0, "<time>" };
 }
 
 void tst_MouseEventProcessor::alarmMappings()
 {
+    QFETCH(bool, grouped);
     QFETCH(QString, alarm);
     QFETCH(int, role);
     QFETCH(QVariantList, alarmValues);
     QFETCH(QVariantList, partnerValues);
 
-    makeTable();
+    makeTable(grouped);
     const auto processor = makeProcessor();
     processor->setAlarmDataRole(Qt::ItemDataRole(role));
     QSignalSpy spy(processor.get(), &MouseEventProcessor::tableMouseEvent);
@@ -526,8 +661,11 @@ void tst_MouseEventProcessor::noCallWithoutNames_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("no library") << "" << Func << "Empty CTRL library for MouseEventProcessor";
-    QTest::newRow("no function") << Lib << "" << "Empty event CTRL function for MouseEventProcessor";
-    QTest::newRow("neither") << "" << "" << "Empty CTRL library for MouseEventProcessor";
+    QTest::newRow("no function") << Lib << ""
+                                 << "Empty event CTRL function for MouseEventProcessor";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "Empty CTRL library for MouseEventProcessor";
 }
 
 void tst_MouseEventProcessor::noCallWithoutNames()
@@ -613,8 +751,10 @@ void tst_MouseEventProcessor::ctrlAnswer_data()
     QTest::addColumn<QString>("answer"); // "menu", "none", "text"
     QTest::addColumn<QString>("critical");
 
-    QTest::newRow("a menu") << "menu" << "";
-    QTest::newRow("no return value") << "none" << "No return value from CTRL function onMouse";
+    QTest::newRow("a menu") << "menu"
+                            << "";
+    QTest::newRow("no return value") << "none"
+                                     << "No return value from CTRL function onMouse";
     QTest::newRow("a text") << "text"
                             << "The value returned by CTRL function onMouse is TextVar, expected type is MappingVar";
 }
@@ -640,8 +780,8 @@ void tst_MouseEventProcessor::ctrlAnswer()
     QCOMPARE(m_script.calls,
         (QStringList { "type 1 button 1 column Text | Text pump | Direction FALSE",
             "type 1 button 1 column Text | Text pump | Direction " }));
-    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
-        critical.isEmpty() ? QStringList() : repeated(2, critical));
+    QCOMPARE(
+        m_log.textsOfSeverity(MsgLoggerEnums::Critical), critical.isEmpty() ? QStringList() : repeated(2, critical));
     // A menu answer was parsed: its text is logged for debugging.
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Debug).filter(QStringLiteral("Acknowledge")).size(),
         critical.isEmpty() ? 2 : 0);
@@ -683,8 +823,8 @@ void tst_MouseEventProcessor::doneCallbackAnnouncesMenu()
     clone->execute(nullptr);
     QCOMPARE(announced.size(), 2);
     QCOMPARE(announced.last().second, args);
-    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
-        QStringList { "No return value from CTRL function onMouse" });
+    QCOMPARE(
+        m_log.textsOfSeverity(MsgLoggerEnums::Critical), QStringList { "No return value from CTRL function onMouse" });
 }
 
 // The demo project's mouse library answers every event with a menu.
@@ -697,7 +837,8 @@ void tst_MouseEventProcessor::demoLibraryAnswersWithMenu()
     QVERIFY(file.open(QIODevice::ReadOnly));
     SimProject project;
     QString error;
-    QVERIFY2(SimProjectLoader::parse(file.readAll(), QFileInfo(demo).absolutePath(), project, error), qPrintable(error));
+    QVERIFY2(
+        SimProjectLoader::parse(file.readAll(), QFileInfo(demo).absolutePath(), project, error), qPrintable(error));
     QVERIFY(project.ctrlLibraries.contains(Lib));
     // The demo's library in the project of the test alarms.
     SimRuntime::instance().modifyProject(
@@ -747,15 +888,16 @@ void tst_MouseEventProcessor::dataRole()
     processor->setAlarmDataRole(Qt::DisplayRole);
     processor->setAlarmDataRole(Qt::ItemDataRole(role));
     QCOMPARE(int(processor->getAlarmDataRole()), kept);
-    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
-        critical.isEmpty() ? QStringList() : QStringList { critical });
+    QCOMPARE(
+        m_log.textsOfSeverity(MsgLoggerEnums::Critical), critical.isEmpty() ? QStringList() : QStringList { critical });
 }
 
 // ---- the group-node menu ----
 
-// The menu on its own, over a tree of two nodes with one child each: no flat alarm table has a row without alarm.
+// A right press on the tree column of a grouping node runs the menu instead of sending the event.
 void tst_MouseEventProcessor::groupNodeMenu_data()
 {
+    QTest::addColumn<QString>("node");
     QTest::addColumn<int>("expandState");
     QTest::addColumn<int>("collapseState");
     QTest::addColumn<bool>("expandedBefore");
@@ -764,18 +906,21 @@ void tst_MouseEventProcessor::groupNodeMenu_data()
     QTest::addColumn<bool>("expandedAfter");
 
     const QStringList both { "Expand all nodes", "Collapse all nodes" };
-    QTest::newRow("expand") << 0 << 0 << false << "expandAllNodes" << both << true;
-    QTest::newRow("collapse") << 0 << 0 << true << "collapseAllNodes" << both << false;
-    QTest::newRow("closed without choice") << 0 << 0 << true << "" << both << true;
-    QTest::newRow("expand disabled") << 1 << 0 << false << "expandAllNodes"
+    QTest::newRow("expand") << "pump" << 0 << 0 << false << "expandAllNodes" << both << true;
+    QTest::newRow("collapse") << "pump" << 0 << 0 << true << "collapseAllNodes" << both << false;
+    QTest::newRow("collapse from a second-level node")
+        << "pump/3" << 0 << 0 << true << "collapseAllNodes" << both << false;
+    QTest::newRow("closed without choice") << "valve" << 0 << 0 << true << "" << both << true;
+    QTest::newRow("expand disabled") << "pump" << 1 << 0 << false << "expandAllNodes"
                                      << QStringList { "(Expand all nodes)", "Collapse all nodes" } << false;
-    QTest::newRow("collapse hidden") << 0 << 2 << false << "expandAllNodes" << QStringList { "Expand all nodes" }
-                                     << true;
-    QTest::newRow("both hidden") << 2 << 2 << true << "" << QStringList() << true;
+    QTest::newRow("collapse hidden") << "pump" << 0 << 2 << false << "expandAllNodes"
+                                     << QStringList { "Expand all nodes" } << true;
+    QTest::newRow("both hidden") << "pump" << 2 << 2 << true << "" << QStringList() << true;
 }
 
 void tst_MouseEventProcessor::groupNodeMenu()
 {
+    QFETCH(QString, node);
     QFETCH(int, expandState);
     QFETCH(int, collapseState);
     QFETCH(bool, expandedBefore);
@@ -783,33 +928,27 @@ void tst_MouseEventProcessor::groupNodeMenu()
     QFETCH(QStringList, entries);
     QFETCH(bool, expandedAfter);
 
-    QStandardItemModel tree;
-    for (const QString& node : { QStringLiteral("Sys1"), QStringLiteral("Sys2") }) {
-        auto* item = new QStandardItem(node);
-        item->appendRow(new QStandardItem(QStringLiteral("alarm")));
-        tree.appendRow(item);
-    }
-    attachModelTesters(&tree);
-    m_view.reset(new QTreeView());
-    m_view->setModel(&tree);
+    makeTable(true);
     if (expandedBefore)
         m_view->expandAll();
     m_actions->setActionState(EwoActions::ExpandAllNodes, ActionAccess::ActionState(expandState));
     m_actions->setActionState(EwoActions::CollapseAllNodes, ActionAccess::ActionState(collapseState));
     const auto processor = makeProcessor();
     QSignalSpy spy(processor.get(), &MouseEventProcessor::tableMouseEvent);
+    const QModelIndex index = groupCell(node, 0);
+    QVERIFY(index.isValid());
 
     answerPopup(choose);
-    processor->runGroupNodeMenu();
+    mouse(QStringLiteral("pR rR"), index);
     delete m_popupWatch;
     if (!entries.isEmpty())
         QVERIFY(m_popupSeen);
     QCOMPARE(m_popupEntries, entries);
-    QCOMPARE(m_view->isExpanded(tree.index(0, 0)), expandedAfter);
-    QCOMPARE(m_view->isExpanded(tree.index(1, 0)), expandedAfter);
+    QCOMPARE(groupRowsText(),
+        expandedAfter ? QStringLiteral("+pump +pump/0 +pump/3 +pump/5 +valve +valve/0")
+                      : QStringLiteral("pump pump/0 pump/3 pump/5 valve valve/0"));
     QCOMPARE(spy.size(), 0);
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    m_view.reset();
 }
 
 QTEST_MAIN(tst_MouseEventProcessor)
