@@ -96,6 +96,6 @@ private:
     int m_width = DefaultWidth;
     Constants::ColumnVisibility m_visibility = Constants::VisibleNever;
     bool m_hideable = true;
-    bool m_colorSource;
+    [[maybe_unused]] bool m_colorSource;
     bool m_old = false;
 };

@@ -28,6 +28,8 @@ public:
     bool setFilter(const QSharedPointer<ValueFilter>& filter, bool matchCase, QString& error) override;
     void setMatchCase(bool matchCase) override;
     Constants::ValueSource getSource() override;
+    // The filter's const form stays callable; both give the same source.
+    using ValueFilterNumbers::getSource;
 
 public slots:
     // Parses what the user typed and shows the result as a tool tip at once.

@@ -645,7 +645,8 @@ void tst_AlarmSourceConfiguration::criteriaChainOrder()
     const ValarchCriteriaData valarchData(config, {});
     const QueryValueFilterChain<ValarchValueFilter> valarch = config.getValarchCriteriaPlugins(&valarchData);
     QCOMPARE(valarch.size(), asked.size() + 1);
-    QVERIFY(typeid(*valarch.last()) == typeid(ValarchValueFilter));
+    const ValarchValueFilter& lastValarch = *valarch.constLast();
+    QVERIFY(typeid(lastValarch) == typeid(ValarchValueFilter));
     for (const QSharedPointer<ValarchValueFilter>& converter : valarch) {
         QCOMPARE(converter->getParent(), &valarchData);
     }
@@ -656,7 +657,8 @@ void tst_AlarmSourceConfiguration::criteriaChainOrder()
     const OracleCriteriaData oracleData(config);
     const QueryValueFilterChain<OracleValueFilter> oracle = config.getOracleCriteriaPlugins(&oracleData);
     QCOMPARE(oracle.size(), asked.size() + 1);
-    QVERIFY(typeid(*oracle.last()) == typeid(OracleValueFilter));
+    const OracleValueFilter& lastOracle = *oracle.constLast();
+    QVERIFY(typeid(lastOracle) == typeid(OracleValueFilter));
     warnings.clear();
     QCOMPARE(oracle.first()->processValueFilter(oracle, filter, true, warnings), QueryCriteriaData::NotHandled);
     QCOMPARE(warnings, asked);

@@ -194,7 +194,7 @@ void tst_ValueFilter::equalityAgainstImpostor_data()
 
     using Pattern = Impostor<ValueFilterStringPattern>;
     using Numbers = Impostor<ValueFilterNumbers>;
-    const auto make = [this](auto* filter) { return FilterPointer(filter); };
+    const auto make = [](auto* filter) { return FilterPointer(filter); };
     QTest::newRow("text") << make(new ValueFilterText(m_wildcards, "Text", Constants::This, false))
                           << make(new Pattern(m_wildcards, "textRules"))
                           << "ValueFilterText::isEqual(): otherTextFilter is null";
