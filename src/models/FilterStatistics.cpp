@@ -219,9 +219,7 @@ FilterStatistics::FilterStatistics(
 FilterStatistics::~FilterStatistics()
 {
     MSG_DEBUG(this) << "[FilterStatistics::~FilterStatistics] this " << addressText(this);
-    if (m_model) {
-        m_model->removeConsumer(this);
-    }
+    leaveModel();
 }
 
 void FilterStatistics::setModel(const QSharedPointer<AlarmsModel>& model)
@@ -231,7 +229,7 @@ void FilterStatistics::setModel(const QSharedPointer<AlarmsModel>& model)
     }
     if (m_model) {
         disconnect(m_model.data(), nullptr, this, nullptr);
-        m_model->removeConsumer(this);
+        leaveModel();
     }
     m_model = model;
     if (m_model) {
@@ -245,6 +243,18 @@ void FilterStatistics::setModel(const QSharedPointer<AlarmsModel>& model)
             static_cast<void (FilterStatistics::*)()>(&FilterStatistics::calculateColorsIfNeeded));
     }
     modelReset();
+}
+
+void FilterStatistics::leaveModel()
+{
+    if (!m_model) {
+        return;
+    }
+    // The model reports every system it connects to each consumer, but a statistics never asks for one. Leaving
+    // with them recorded would make the model drop every system nobody wishes, such as those of a view connected
+    // to data points, and their alarms with them.
+    clearSystems();
+    m_model->removeConsumer(this);
 }
 
 void FilterStatistics::setSingleRowPerPair(bool single)

@@ -119,6 +119,8 @@ private slots:
     void calculateColorsIfNeeded();
 
 private:
+    // Unregisters from the model, if any, without giving up any of its systems.
+    void leaveModel();
     bool alarmMacthes(const QSharedPointer<AlarmInstance>& alarm) const;
     bool addNewMatch(const QSharedPointer<AlarmInstance>& alarm);
     bool removeAlarm(const QSharedPointer<AlarmInstance>& alarm);

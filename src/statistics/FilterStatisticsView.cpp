@@ -98,8 +98,18 @@ FilterStatisticsView::FilterStatisticsView(const WildcardConfig& config, QWidget
 FilterStatisticsView::~FilterStatisticsView()
 {
     disconnect();
-    if (m_model)
-        m_model->removeConsumer(this);
+    leaveModel();
+}
+
+void FilterStatisticsView::leaveModel()
+{
+    if (!m_model)
+        return;
+    // The model reports every system it connects to each consumer, but the view never asks for one. Leaving with
+    // them recorded would make the model drop every system nobody wishes, such as those of a table connected to
+    // data points, and their alarms with them.
+    clearSystems();
+    m_model->removeConsumer(this);
 }
 
 QList<FilterStatisticsWidget*> FilterStatisticsView::cells() const
@@ -111,8 +121,7 @@ QList<FilterStatisticsWidget*> FilterStatisticsView::cells() const
 
 bool FilterStatisticsView::connect(const QString& dpName, const QSharedPointer<AlarmsModel>& model, QString& error)
 {
-    if (m_model)
-        m_model->removeConsumer(this);
+    leaveModel();
     m_model = model;
     if (m_model)
         m_model->addConsumer(this);
@@ -325,8 +334,7 @@ void FilterStatisticsView::setModel(const QSharedPointer<AlarmsModel>& model)
         cell->setSingleRowPerPair(m_singleRowPerPair);
         cell->setModel(model);
     }
-    if (m_model)
-        m_model->removeConsumer(this);
+    leaveModel();
     m_model = model;
     if (m_model)
         m_model->addConsumer(this);

@@ -110,6 +110,8 @@ private:
     friend class tst_FilterStatisticsView; // looks at the grid and the spoiler
 
     QList<FilterStatisticsWidget*> cells() const;
+    // Unregisters from the model, if any, without giving up any of its systems.
+    void leaveModel();
     void clearView();
     void buildView();
     void buildViewGrid();

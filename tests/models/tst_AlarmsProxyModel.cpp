@@ -65,6 +65,8 @@ private slots:
     void modeWithoutModelKeepsTheView();
     void disconnectWhileAnotherViewKeepsTheSystem();
     void dataPointMode();
+    void statisticsLeavingKeepsDataPointView_data();
+    void statisticsLeavingKeepsDataPointView();
     void columnOrder_data();
     void columnOrder();
     void visibility_data();
@@ -432,6 +434,41 @@ void tst_AlarmsProxyModel::dataPointMode()
     deliver(QStringLiteral("ac/n xc/n"));
     QCOMPARE(rowsText(*view), QStringLiteral("xc"));
     QCOMPARE(view->getTotalAlarmsCount(), 1);
+}
+
+// A statistics hears of every system the shared model connects, as every consumer does, but never asks for one:
+// when it leaves, a view showing the alarms of some data points (which no view wishes as systems) keeps them.
+void tst_AlarmsProxyModel::statisticsLeavingKeepsDataPointView_data()
+{
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("statistics destroyed") << true;
+    QTest::newRow("statistics given no model") << false;
+}
+
+void tst_AlarmsProxyModel::statisticsLeavingKeepsDataPointView()
+{
+    QFETCH(bool, destroyed);
+    const ProxyPtr view = proxy();
+    QVERIFY(view->connectToDps({ "x", "a" }));
+    QScopedPointer<FilterStatistics> statistics(
+        new FilterStatistics(&m_log, QStringLiteral("all"), filter(QString()), false));
+    statistics->setModel(view->getAlarmsModel());
+    deliver(QStringLiteral("ac/n xc/n"));
+    QCOMPARE(rowsText(*view), QStringLiteral("ac xc"));
+    QCOMPARE(statistics->getAlarmCount(FilterStatistics::Total), 2);
+
+    FakeAlarmSource::last()->calls.clear();
+    if (destroyed) {
+        statistics.reset();
+    } else {
+        statistics->setModel(QSharedPointer<AlarmsModel>());
+    }
+    QCOMPARE(FakeAlarmSource::last()->calls, QStringList());
+    QCOMPARE(rowsText(*view), QStringLiteral("ac xc"));
+    QCOMPARE(view->getTotalAlarmsCount(), 2);
+    QVERIFY(view->isConnectedToDps());
+    deliver(QStringLiteral("bc/n"));
+    QCOMPARE(view->rowCount(), 3);
 }
 
 // ---- columns ----

@@ -1,7 +1,12 @@
+#include "AlarmTokens.h"
+#include "AlarmsModel.h"
+#include "AlarmsProxyModel.h"
 #include "DpHLGroup.h"
+#include "FakeAlarmSource.h"
 #include "FilterStatisticsView.h"
 #include "FilterStatisticsWidget.h"
 #include "Manager.h"
+#include "ProxyModelConfiguration.h"
 #include "SimFaults.h"
 #include "SimProjectBuilder.h"
 #include "SimRuntime.h"
@@ -10,8 +15,11 @@
 #include "TextVar.h"
 #include "WildcardConfig.h"
 
+#include <QAbstractItemModelTester>
 #include <QFrame>
 #include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QtTest>
 
@@ -59,6 +67,8 @@ private slots:
     void replacedLinkAndLateDeliveries();
     void gridBackColor_data();
     void gridBackColor();
+    void leavingKeepsDataPointTable_data();
+    void leavingKeepsDataPointTable();
 
 private:
     QFrame* grid(FilterStatisticsView& view) const { return view.m_gridContainer; }
@@ -98,6 +108,47 @@ void tst_FilterStatisticsView::init()
               .install(&error);
     QVERIFY2(ok, qPrintable(error));
     m_log.clear();
+}
+
+// The view is a consumer of the shared model, which reports every system it connects to it, but it never asks for
+// one: when it leaves, a table showing the alarms of some data points over that model keeps them.
+void tst_FilterStatisticsView::leavingKeepsDataPointTable_data()
+{
+    QTest::addColumn<bool>("destroyed");
+    QTest::newRow("view destroyed") << true;
+    QTest::newRow("view given no model") << false;
+}
+
+void tst_FilterStatisticsView::leavingKeepsDataPointTable()
+{
+    QFETCH(bool, destroyed);
+    QString error;
+    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+    FakeAlarmSource::Install fakes;
+    AlarmTokens alarms(&m_log);
+    ProxyModelConfiguration config(&m_log);
+    QVERIFY(config.parse({ QStringLiteral("<root>") },
+        QJsonDocument::fromJson(R"({"columns": [{"id": "Text", "title": "Message"}]})").object()));
+    AlarmsProxyModel table(config, nullptr);
+    QAbstractItemModelTester tester(&table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(table.connectToDps({ QStringLiteral("x"), QStringLiteral("a") }));
+
+    const WildcardConfig wildcards(&m_log);
+    QScopedPointer<FilterStatisticsView> view(new FilterStatisticsView(wildcards));
+    view->setModel(table.getAlarmsModel());
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), alarms.batch(QStringLiteral("ac/n")));
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys2"), alarms.batch(QStringLiteral("xc/n")));
+    QCOMPARE(table.rowCount(), 2);
+
+    FakeAlarmSource::last()->calls.clear();
+    if (destroyed) {
+        view.reset();
+    } else {
+        view->setModel(QSharedPointer<AlarmsModel>());
+    }
+    QCOMPARE(FakeAlarmSource::last()->calls, QStringList());
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(table.getTotalAlarmsCount(), 2);
 }
 
 void tst_FilterStatisticsView::cleanupTestCase()
