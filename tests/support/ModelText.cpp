@@ -54,3 +54,15 @@ QString ModelSignalLog::take()
     m_entries.clear();
     return result;
 }
+
+QStringList modelCellTexts(const QAbstractItemModel& model)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QVariant text = model.index(row, column).data();
+            texts << (text.isValid() ? text.toString() : QStringLiteral("-"));
+        }
+    }
+    return texts;
+}

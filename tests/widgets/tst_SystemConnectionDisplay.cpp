@@ -2,6 +2,7 @@
 #include "ConnectionMapWidget.h"
 #include "DialogSystemConnections.h"
 #include "FakeAlarmSource.h"
+#include "ModelText.h"
 #include "ProxyModelConfiguration.h"
 #include "SysConnectModel.h"
 #include "SysConnectMonitor.h"
@@ -35,19 +36,6 @@ QStringList numberedNames(int count)
         names << QStringLiteral("Sys%1").arg(i, 2, 10, QLatin1Char('0'));
     }
     return names;
-}
-
-// Cell texts row by row, an empty cell as "-".
-QStringList cellTexts(const QAbstractItemModel& model)
-{
-    QStringList texts;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        for (int column = 0; column < model.columnCount(); ++column) {
-            const QVariant text = model.index(row, column).data();
-            texts << (text.isValid() ? text.toString() : QStringLiteral("-"));
-        }
-    }
-    return texts;
 }
 
 QModelIndex cellOf(const QAbstractItemModel& model, const QString& name)
@@ -211,7 +199,7 @@ void tst_SystemConnectionDisplay::gridShape()
     while (expected.size() < rows * columns) {
         expected << QStringLiteral("-");
     }
-    QCOMPARE(cellTexts(*grid), expected);
+    QCOMPARE(modelCellTexts(*grid), expected);
 
     FakeAlarmSource::last()->calls.clear();
     for (int item = systems; item < rows * columns; ++item) {
@@ -325,7 +313,7 @@ void tst_SystemConnectionDisplay::newSystemsResetAndStaySorted()
 {
     install({ "Mid", "Zed", "Alpha" });
     SysConnectModel* grid = model();
-    QCOMPARE(cellTexts(*grid), QStringList({ "Alpha", "Mid", "Zed" }));
+    QCOMPARE(modelCellTexts(*grid), QStringList({ "Alpha", "Mid", "Zed" }));
     // The view asked for the system before the monitor knew it.
     QVERIFY(m_proxy->connectToSystem(QStringLiteral("Beta")));
     QSignalSpy reset(grid, &QAbstractItemModel::modelReset);
@@ -334,7 +322,7 @@ void tst_SystemConnectionDisplay::newSystemsResetAndStaySorted()
     m_monitor->processSysConnectDist(connectionNotice(7, "Beta"));
     QCOMPARE(reset.count(), 1);
     QCOMPARE(width.count(), 1);
-    QCOMPARE(cellTexts(*grid), QStringList({ "Alpha", "Beta", "Mid", "Zed" }));
+    QCOMPARE(modelCellTexts(*grid), QStringList({ "Alpha", "Beta", "Mid", "Zed" }));
     QCOMPARE(checkOf(*grid, QStringLiteral("Beta")), Qt::Checked);
     QVERIFY(!hasIcon(*grid, QStringLiteral("Beta")));
 
@@ -342,7 +330,7 @@ void tst_SystemConnectionDisplay::newSystemsResetAndStaySorted()
     m_monitor->processSysConnectDist(connectionNotice(3, "Gamma"));
     QVERIFY(!m_monitor->isSystemKnown(QStringLiteral("Alpha")));
     QCOMPARE(reset.count(), 2);
-    QCOMPARE(cellTexts(*grid), QStringList({ "Alpha", "Beta", "Gamma", "Mid", "Zed" }));
+    QCOMPARE(modelCellTexts(*grid), QStringList({ "Alpha", "Beta", "Gamma", "Mid", "Zed" }));
 }
 
 void tst_SystemConnectionDisplay::goneProxyReadsAsNone()
@@ -356,7 +344,7 @@ void tst_SystemConnectionDisplay::goneProxyReadsAsNone()
     QCOMPARE(checkOf(*grid, QStringLiteral("Sys02")), Qt::Unchecked);
     QVERIFY(!grid->setData(cellOf(*grid, QStringLiteral("Sys03")), Qt::Checked, Qt::CheckStateRole));
     m_monitor->processSysConnectDist(connectionNotice(9, "Sys09"));
-    QCOMPARE(cellTexts(*grid), QStringList({ "Sys01", "Sys02", "Sys03", "Sys09" }));
+    QCOMPARE(modelCellTexts(*grid), QStringList({ "Sys01", "Sys02", "Sys03", "Sys09" }));
     QCOMPARE(checkOf(*grid, QStringLiteral("Sys09")), Qt::Unchecked);
 }
 
@@ -377,7 +365,7 @@ void tst_SystemConnectionDisplay::dialogForm()
     auto* grid = qobject_cast<SysConnectModel*>(table->model());
     QVERIFY(grid);
     new QAbstractItemModelTester(grid, QAbstractItemModelTester::FailureReportingMode::QtTest, grid);
-    QCOMPARE(cellTexts(*grid), QStringList({ "Sys01", "Sys02", "Sys03" }));
+    QCOMPARE(modelCellTexts(*grid), QStringList({ "Sys01", "Sys02", "Sys03" }));
     const QIcon stop = dialog->style()->standardIcon(QStyle::SP_BrowserStop);
     const QIcon shown = cellOf(*grid, QStringLiteral("Sys03")).data(Qt::DecorationRole).value<QIcon>();
     QCOMPARE(shown.pixmap(16).toImage(), stop.pixmap(16).toImage());

@@ -1,3 +1,4 @@
+#include "ModelText.h"
 #include "SysConnectMonitor.h"
 #include "SysOracleArchive.h"
 #include "SystemSelectionModel.h"
@@ -40,19 +41,6 @@ protected:
 private:
     QStringList m_systems;
 };
-
-// Cell texts of the model, row by row, an empty cell as "-".
-QStringList cellTexts(const QAbstractItemModel& model)
-{
-    QStringList texts;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        for (int column = 0; column < model.columnCount(); ++column) {
-            const QVariant text = model.index(row, column).data();
-            texts << (text.isValid() ? text.toString() : QStringLiteral("-"));
-        }
-    }
-    return texts;
-}
 
 // Names of the cells with the given role set (background or a checked state).
 QStringList cellsWith(const QAbstractItemModel& model, int role)
@@ -166,7 +154,7 @@ void tst_SystemSelection::gridShape()
     QStringList expected = names;
     while (expected.size() < rows * columnCount)
         expected << QStringLiteral("-");
-    QCOMPARE(cellTexts(model), expected);
+    QCOMPARE(modelCellTexts(model), expected);
     QCOMPARE(model.headerData(columnCount - 1, Qt::Horizontal).toString(), QStringLiteral("System"));
 
     if (rows * columnCount > systems) {
