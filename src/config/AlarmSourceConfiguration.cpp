@@ -445,7 +445,7 @@ bool AlarmSourceConfiguration::parseModeRelatedStringConfig(
     if (value.isString()) {
         if (map.contains(Constants::None)) {
             setError(
-                QStringLiteral("Duplicating specification for FROM template at %1").arg(jsonHierarchyToString(path)));
+                QStringLiteral("Duplicate definition of the FROM template at %1").arg(jsonHierarchyToString(path)));
             return false;
         }
         map.insert(Constants::None, value.toString());
@@ -483,7 +483,7 @@ bool AlarmSourceConfiguration::parseStringConfigForSourceMode(
         return false;
     }
     if (map.contains(mode.value())) {
-        setError(QStringLiteral("Duplicating specification for source mode %1 at %2").arg(key, place));
+        setError(QStringLiteral("Duplicate definition for source mode %1 at %2").arg(key, place));
         return false;
     }
     map.insert(mode.value(), value.toString());
