@@ -39,33 +39,25 @@ AlarmSourceArchiveOracle::~AlarmSourceArchiveOracle()
 
 bool AlarmSourceArchiveOracle::connectToSystem(const AlarmSourceTarget* model, const QString& system)
 {
-    MSG_DEBUG(model->targetLogProducer()) << "request to connect to system: " << system;
-    if (!m_connectedSystems.contains(system)) {
-        m_connectedSystems.append(system);
-    }
+    m_systemList.connect(model, system);
     return true;
 }
 
 bool AlarmSourceArchiveOracle::connectToSystems(const AlarmSourceTarget* model, const QStringList& systems)
 {
-    MSG_DEBUG(model->targetLogProducer())
-        << "request to connect to " << systems.size() << " systems: " << systems.join(QLatin1Char(' '));
-    for (const QString& system : systems) {
-        connectToSystem(model, system);
-    }
+    m_systemList.connectAll(model, systems);
     return true;
 }
 
 bool AlarmSourceArchiveOracle::disconnectFromSystem(const AlarmSourceTarget* model, const QString& system)
 {
-    MSG_DEBUG(model->targetLogProducer()) << "request to disconnect from system: " << system;
-    m_connectedSystems.removeAll(system);
+    m_systemList.disconnect(model, system);
     return true;
 }
 
 QStringList AlarmSourceArchiveOracle::getConnectedSystems() const
 {
-    return m_connectedSystems;
+    return m_systemList.systems();
 }
 
 bool AlarmSourceArchiveOracle::connectToDps(const AlarmSourceTarget* model, const QStringList& dpNames)
@@ -173,14 +165,7 @@ OracleQueryRunnable::ConnectionParams AlarmSourceArchiveOracle::connectionParams
 
 QStringList AlarmSourceArchiveOracle::disconnectForReconnect()
 {
-    for (const QString& system : qAsConst(m_connectedSystems)) {
-        for (const TargetPtr& target : liveTargets()) {
-            target->removeSystem(system, false);
-        }
-    }
-    const QStringList systems = m_connectedSystems;
-    m_connectedSystems.clear();
-    return systems;
+    return m_systemList.release(liveTargets());
 }
 
 void AlarmSourceArchiveOracle::reconnect(const QStringList& systems)

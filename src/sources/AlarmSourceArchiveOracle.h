@@ -4,6 +4,7 @@
 #include "AlarmIdent.h"
 #include "AlarmMap.h"
 #include "AlarmModelsExport.h"
+#include "ArchiveSystemList.h"
 #include "OracleQueryRunnable.h"
 #include "PropertiesSet.h"
 #include "SourceAndFilter.h"
@@ -79,7 +80,7 @@ private:
     // A runner was started and has not left its run yet.
     bool runnerActive() const { return m_runnerCancel && !m_runnerCancel->isDone(); }
 
-    QStringList m_connectedSystems;
+    ArchiveSystemList m_systemList;
     SourceAndFilter m_filter;
     QSharedPointer<OracleQueryRunnable::CancelHandle> m_runnerCancel; // of the latest runner
     QTimer m_timer;

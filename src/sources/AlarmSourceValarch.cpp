@@ -40,33 +40,25 @@ AlarmSourceValarch::~AlarmSourceValarch() = default;
 
 bool AlarmSourceValarch::connectToSystem(const AlarmSourceTarget* model, const QString& system)
 {
-    MSG_DEBUG(model->targetLogProducer()) << "request to connect to system: " << system;
-    if (!m_wantedSystems.contains(system)) {
-        m_wantedSystems.append(system);
-    }
+    m_systemList.connect(model, system);
     return true;
 }
 
 bool AlarmSourceValarch::connectToSystems(const AlarmSourceTarget* model, const QStringList& systems)
 {
-    MSG_DEBUG(model->targetLogProducer())
-        << "request to connect to " << systems.size() << " systems: " << systems.join(QLatin1Char(' '));
-    for (const QString& system : systems) {
-        connectToSystem(model, system);
-    }
+    m_systemList.connectAll(model, systems);
     return true;
 }
 
 bool AlarmSourceValarch::disconnectFromSystem(const AlarmSourceTarget* model, const QString& system)
 {
-    MSG_DEBUG(model->targetLogProducer()) << "request to disconnect from system: " << system;
-    m_wantedSystems.removeAll(system);
+    m_systemList.disconnect(model, system);
     return true;
 }
 
 QStringList AlarmSourceValarch::getConnectedSystems() const
 {
-    return m_wantedSystems;
+    return m_systemList.systems();
 }
 
 bool AlarmSourceValarch::connectToDps(const AlarmSourceTarget*, const QStringList&)
@@ -435,15 +427,7 @@ Constants::SourceState AlarmSourceValarch::findOverallState() const
 
 QStringList AlarmSourceValarch::disconnectForReconnect()
 {
-    const QVector<TargetPtr> targets = liveTargets();
-    for (const QString& system : qAsConst(m_wantedSystems)) {
-        for (const TargetPtr& target : targets) {
-            target->removeSystem(system, false);
-        }
-    }
-    const QStringList systems = m_wantedSystems;
-    m_wantedSystems.clear();
-    return systems;
+    return m_systemList.release(liveTargets());
 }
 
 void AlarmSourceValarch::reconnect(const QStringList& systems)

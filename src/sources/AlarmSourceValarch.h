@@ -3,6 +3,7 @@
 #include "AlarmIdent.h"
 #include "AlarmMap.h"
 #include "AlarmSourceProject.h"
+#include "ArchiveSystemList.h"
 #include "PropertiesSet.h"
 #include "SourceAndFilter.h"
 
@@ -105,7 +106,7 @@ private:
     void setSysQueryState(const QString& system, SysQueryState state, bool updateSourceState);
     Constants::SourceState findOverallState() const;
 
-    QStringList m_wantedSystems; // in the order asked, each once
+    ArchiveSystemList m_systemList;
     SourceAndFilter m_filter;
     QMap<QString, SysQueryInfo> m_systems;
     QTimer m_timer; // single shot; runs only while a system waits for late properties
