@@ -4,9 +4,12 @@
 #include "SimProject.h"
 #include "SimRuntime.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,7 +20,7 @@ struct ActionName
 };
 
 const QStringList timingKeys { QStringLiteral("at"), QStringLiteral("every"), QStringLiteral("start"),
-    QStringLiteral("times") };
+    QStringLiteral("times"), QStringLiteral("ago") };
 
 bool readMs(
     const QJsonObject& object, const QString& key, const QString& place, qint64 minimum, qint64& ms, QString& error)
@@ -60,10 +63,39 @@ bool SimAlertScript::read(const QJsonValue& value, const QString& place, const S
 
 void SimAlertScript::apply()
 {
+    QVector<Step> history;
     for (const Step& step : qAsConst(m_read)) {
-        schedule(step, step.startMs, step.times);
+        if (step.agoMs >= 0) {
+            history.append(step);
+        }
+    }
+    // Posted first, so that history is made before any step at 0 ms runs.
+    if (!history.isEmpty()) {
+        const quint64 generation = m_generation;
+        SimRuntime::instance().postTask(0, [this, history, generation] {
+            if (generation == m_generation) {
+                runHistory(history);
+            }
+        });
+    }
+    for (const Step& step : qAsConst(m_read)) {
+        if (step.agoMs < 0) {
+            schedule(step, step.startMs, step.times);
+        }
     }
     m_read.clear();
+}
+
+void SimAlertScript::runHistory(QVector<Step> steps)
+{
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.agoMs > b.agoMs; });
+    const qint64 previous = m_alerts.fixedTime();
+    const qint64 now = previous > 0 ? previous : QDateTime::currentMSecsSinceEpoch();
+    for (const Step& step : qAsConst(steps)) {
+        m_alerts.setFixedTime(now - step.agoMs);
+        run(step);
+    }
+    m_alerts.setFixedTime(previous);
 }
 
 void SimAlertScript::discard()
@@ -164,9 +196,18 @@ bool SimAlertScript::readStep(
 
     const bool once = object.contains(QStringLiteral("at"));
     const bool periodic = object.contains(QStringLiteral("every"));
-    if (once == periodic) {
-        error = QStringLiteral("%1: needs either \"at\" or \"every\"").arg(place);
+    const bool past = object.contains(QStringLiteral("ago"));
+    if (int(once) + int(periodic) + int(past) != 1) {
+        error = QStringLiteral("%1: needs one of \"at\", \"every\" or \"ago\"").arg(place);
         return false;
+    }
+    if (past) {
+        if (object.contains(QStringLiteral("start")) || object.contains(QStringLiteral("times"))) {
+            error = QStringLiteral("%1: \"start\" and \"times\" belong to \"every\"").arg(place);
+            return false;
+        }
+        // At least 1 ms: an alert at "now" would not be history.
+        return readMs(object, QStringLiteral("ago"), place, 1, step.agoMs, error);
     }
     if (once) {
         if (object.contains(QStringLiteral("start")) || object.contains(QStringLiteral("times"))) {

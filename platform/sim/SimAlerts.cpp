@@ -605,6 +605,11 @@ void SimAlerts::setFixedTime(qint64 msSinceEpoch)
     d->fixedTimeMs = msSinceEpoch;
 }
 
+qint64 SimAlerts::fixedTime() const
+{
+    return d->fixedTimeMs;
+}
+
 QVector<SimAlertRecord> SimAlerts::history(const QString& system) const
 {
     const SimSystem* found = d->project().systemByName(d->systemNameOf(system));

@@ -47,6 +47,8 @@ public:
 
     // Alert times from this clock (ms since the epoch) instead of the wall clock; 0 returns to the wall clock.
     void setFixedTime(qint64 msSinceEpoch);
+    // 0 while the wall clock runs.
+    qint64 fixedTime() const;
 
     // Rows of a system (own system for an empty name), in the order made.
     QVector<SimAlertRecord> history(const QString& system = QString()) const;

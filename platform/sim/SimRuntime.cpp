@@ -82,6 +82,7 @@ public:
     QHash<WaitForAnswer*, CallbackRecord> callbacks;
     quint64 nextSerial = 1;
     QList<WaitForAnswer*> pendingDeletes;
+    std::function<void(qint64)> eventQueuedHook;
     QMap<ChannelId, ValueConnection> valueConnections; // by age: changes reach older connections first
 
     QHash<int, int> callLatency;
@@ -105,6 +106,8 @@ public:
         if (event.channel != 0)
             ++queuedPerChannel[event.channel];
         queue.emplace(std::make_pair(due, nextSequence++), std::move(event));
+        if (eventQueuedHook)
+            eventQueuedHook(due);
     }
 
     // Takes an event out of the queue.
@@ -145,6 +148,8 @@ public:
             if (!record->deletePending) {
                 record->deletePending = true;
                 pendingDeletes.append(callback);
+                if (eventQueuedHook)
+                    eventQueuedHook(clock.elapsed());
             }
         } else if (record->running == 0) {
             callbacks.erase(record);
@@ -708,6 +713,18 @@ int SimRuntime::dispatch(double maxWaitSeconds)
 int SimRuntime::pendingEvents() const
 {
     return int(d->queue.size());
+}
+
+qint64 SimRuntime::nextDueMs() const
+{
+    if (!d->pendingDeletes.isEmpty())
+        return nowMs();
+    return d->queue.empty() ? -1 : d->queue.begin()->first.first;
+}
+
+void SimRuntime::setEventQueuedHook(std::function<void(qint64 dueMs)> hook)
+{
+    d->eventQueuedHook = std::move(hook);
 }
 
 qint64 SimRuntime::nowMs() const

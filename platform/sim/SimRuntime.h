@@ -104,6 +104,12 @@ public:
     // See Manager::dispatch.
     int dispatch(double maxWaitSeconds);
     int pendingEvents() const;
+    // When dispatch has work next, on the nowMs() clock: the due time of the first queued event, now while callbacks
+    // wait for deletion, -1 when nothing waits. What a dispatch is delivering counts as waiting.
+    qint64 nextDueMs() const;
+    // Called (UI thread) whenever an event is queued, with its due time on the nowMs() clock, so that a host that
+    // sleeps until nextDueMs() can wake earlier. One hook; an empty function removes it.
+    void setEventQueuedHook(std::function<void(qint64 dueMs)> hook);
     // Milliseconds on the runtime's monotonic clock.
     qint64 nowMs() const;
 

@@ -22,6 +22,7 @@ private slots:
     void init();
     void stepsRunAtTheirTimes();
     void periodicStepRunsItsTimes();
+    void historyStepsRunFirstInThePast();
     void refusedScriptsNameThePlace_data();
     void refusedScriptsNameThePlace();
     void newProjectStopsTheSteps();
@@ -133,6 +134,34 @@ void tst_AlertScript::periodicStepRunsItsTimes()
     QCOMPARE(historyText("pump1"), QStringLiteral("C1 W1 C1 W1 C1"));
 }
 
+// "ago" steps make history: they run before the step at 0 ms, oldest first, with their times in the past.
+void tst_AlertScript::historyStepsRunFirstInThePast()
+{
+    const QJsonArray script {
+        QJsonObject { { "came", "pump1.state" }, { "range", 2 }, { "at", 0 } },
+        QJsonObject { { "ack", "pump2.state" }, { "ago", 1000 } },
+        QJsonObject { { "came", "pump2.state" }, { "range", 1 }, { "ago", 3600000 } },
+        QJsonObject { { "went", "pump2.state" }, { "ago", 60000 } },
+    };
+    const qint64 now = 1700000000000;
+    SimAlerts::instance().setFixedTime(now);
+    QString error;
+    QVERIFY2(load(project(script), error), qPrintable(error));
+    QVERIFY(dispatchUntil([] { return SimRuntime::instance().pendingEvents() == 0; }));
+
+    QCOMPARE(historyText("pump2"), QStringLiteral("C1a W1a"));
+    const QVector<SimAlertRecord> history = SimAlerts::instance().history();
+    QCOMPARE(history.size(), 3);
+    QCOMPARE(history.at(0).timeMs(), now - 3600000);
+    QCOMPARE(history.at(1).timeMs(), now - 60000);
+    QCOMPARE(history.at(1).ackTimeMs, now - 1000);
+    // The clock is the script's again: the step at 0 ms has the time of now.
+    QCOMPARE(history.at(2).dpName, QStringLiteral("pump1"));
+    QCOMPARE(history.at(2).timeMs(), now);
+    QCOMPARE(SimAlerts::instance().fixedTime(), now);
+    QCOMPARE(SimAlerts::instance().currentAlerts().size(), 1);
+}
+
 void tst_AlertScript::refusedScriptsNameThePlace_data()
 {
     QTest::addColumn<QJsonValue>("script");
@@ -156,7 +185,12 @@ void tst_AlertScript::refusedScriptsNameThePlace_data()
         QJsonArray { QJsonObject { { "came", "pump1.state" }, { "range", 3 }, { "at", 1 } } })
                                    << "alarmScript[0].range: expected a range of the alert config of \"pump1.state\"";
     QTest::newRow("no timing") << QJsonValue(QJsonArray { QJsonObject { { "went", "pump1.state" } } })
-                               << "alarmScript[0]: needs either \"at\" or \"every\"";
+                               << "alarmScript[0]: needs one of \"at\", \"every\" or \"ago\"";
+    QTest::newRow("two timings") << QJsonValue(
+        QJsonArray { QJsonObject { { "went", "pump1.state" }, { "at", 5 }, { "ago", 5 } } })
+                                 << "alarmScript[0]: needs one of \"at\", \"every\" or \"ago\"";
+    QTest::newRow("history now") << QJsonValue(QJsonArray { QJsonObject { { "went", "pump1.state" }, { "ago", 0 } } })
+                                 << "alarmScript[0].ago: expected a number of milliseconds of at least 1";
     QTest::newRow("zero period") << QJsonValue(QJsonArray { QJsonObject { { "went", "pump1.state" }, { "every", 0 } } })
                                  << "alarmScript[0].every: expected a number of milliseconds of at least 1";
     QTest::newRow("negative time") << QJsonValue(QJsonArray { QJsonObject { { "went", "pump1.state" }, { "at", -5 } } })
