@@ -2,64 +2,63 @@
 
 #include "MsgLoggingOwner.h"
 
-#include <QLibrary>
-#include <QPointer>
-#include <QSharedPointer>
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
-class AlarmsProxyModel;
-class BaseExternWidget;
-class FilterStatisticsView;
+class AlarmScreenPage;
+class DispatchScheduler;
 class QLabel;
-class QTableView;
-class QTimer;
+class QTabWidget;
+class StatisticsPage;
 
-// The window of the panel host: a panel holding the statistics EWO, loaded from its library as the panel runtime
-// loads it, and beside it the alarm table of the proxy model whose shared model the EWO's view counts, so that the
-// counts can be checked by eye. What went wrong while the host runs on (applyConfig, the model) is shown in a
-// status line and logged at Critical, which the log buffer writes to the console.
+// The window of the panel host over a simulated project: the alarm screen page and the statistics page as tabs, and
+// a status line with what went wrong while the host runs on. Problems are also logged at Critical, which the log
+// buffer writes to the console.
 //
-// Threads: UI thread only; a timer runs the platform's dispatch. Owns the EWO object, the proxy model and the
-// library handle; the panel owns the EWO's view (Qt children).
+// UI thread only; the dispatch scheduler delivers the platform's answers. Owns its pages (Qt children).
 class PanelHost : public QWidget, public MsgLoggingOwner
 {
     Q_OBJECT
 
 public:
+    enum class Page { Screen, Statistics };
+
     struct Options
     {
         QString projectFile;
         QString ewoFile;
         QString setDp; // empty: "applyConfig" with the first view set of the project
+        QString screenConfigDp;
         Qt::Orientation orientation = Qt::Vertical;
         bool useSpoiler = false;
+        Page page = Page::Screen;
     };
 
     explicit PanelHost(QWidget* parent = nullptr);
     ~PanelHost() override;
 
-    // Loads the project, the EWO and the model; false with the reason in `error` when the host cannot run.
+    // Loads the project and builds both pages; false with the reason in `error` when the host cannot run.
     bool start(const Options& options, QString& error);
-    // Every cell's content map, keyed by filter data point name, as indented JSON.
-    QByteArray dumpStatistics() const;
-    // Texts of what failed but let the host run on (applyConfig, the model); empty when all went well.
-    QStringList problems() const { return m_problems; }
+    void showPage(Page page);
+    Page currentPage() const;
+    static QString pageName(Page page);
+    // Both pages as indented JSON: the cells of the statistics page with their texts, the visible rows of the alarm
+    // screen with their colours, and the problems.
+    QByteArray dump() const;
+    // What failed but let the host run on; empty when all went well.
+    QStringList problems() const;
 
 private:
     bool loadProject(const QString& file, QString& error);
-    bool loadEwo(const QString& file, QString& error);
-    void configureView(const Options& options);
-    void attachModel();
+    void checkColorDatabase();
     void addProblem(const QString& text);
 
-    QLibrary m_library;
-    BaseExternWidget* m_ewo = nullptr; // owned
-    QPointer<FilterStatisticsView> m_view; // owned by m_panel
-    QWidget* m_panel; // child
-    QTableView* m_table; // child
+    QTabWidget* m_tabs; // child
+    AlarmScreenPage* m_screen; // child
+    StatisticsPage* m_statistics; // child
     QLabel* m_status; // child
-    QTimer* m_dispatchTimer; // child
-    AlarmsProxyModel* m_proxy = nullptr; // child
+    DispatchScheduler* m_scheduler; // child
     QStringList m_problems;
 };

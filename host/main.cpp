@@ -1,50 +1,147 @@
-// The panel host: runs "PellFilterStatistics.ewo" over a simulated project, as the WinCC OA panel runtime would.
+// The panel host: the alarm screen and the filter statistics EWO over a simulated project, as the WinCC OA panel
+// runtime would show them.
 #include "PanelHost.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 
+namespace {
+
+const int ScreenshotSpacingMs = 500; // half a blink period of the demo's alarm colours
+
+struct Shot
+{
+    QString file;
+    int atMs;
+};
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Why a PNG cannot be written to `file`; empty when it can.
+QString unwritableReason(const QString& file)
+{
+    if (file.trimmed().isEmpty())
+        return QStringLiteral("--screenshot needs a file name");
+    const QFileInfo info(file);
+    if (info.isDir())
+        return QStringLiteral("cannot save a screenshot to %1: it is a folder").arg(file);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("cannot save a screenshot to %1: the folder %2 does not exist")
+            .arg(file, folder.filePath());
+    if (!folder.isWritable() || (info.exists() && !info.isWritable()))
+        return QStringLiteral("cannot save a screenshot to %1: no permission to write there").arg(file);
+    return QString();
+}
+
+// The window as the screen shows it: from the X server when there is one, else as the widgets paint it.
+QImage capture(PanelHost& host)
+{
+    host.repaint();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && host.windowHandle() && host.isVisible()) {
+        const QPixmap shown = host.screen()->grabWindow(host.winId());
+        if (!shown.isNull())
+            return shown.toImage();
+    }
+    return host.grab().toImage();
+}
+
+// Saves the page shown, or every page with "%p" in the name replaced by the page's name. False with the reason.
+bool saveScreenshot(PanelHost& host, const QString& pattern, QString& error)
+{
+    QList<PanelHost::Page> pages { host.currentPage() };
+    if (pattern.contains(QLatin1String("%p")))
+        pages = { PanelHost::Page::Screen, PanelHost::Page::Statistics };
+    const PanelHost::Page shown = host.currentPage();
+    bool ok = true;
+    for (PanelHost::Page page : pages) {
+        host.showPage(page);
+        QString file = pattern;
+        file.replace(QLatin1String("%p"), PanelHost::pageName(page));
+        QImageWriter writer(file, "png");
+        if (!writer.write(capture(host))) {
+            error = QStringLiteral("cannot save the screenshot %1: %2").arg(file, writer.errorString());
+            ok = false;
+        }
+    }
+    host.showPage(shown);
+    return ok;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("alarmscreen-host"));
+    QTextStream err(stderr);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
 
+    // The options are read before Qt needs a display, so that --help and wrong options work anywhere.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Shows the filter statistics EWO over a simulated project, beside the alarm table whose alarms it counts."));
-    parser.addHelpOption();
+    parser.setApplicationDescription(
+        QStringLiteral("Shows an alarm screen and the filter statistics EWO over a simulated WinCC OA project.\n"
+                       "Without a display it runs off screen; then give --dump or --screenshot."));
+    const QCommandLineOption help(
+        { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Shows these options and exits."));
     const QCommandLineOption project(QStringLiteral("project"),
-        QStringLiteral("Project file (default: the demo project)."), QStringLiteral("FILE"),
-        QStringLiteral(ALARMSCREEN_DEMO_PROJECT));
+        QStringLiteral("Project file (default: the demo project). Its folders are relative to the file."),
+        QStringLiteral("FILE"), QStringLiteral(ALARMSCREEN_DEMO_PROJECT));
     const QCommandLineOption ewo(QStringLiteral("ewo"), QStringLiteral("EWO library (default: next to the host)."),
-        QStringLiteral("FILE"),
-        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib/PellFilterStatistics.ewo")));
+        QStringLiteral("FILE"), QStringLiteral("../lib/PellFilterStatistics.ewo"));
+    const QCommandLineOption page(QStringLiteral("page"),
+        QStringLiteral("Page shown first: screen (default) or statistics."), QStringLiteral("PAGE"),
+        QStringLiteral("screen"));
+    const QCommandLineOption screenConfig(QStringLiteral("screen-config"),
+        QStringLiteral("Alarm screen configuration data point (default AlarmScreen1)."), QStringLiteral("NAME"),
+        QStringLiteral("AlarmScreen1"));
     const QCommandLineOption set(QStringLiteral("set"),
-        QStringLiteral("View-set data point for the property configDp (default: \"applyConfig\" with the texts of the "
-                       "project's first view set)."),
+        QStringLiteral("View set of the statistics page, for the property configDp (default: \"applyConfig\" with "
+                       "the texts of the project's first view set)."),
         QStringLiteral("NAME"));
     const QCommandLineOption orientation(QStringLiteral("orientation"),
-        QStringLiteral("vertical (default) or horizontal."), QStringLiteral("ORIENTATION"), QStringLiteral("vertical"));
+        QStringLiteral("Statistics grid: vertical (default) or horizontal."), QStringLiteral("ORIENTATION"),
+        QStringLiteral("vertical"));
     const QCommandLineOption spoiler(QStringLiteral("spoiler"),
         QStringLiteral("Sets useSpoiler: in horizontal orientation the grid sits in a collapsible section."));
     const QCommandLineOption dump(QStringLiteral("dump"),
-        QStringLiteral("Prints every cell's statistics as JSON and exits (after --after MS)."));
+        QStringLiteral("Prints both pages as JSON and exits (after --after MS); exits 3 when there are problems."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Saves a PNG of the window and exits (after --after MS)."), QStringLiteral("FILE"));
+        QStringLiteral("Saves a PNG of the page shown and exits (after --after MS); \"%p\" in the name saves both "
+                       "pages, with the page name in its place. Given again, the next is taken 500 ms later."),
+        QStringLiteral("FILE"));
     const QCommandLineOption after(QStringLiteral("after"),
         QStringLiteral("Milliseconds to run before --dump or --screenshot (default 3000)."), QStringLiteral("MS"),
         QStringLiteral("3000"));
-    parser.addOptions({ project, ewo, set, orientation, spoiler, dump, screenshot, after });
-    parser.process(app);
+    parser.addOptions({ help, project, ewo, page, screenConfig, set, orientation, spoiler, dump, screenshot, after });
+    if (!parser.parse(arguments)) {
+        err << parser.errorText() << "\n(--help lists the options)\n";
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        QCoreApplication core(argc, argv); // the help text names the program; no display needed
+        QCoreApplication::setApplicationName(QStringLiteral("alarmscreen-host"));
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        err << "unexpected argument " << parser.positionalArguments().first() << "\n(--help lists the options)\n";
+        return 2;
+    }
 
-    QTextStream err(stderr);
     PanelHost::Options options;
     options.projectFile = parser.value(project);
-    options.ewoFile = parser.value(ewo);
     options.setDp = parser.value(set);
+    options.screenConfigDp = parser.value(screenConfig);
     options.useSpoiler = parser.isSet(spoiler);
     const QString orientationText = parser.value(orientation).toLower();
     if (orientationText == QLatin1String("horizontal")) {
@@ -53,12 +150,45 @@ int main(int argc, char* argv[])
         err << "unknown orientation " << parser.value(orientation) << " (vertical or horizontal)\n";
         return 2;
     }
+    const QString pageText = parser.value(page).toLower();
+    if (pageText == QLatin1String("statistics")) {
+        options.page = PanelHost::Page::Statistics;
+    } else if (pageText != QLatin1String("screen")) {
+        err << "unknown page " << parser.value(page) << " (screen or statistics)\n";
+        return 2;
+    }
     bool afterOk = false;
     const int afterMs = parser.value(after).toInt(&afterOk);
     if (!afterOk || afterMs < 0) {
         err << "--after needs a number of milliseconds\n";
         return 2;
     }
+    QVector<Shot> shots;
+    for (const QString& file : parser.values(screenshot)) {
+        const QString reason = unwritableReason(QString(file).replace(QLatin1String("%p"), QLatin1String("screen")));
+        if (!reason.isEmpty()) {
+            err << reason << '\n';
+            return 2;
+        }
+        shots.append({ file, afterMs + shots.size() * ScreenshotSpacingMs });
+    }
+    const bool wantDump = parser.isSet(dump);
+    const bool exits = wantDump || !shots.isEmpty();
+    if (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool offscreen = qgetenv("QT_QPA_PLATFORM") == "offscreen";
+    if (offscreen && !exits) {
+        err << (parser.isSet(after) ? "--after needs --dump or --screenshot FILE: " : "nothing to show: ")
+            << "without a display the host runs off screen; give --dump or --screenshot FILE\n";
+        return 2;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("alarmscreen-host"));
+    // Relative to the host's folder, not to where it was started.
+    options.ewoFile = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(parser.value(ewo));
+    if (parser.isSet(ewo))
+        options.ewoFile = QFileInfo(parser.value(ewo)).absoluteFilePath();
 
     PanelHost host;
     QString error;
@@ -67,20 +197,34 @@ int main(int argc, char* argv[])
         return 1;
     }
     host.show();
+    if (!exits)
+        return app.exec();
 
-    if (parser.isSet(dump) || parser.isSet(screenshot)) {
-        const QString screenshotFile = parser.value(screenshot);
-        const bool wantDump = parser.isSet(dump);
-        QTimer::singleShot(afterMs, &host, [&host, screenshotFile, wantDump] {
-            int code = 0;
-            if (!screenshotFile.isEmpty() && !host.grab().save(screenshotFile, "PNG")) {
-                QTextStream(stderr) << "cannot save " << screenshotFile << '\n';
+    int code = 0;
+    const int lastShotMs = shots.isEmpty() ? afterMs : shots.last().atMs;
+    for (const Shot& shot : qAsConst(shots)) {
+        QTimer::singleShot(shot.atMs, Qt::PreciseTimer, &host, [&host, &code, shot] {
+            QString failure;
+            if (!saveScreenshot(host, shot.file, failure)) {
+                QTextStream(stderr) << failure << '\n';
                 code = 1;
             }
-            if (wantDump)
-                QTextStream(stdout) << host.dumpStatistics();
-            QCoreApplication::exit(code);
         });
     }
+    if (wantDump) {
+        QTimer::singleShot(afterMs, Qt::PreciseTimer, &host, [&host, &code] {
+            QTextStream(stdout) << host.dump();
+            const QStringList problems = host.problems();
+            if (!problems.isEmpty()) {
+                QTextStream(stderr) << "problems:\n  " << problems.join(QStringLiteral("\n  ")) << '\n';
+                if (code == 0)
+                    code = 3;
+            }
+        });
+    }
+    // After the last screenshot or the dump, whichever comes later; precise timers keep that order (coarse ones
+    // may fire 5 % late).
+    QTimer::singleShot(
+        qMax(afterMs, lastShotMs) + 10, Qt::PreciseTimer, &host, [&code] { QCoreApplication::exit(code); });
     return app.exec();
 }

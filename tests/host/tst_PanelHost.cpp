@@ -19,10 +19,14 @@ private slots:
     void showsApplyConfigErrors();
     void refusesBadOptions_data();
     void refusesBadOptions();
+    void runsWithoutDisplay();
+    void reportsMissingColourDatabase();
+    void sleepsWhenIdle();
 
 private:
     // Runs the host with `arguments`; its exit code, standard output and error.
-    int run(const QStringList& arguments, QByteArray* out = nullptr, QByteArray* err = nullptr);
+    int run(const QStringList& arguments, QByteArray* out = nullptr, QByteArray* err = nullptr,
+        bool withoutDisplay = false);
 
     // The demo project with its folders made absolute and only the alarm script's steps up to `untilMs`, each run
     // once, written to `file`.
@@ -56,6 +60,10 @@ bool tst_PanelHost::writeDemoProjectUntil(int untilMs, const QString& file)
     QJsonArray script;
     for (const QJsonValue& value : project.value(QStringLiteral("alarmScript")).toArray()) {
         QJsonObject step = value.toObject();
+        if (step.contains(QStringLiteral("ago"))) {
+            script.append(step); // history, made at once
+            continue;
+        }
         const bool periodic = step.contains(QStringLiteral("every"));
         const int at = step.value(periodic ? QStringLiteral("start") : QStringLiteral("at")).toInt();
         if (at > untilMs)
@@ -70,11 +78,17 @@ bool tst_PanelHost::writeDemoProjectUntil(int untilMs, const QString& file)
     return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(project).toJson()) > 0;
 }
 
-int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray* err)
+int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray* err, bool withoutDisplay)
 {
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (withoutDisplay) {
+        // As on a machine without display: the host has to find out itself.
+        for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
+            environment.remove(QLatin1String(name));
+    } else {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     host.setProcessEnvironment(environment);
     host.start(m_host, arguments);
     if (!host.waitForFinished(120000)) {
@@ -108,7 +122,8 @@ void tst_PanelHost::dumpsTheDemoCells()
     const QJsonObject dump = QJsonDocument::fromJson(out, &parseError).object();
     QVERIFY2(parseError.error == QJsonParseError::NoError, out.constData());
 
-    const QJsonObject cells = dump.value(QStringLiteral("cells")).toObject();
+    const QJsonObject statistics = dump.value(QStringLiteral("statistics")).toObject();
+    const QJsonObject cells = statistics.value(QStringLiteral("cells")).toObject();
     QCOMPARE(cells.keys(), (QStringList { "FilterAll", "FilterHighPrio", "FilterPumps" }));
     for (const QJsonValue& cell : cells)
         QVERIFY2(!cell.toObject().contains(QStringLiteral("error")), err.constData());
@@ -124,7 +139,35 @@ void tst_PanelHost::dumpsTheDemoCells()
     QCOMPARE(counts(QStringLiteral("FilterAll")), QStringLiteral("All 6 6 0 6"));
     QCOMPARE(counts(QStringLiteral("FilterPumps")), QStringLiteral("Pumps 3 3 0 3"));
     QCOMPARE(counts(QStringLiteral("FilterHighPrio")), QStringLiteral("High priority 3 3 0 3"));
-    QCOMPARE(dump.value(QStringLiteral("tableRows")).toInt(), 6);
+    QCOMPARE(statistics.value(QStringLiteral("tableRows")).toInt(), 6);
+    // What each cell shows, through the view set's templates.
+    const QJsonObject all = cells.value(QStringLiteral("FilterAll")).toObject();
+    QCOMPARE(all.value(QStringLiteral("text")).toString(), QStringLiteral("All: 6 (6)"));
+    QVERIFY2(all.value(QStringLiteral("toolTip")).toString().startsWith(QStringLiteral("came 6, went 0, newest ")),
+        qPrintable(all.value(QStringLiteral("toolTip")).toString()));
+
+    // The alarm screen shows the same six alarms, newest first, in their alarm colours.
+    const QJsonObject screen = dump.value(QStringLiteral("screen")).toObject();
+    QCOMPARE(screen.value(QStringLiteral("panel")).toString(), QStringLiteral("BasicSourceAndFiltersUi"));
+    QCOMPARE(screen.value(QStringLiteral("sourceMode")).toString(), QStringLiteral("Online"));
+    QCOMPARE(screen.value(QStringLiteral("alarmsShown")).toInt(), 6);
+    const QJsonArray rows = screen.value(QStringLiteral("visibleRows")).toArray();
+    QCOMPARE(rows.size(), 6);
+    QStringList elements;
+    QStringList times;
+    for (const QJsonValue& row : rows) {
+        const QJsonArray cellTexts = row.toObject().value(QStringLiteral("cells")).toArray();
+        times.append(cellTexts.at(0).toString());
+        elements.append(cellTexts.at(3).toString());
+        // Each row in a colour of the colour database, never the black of an unknown name.
+        const QString background = row.toObject().value(QStringLiteral("background")).toArray().at(0).toString();
+        QVERIFY2(background != QLatin1String("#000000") && !background.isEmpty(), qPrintable(background));
+    }
+    QCOMPARE(elements.first(), QStringLiteral("System1:pump2.state"));
+    QCOMPARE(elements.last(), QStringLiteral("System1:pump1.state"));
+    QStringList sorted = times;
+    std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
+    QCOMPARE(times, sorted);
 }
 
 void tst_PanelHost::savesAScreenshot()
@@ -158,12 +201,14 @@ void tst_PanelHost::showsApplyConfigErrors()
     project.close();
     QByteArray out;
     QByteArray err;
+    // Problems at dump time fail the run.
     QCOMPARE(run({ QStringLiteral("--project"), file, QStringLiteral("--dump"), QStringLiteral("--after"),
-                 QStringLiteral("100") },
+                     QStringLiteral("100") },
                  &out, &err),
-        0);
+        3);
     const QJsonObject dump = QJsonDocument::fromJson(out).object();
-    QCOMPARE(dump.value(QStringLiteral("cells")).toObject(), QJsonObject());
+    QCOMPARE(
+        dump.value(QStringLiteral("statistics")).toObject().value(QStringLiteral("cells")).toObject(), QJsonObject());
     const QStringList problems = dump.value(QStringLiteral("problems")).toVariant().toStringList();
     const QStringList failed = problems.filter(QStringLiteral("applyConfig of BadSet failed: "));
     QCOMPARE(failed.size(), 1);
@@ -179,10 +224,26 @@ void tst_PanelHost::refusesBadOptions_data()
     QTest::newRow("unknown orientation") << QStringList { "--orientation", "diagonal" } << 2
                                          << "unknown orientation diagonal";
     QTest::newRow("bad delay") << QStringList { "--dump", "--after", "soon" } << 2 << "--after needs";
-    QTest::newRow("missing project") << QStringList { "--project", "/nonexistent/project.json" } << 1
+    QTest::newRow("missing project") << QStringList { "--project", "/nonexistent/project.json", "--dump" } << 1
                                      << "cannot load project /nonexistent/project.json";
-    QTest::newRow("missing library") << QStringList { "--ewo", "/nonexistent/x.ewo" } << 1
+    QTest::newRow("missing library") << QStringList { "--ewo", "/nonexistent/x.ewo", "--dump" } << 1
                                      << "cannot load /nonexistent/x.ewo";
+    QTest::newRow("unknown option") << QStringList { "--colour", "red" } << 2 << "Unknown option 'colour'";
+    QTest::newRow("unknown page") << QStringList { "--page", "tables", "--dump" } << 2 << "unknown page tables";
+    QTest::newRow("wait without output") << QStringList { "--after", "500" } << 2
+                                         << "--after needs --dump or --screenshot FILE";
+    QTest::newRow("nothing to show") << QStringList {} << 2 << "give --dump or --screenshot FILE";
+    QTest::newRow("empty screenshot name")
+        << QStringList { "--screenshot", "" } << 2 << "--screenshot needs a file name";
+    QTest::newRow("screenshot folder missing")
+        << QStringList { "--screenshot", "/nonexistent/shot.png" } << 2
+        << "cannot save a screenshot to /nonexistent/shot.png: the folder /nonexistent does not exist";
+    QTest::newRow("unknown view set") << QStringList { "--set", "NoSuchSet", "--dump" } << 1
+                                      << "--set NoSuchSet: no such view set (the project's view sets: StatisticsSet1)";
+    QTest::newRow("filter as view set")
+        << QStringList { "--set", "FilterAll", "--dump" } << 1
+        << "--set FilterAll: a data point of type MrnPellFilter, not a view set (the project's view sets: "
+           "StatisticsSet1)";
 }
 
 void tst_PanelHost::refusesBadOptions()
@@ -192,6 +253,62 @@ void tst_PanelHost::refusesBadOptions()
     QByteArray err;
     QTEST(run(arguments, nullptr, &err), "code");
     QVERIFY2(QString::fromUtf8(err).contains(message), err.constData());
+}
+
+// Without a display (and no platform chosen) the host reads its options and runs off screen by itself.
+void tst_PanelHost::runsWithoutDisplay()
+{
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--help") }, &out, &err, true), 0);
+    QVERIFY2(out.contains("--page") && out.contains("--screenshot"), out.constData());
+    QCOMPARE(run({ QStringLiteral("--dump"), QStringLiteral("--after"), QStringLiteral("100") }, &out, &err, true), 0);
+    QVERIFY2(QJsonDocument::fromJson(out).object().contains(QStringLiteral("screen")), err.constData());
+}
+
+// A project file copied away from its folders finds no colour database: every alarm colour would be black.
+void tst_PanelHost::reportsMissingColourDatabase()
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("moved.json"));
+    QVERIFY(QFile::copy(QFINDTESTDATA("../../platform/demo/demo-project.json"), copy));
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--project"), copy, QStringLiteral("--dump"), QStringLiteral("--after"),
+                     QStringLiteral("100") },
+                 &out, &err),
+        3);
+    const QStringList problems
+        = QJsonDocument::fromJson(out).object().value(QStringLiteral("problems")).toVariant().toStringList();
+    QCOMPARE(problems.filter(QStringLiteral("no colour database found")).size(), 1);
+    QVERIFY2(problems.first().contains(dir.path()), qPrintable(problems.join('\n')));
+    QVERIFY(err.contains("no colour database found"));
+}
+
+// A project without alarm script has nothing to dispatch once started: the host does not wake for it.
+void tst_PanelHost::sleepsWhenIdle()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("idle.json"));
+    QFile demo(QFINDTESTDATA("../../platform/demo/demo-project.json"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    QJsonObject project = QJsonDocument::fromJson(demo.readAll()).object();
+    project.remove(QStringLiteral("alarmScript"));
+    project.insert(QStringLiteral("projectPaths"), QJsonArray { QFileInfo(demo).absolutePath() + "/project" });
+    project.insert(QStringLiteral("productPath"), QFileInfo(demo).absolutePath() + "/product");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QJsonDocument(project).toJson());
+    out.close();
+    QByteArray dump;
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--project"), file, QStringLiteral("--dump"), QStringLiteral("--after"),
+                     QStringLiteral("2000") },
+                 &dump, &err),
+        0);
+    // A 20 ms timer would have woken 100 times; what remains are the start-up answers.
+    const int wakeups = QJsonDocument::fromJson(dump).object().value(QStringLiteral("dispatchWakeups")).toInt(-1);
+    QVERIFY2(wakeups >= 0 && wakeups < 30, qPrintable(QString::number(wakeups)));
 }
 
 QTEST_MAIN(tst_PanelHost)

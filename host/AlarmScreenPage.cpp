@@ -1,0 +1,408 @@
+#include "AlarmScreenPage.h"
+
+#include "AlarmColorDelegate.h"
+#include "AlarmsModel.h"
+#include "AlarmsProxyModel.h"
+#include "ColorEngine.h"
+#include "DialogSystemConnections.h"
+#include "EwoActions.h"
+#include "GroupingConfiguration.h"
+#include "MouseEventProcessor.h"
+#include "SourceAndFiltersUi.h"
+#include "SourceAndFiltersUiFactory.h"
+#include "SysConnectMonitor.h"
+#include "TreeNodesState.h"
+#include "UserSettings.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The screen's own operations, beside the library's named actions.
+const QString ExportCsvAction = QStringLiteral("exportToCsv");
+const QString SystemConnectionsAction = QStringLiteral("systemConnections");
+const QString GroupBySystemAction = QStringLiteral("groupBySystem");
+
+const QByteArray GroupBySystem = R"({"groupHeader": "System / priority", "columnWidth": 160, "groupingRules": [
+    {"alarmPropId": "SystemName", "groupingRole": "display", "sortAscending": true},
+    {"alarmPropId": "Priority", "groupingRole": "edit", "sortAscending": false}]})";
+
+QString sourceModeName(Constants::SourceMode mode)
+{
+    switch (mode) {
+    case Constants::Online:
+        return QStringLiteral("Online");
+    case Constants::ArchiveOracle:
+        return QStringLiteral("ArchiveOracle");
+    case Constants::ArchiveValarch:
+        return QStringLiteral("ArchiveValarch");
+    default:
+        return QStringLiteral("None");
+    }
+}
+
+} // namespace
+
+AlarmScreenPage::AlarmScreenPage(QWidget* parent)
+    : QWidget(parent)
+    , m_config(this)
+    , m_exporter(this)
+    , m_toolBar(new QToolBar)
+    , m_table(new QTreeView)
+    , m_treeState(new TreeNodesState(this, this))
+    , m_notice(new QLabel)
+    , m_counts(new QLabel)
+    , m_message(new QLabel)
+{
+    m_table->setObjectName(QStringLiteral("alarmTable"));
+    m_table->setRootIsDecorated(false);
+    m_table->setUniformRowHeights(true);
+    m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_table->setAlternatingRowColors(false);
+    m_table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->header()->setStretchLastSection(true);
+    m_table->header()->setSectionsClickable(true);
+    m_table->header()->setSortIndicatorShown(false); // the proxy marks the sorted columns in their titles
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("QLabel { background: #fff3c4; color: black; padding: 4px; }"));
+    m_notice->hide();
+    m_message->setWordWrap(true);
+
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(m_counts);
+    footer->addWidget(m_message, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_notice);
+    layout->addWidget(m_table, 1);
+    layout->addLayout(footer);
+}
+
+AlarmScreenPage::~AlarmScreenPage()
+{
+    SysConnectMonitor::removeConsumer(this);
+    // The children that signal into this page go while it is still one.
+    if (m_proxy)
+        m_proxy->disconnect(m_treeState);
+    delete m_panel;
+    delete m_table;
+    delete m_proxy;
+}
+
+void AlarmScreenPage::start(const QString& configDp)
+{
+    m_configDp = configDp;
+    if (!readConfiguration(configDp)) {
+        m_notice->setText(QStringLiteral("No alarm screen: %1").arg(m_problems.join(QLatin1Char('\n'))));
+        m_notice->show();
+        return;
+    }
+    buildTable();
+    buildPanel();
+    buildActions();
+    connectSystems();
+    showCounts();
+}
+
+bool AlarmScreenPage::readConfiguration(const QString& configDp)
+{
+    if (!m_config.fillFromDp(configDp)) {
+        addProblem(QStringLiteral("alarm screen configuration %1: %2").arg(configDp, m_config.getError()));
+        return false;
+    }
+    return true;
+}
+
+void AlarmScreenPage::buildTable()
+{
+    m_proxy = new AlarmsProxyModel(m_config.getProxyModelConfig(), this);
+    // The user's own settings from the configuration's data point; the configuration's as the fallback.
+    UserSettings settings(this);
+    if (!settings.fillFromDp(m_configDp) || !settings.isValid()) {
+        if (!settings.getError().isEmpty())
+            addProblem(QStringLiteral("user settings of %1: %2").arg(m_configDp, settings.getError()));
+        settings = m_config.getUserSettings();
+    }
+    QString error;
+    if (!m_proxy->applyUserSettings(settings, error))
+        addProblem(QStringLiteral("user settings of %1 refused: %2").arg(m_configDp, error));
+    if (const QSharedPointer<AlarmsModel> model = m_proxy->getAlarmsModel()) {
+        model->setColorEngine(ColorEngine::getInstance(this));
+    } else {
+        addProblem(QStringLiteral("no alarm model: the online alarm source could not be made"));
+    }
+    m_table->setModel(m_proxy);
+    // Made after the project is loaded: the colour engine reads the project's colour databases when first asked.
+    m_delegate = new AlarmColorDelegate(this, m_table);
+    m_table->setItemDelegate(m_delegate);
+    m_treeState->setTreeView(m_table);
+    m_treeState->setGroupingConfig(m_proxy->getGroupingConfiguration());
+    // The expansion the user chose comes back after the tree is rebuilt.
+    connect(m_proxy, &QAbstractItemModel::modelReset, m_treeState, &TreeNodesState::restoreState);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, m_treeState, &TreeNodesState::restoreState);
+    connect(m_table->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        // Ctrl adds the column as a further sort key.
+        m_proxy->modifySort(column, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+    });
+    connect(m_proxy, &AlarmsProxyModel::statsChanged, this, &AlarmScreenPage::showCounts);
+    connect(m_proxy, &AlarmsProxyModel::filteredRowCountChanged, this, &AlarmScreenPage::showCounts);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &AlarmScreenPage::showCounts);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &AlarmScreenPage::showCounts);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &AlarmScreenPage::showCounts);
+
+    m_mouse = new MouseEventProcessor(this, &m_actions, this);
+    m_mouse->setConfig(m_config.getMouseProcessorConfig());
+    m_mouse->connectToTable(m_table);
+    const MouseProcessorConfiguration& mouse = m_config.getMouseProcessorConfig();
+    if (mouse.isProcessByEwo()) {
+        connect(m_mouse, &MouseEventProcessor::tableMouseEvent, this,
+            [this] { showMessage(QStringLiteral("Mouse event on the alarm table (for the EWO)")); });
+    } else if (!mouse.getCtrlFunc().isEmpty()) {
+        connect(m_table, &QTreeView::clicked, this, [this, mouse](const QModelIndex& index) {
+            if (m_proxy->getAlarmAtRow(index))
+                showMessage(QStringLiteral("Click handed to the CTRL function %1 of %2")
+                                .arg(mouse.getCtrlFunc(), mouse.getCtrlLib()));
+        });
+    }
+}
+
+void AlarmScreenPage::buildPanel()
+{
+    SourceAndFiltersUiFactory factory(this);
+    m_panel = factory.create(m_config, this);
+    if (!m_panel) {
+        if (!m_config.getFilterWidgetConfig().isNoSourceFiltersUi())
+            addProblem(QStringLiteral("the source-and-filter panel \"%1\" could not be made")
+                           .arg(m_config.getFilterWidgetConfig().getWidgetBuilder()));
+        return;
+    }
+    m_panel->setObjectName(QStringLiteral("sourceAndFilters"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_panel);
+
+    connect(m_panel, &SourceAndFiltersUi::applyStructuredFilter, this,
+        [this](SourceAndFilter filter, int) { applyPanelFilter(filter); });
+    connect(m_panel, &SourceAndFiltersUi::structuredFilterChanged, this,
+        [this] { m_panel->compareWithFilter(m_proxy->getStructuredFilter(), true); });
+    connect(m_panel, &SourceAndFiltersUi::quickFilterChanged, this, [this](QuickCellFilter filter) {
+        m_proxy->setQuickFilter(filter);
+        m_panel->setAppliedQuickFilter(m_proxy->getQuickFilter());
+        showCounts();
+    });
+    connect(m_panel, &SourceAndFiltersUi::abortQuery, m_proxy, &AlarmsProxyModel::abortSourceQuery);
+    connect(m_proxy, &AlarmsProxyModel::sourceStateChanged, m_panel, &SourceAndFiltersUi::displaySourceState);
+    connect(m_proxy, &AlarmsProxyModel::sourceCountsChanged, m_panel, &SourceAndFiltersUi::displaySourceCounts);
+    connect(m_proxy, &AlarmsProxyModel::connectedSystemsChanged, m_panel,
+        [this] { m_panel->connectedSystemsChanged(m_proxy->getConnectedSystems()); });
+    m_panel->connectedSystemsChanged(m_proxy->getConnectedSystems());
+    m_panel->compareWithFilter(m_proxy->getStructuredFilter(), true);
+
+    const AlarmSourceConfiguration& source
+        = m_config.getProxyModelConfig().getAlarmModelConfiguration().getSourceConfiguration();
+    if (source.getArchiveSource() == Constants::ArchiveOracle
+        && !QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI"))) {
+        m_notice->setText(
+            QStringLiteral("No Oracle archive is configured here: History reads the Oracle alarm archive, "
+                           "and this machine has no Oracle server and no Qt driver \"QOCI\". "
+                           "History queries of this screen fail."));
+        m_notice->show();
+    }
+}
+
+void AlarmScreenPage::applyPanelFilter(const SourceAndFilter& filter)
+{
+    const Constants::SourceMode before = m_proxy->getSourceMode();
+    const QStringList problems = m_proxy->applyFilters(filter, false);
+    if (!problems.isEmpty()) {
+        showMessage(QStringLiteral("Filter not applied: %1").arg(problems.join(QStringLiteral("; "))));
+    } else if (m_proxy->getSourceMode() != before) {
+        showMessage(m_proxy->getSourceMode() == Constants::Online ? QStringLiteral("Live alarms")
+                                                                  : QStringLiteral("History query started"));
+    }
+    m_panel->compareWithFilter(m_proxy->getStructuredFilter(), true);
+    m_panel->connectedSystemsChanged(m_proxy->getConnectedSystems());
+    showCounts();
+}
+
+void AlarmScreenPage::buildActions()
+{
+    m_exportAction = m_toolBar->addAction(QIcon(QStringLiteral(":vrel/icons/exportToCsv.png")),
+        QStringLiteral("Export to CSV…"), this, &AlarmScreenPage::exportCsv);
+    m_connectionsAction
+        = m_toolBar->addAction(QStringLiteral("System connections…"), this, &AlarmScreenPage::showSystemConnections);
+    m_toolBar->addSeparator();
+    m_groupAction = m_toolBar->addAction(QStringLiteral("Group by system and priority"));
+    m_groupAction->setCheckable(true);
+    m_groupAction->setChecked(m_proxy->isTreeModel());
+    connect(m_groupAction, &QAction::toggled, this, &AlarmScreenPage::setGrouping);
+    m_expandAction = m_toolBar->addAction(QStringLiteral("Expand all"), this, [this] {
+        m_treeState->expandAll();
+        m_table->expandAll();
+    });
+    m_collapseAction = m_toolBar->addAction(QStringLiteral("Collapse all"), this, [this] {
+        m_treeState->collapseAll();
+        m_table->collapseAll();
+    });
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    m_actions.registerActionControl(ExportCsvAction, m_exportAction);
+    m_actions.registerActionControl(SystemConnectionsAction, m_connectionsAction);
+    m_actions.registerActionControl(GroupBySystemAction, m_groupAction);
+    m_actions.registerActionControl(EwoActions::ExpandAllNodes, m_expandAction);
+    m_actions.registerActionControl(EwoActions::CollapseAllNodes, m_collapseAction);
+    updateGroupingActions();
+}
+
+QList<QAction*> AlarmScreenPage::screenActions() const
+{
+    return m_toolBar->actions();
+}
+
+void AlarmScreenPage::setGrouping(bool on)
+{
+    UserSettings settings(this);
+    m_proxy->collectUserSettings(settings);
+    GroupingConfiguration grouping(this, QString());
+    if (on && !grouping.parse({ QStringLiteral("<grouping>") }, QJsonDocument::fromJson(GroupBySystem).object())) {
+        showMessage(QStringLiteral("Grouping refused: %1").arg(grouping.getError()));
+        return;
+    }
+    settings.setGroupingConfiguration(grouping);
+    QString error;
+    if (!m_proxy->applyUserSettings(settings, error)) {
+        showMessage(QStringLiteral("Grouping refused: %1").arg(error));
+        return;
+    }
+    m_treeState->setGroupingConfig(m_proxy->getGroupingConfiguration());
+    m_table->setRootIsDecorated(m_proxy->isTreeModel());
+    m_treeState->restoreState();
+    updateGroupingActions();
+    showCounts();
+}
+
+void AlarmScreenPage::updateGroupingActions()
+{
+    const bool tree = m_proxy->isTreeModel();
+    m_actions.setActionPossibility(EwoActions::ExpandAllNodes, tree);
+    m_actions.setActionPossibility(EwoActions::CollapseAllNodes, tree);
+}
+
+void AlarmScreenPage::exportCsv()
+{
+    const bool grouped = m_proxy->isTreeModel();
+    if (!m_csvOptions.getOptions(m_exporter.getSeparatorCSV(), grouped))
+        return;
+    m_exporter.setSeparatorCSV(m_csvOptions.getSeparator());
+    const int depth = grouped ? m_proxy->getGroupingConfiguration().getRules().size() : 0;
+    if (!m_exporter.exportToCsv(m_table, depth, QString(), m_csvOptions.isAllRows(), m_csvOptions.isHeaders(),
+            m_csvOptions.isGrouping(), QStringList())) {
+        showMessage(QStringLiteral("CSV export failed: %1").arg(m_exporter.getError()));
+    }
+}
+
+void AlarmScreenPage::showSystemConnections()
+{
+    auto* dialog = new DialogSystemConnections(m_proxy, this);
+    dialog->show();
+}
+
+void AlarmScreenPage::connectSystems()
+{
+    // Every reachable system, as soon as the monitor knows it.
+    SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    auto connectReachable = [this, monitor] {
+        for (const SystemInfo& system : monitor->getSystems()) {
+            if (system.isConnected() && !m_proxy->isSystemConnected(system.getName()))
+                m_proxy->connectToSystem(system.getName());
+        }
+    };
+    connect(monitor, &SysConnectMonitor::systemListChanged, this, connectReachable);
+    connectReachable();
+}
+
+void AlarmScreenPage::showCounts()
+{
+    if (!m_proxy)
+        return;
+    m_counts->setText(
+        QStringLiteral("%1 of %2 alarms shown").arg(m_proxy->getAlarmsCount()).arg(m_proxy->getTotalAlarmsCount()));
+}
+
+void AlarmScreenPage::showMessage(const QString& text)
+{
+    m_message->setText(text);
+}
+
+void AlarmScreenPage::addProblem(const QString& text)
+{
+    m_problems.append(text);
+    MSG_CRITICAL(this) << text;
+}
+
+QJsonObject AlarmScreenPage::dump() const
+{
+    QJsonObject page;
+    page.insert(QStringLiteral("configDp"), m_configDp);
+    page.insert(QStringLiteral("panel"), m_panel ? QString::fromLatin1(m_panel->metaObject()->className()) : QString());
+    page.insert(QStringLiteral("notice"), m_notice->isVisible() ? m_notice->text() : QString());
+    page.insert(QStringLiteral("message"), m_message->text());
+    if (!m_proxy)
+        return page;
+    page.insert(QStringLiteral("sourceMode"), sourceModeName(m_proxy->getSourceMode()));
+    page.insert(QStringLiteral("grouped"), m_proxy->isTreeModel());
+    page.insert(QStringLiteral("alarmsShown"), m_proxy->getAlarmsCount());
+    page.insert(QStringLiteral("alarmsTotal"), m_proxy->getTotalAlarmsCount());
+    QJsonArray titles;
+    for (int column = 0; column < m_proxy->columnCount(); ++column)
+        titles.append(m_proxy->headerData(column, Qt::Horizontal).toString());
+    page.insert(QStringLiteral("columns"), titles);
+
+    // The rows the table shows now, top to bottom.
+    QJsonArray rows;
+    const int height = m_table->viewport()->height();
+    for (QModelIndex index = m_table->indexAt(QPoint(1, 1)); index.isValid(); index = m_table->indexBelow(index)) {
+        const QRect rect = m_table->visualRect(index);
+        if (rect.top() >= height)
+            break;
+        QJsonArray cells;
+        QJsonArray backgrounds;
+        QJsonArray foregrounds;
+        for (int column = 0; column < m_proxy->columnCount(); ++column) {
+            const QModelIndex cell = index.sibling(index.row(), column);
+            cells.append(cell.data(Qt::DisplayRole).toString());
+            const QColor background = m_delegate->activeColor(cell, Qt::BackgroundRole);
+            const QColor foreground = m_delegate->activeColor(cell, Qt::ForegroundRole);
+            backgrounds.append(background.isValid() ? background.name() : QString());
+            foregrounds.append(foreground.isValid() ? foreground.name() : QString());
+        }
+        QJsonObject row;
+        row.insert(QStringLiteral("cells"), cells);
+        row.insert(QStringLiteral("backgroundName"), index.sibling(index.row(), 0).data(Qt::BackgroundRole).toString());
+        row.insert(QStringLiteral("background"), backgrounds);
+        row.insert(QStringLiteral("foreground"), foregrounds);
+        // Where the row's first cell shows in the window, for a look at the screenshot.
+        const QPoint centre = m_table->viewport()->mapTo(window(), rect.center());
+        row.insert(
+            QStringLiteral("x"), m_table->viewport()->mapTo(window(), m_table->visualRect(index).topLeft()).x() + 4);
+        row.insert(QStringLiteral("y"), centre.y());
+        row.insert(QStringLiteral("group"), !m_proxy->getAlarmAtRow(index));
+        rows.append(row);
+    }
+    page.insert(QStringLiteral("visibleRows"), rows);
+    QJsonObject actions;
+    ActionAccessOwner table = m_actions; // shares the table; reading a state is not const
+    for (const QString& name : table.getAllActions())
+        actions.insert(name, int(table.getActionState(name)));
+    page.insert(QStringLiteral("actions"), actions);
+    return page;
+}
