@@ -20,6 +20,7 @@
 #include "TextVar.h"
 #include "WildcardConfig.h"
 
+#include <QPointer>
 #include <QtTest>
 
 using Source = FilterViewItemConfiguration::StatsColorSource;
@@ -305,10 +306,13 @@ void tst_FilterStatisticsValueConsumer::connectsAndFollowsTheFilterDataPoint()
     Manager::dispatch(0);
     QCOMPARE(consumer.getFilterName(), QStringLiteral("Pumps"));
 
-    const FilterStatistics* first = consumer.stats();
+    // A guard, not the address: the replacement may be allocated where the first one was.
+    const QPointer<const FilterStatistics> first = consumer.stats();
+    QVERIFY(first);
     setJson(QStringLiteral("FilterPumps"), AllJson);
     Manager::dispatch(0);
-    QVERIFY(consumer.stats() != first);
+    QVERIFY(first.isNull());
+    QVERIFY(consumer.stats());
     QString error;
     QVERIFY(consumer.getFilter().isFilterEqual(FilterRuleContainer::createFromJson(WildcardConfig(&m_log), AllJson, error)));
 }
