@@ -205,6 +205,13 @@ void AlarmsModel::addConsumer(SystemConnectionsControl* consumer)
         MSG_CRITICAL(this) << "Adding already registered consumer for AlarmsModel";
         return;
     }
+    // A model its last consumer left gets no more batches, and getInstance makes a new one for its configuration:
+    // taking it back to the source could leave two models of one configuration.
+    if (m_leftSource) {
+        MSG_CRITICAL(this) << "Refusing consumer of AlarmsModel that left its source when its last consumer left; "
+                              "get the model anew";
+        return;
+    }
     addLogProducer(consumer);
     m_consumers.insert(consumer, true);
 }
@@ -223,6 +230,7 @@ void AlarmsModel::removeConsumer(SystemConnectionsControl* consumer)
     m_consumers.remove(consumer);
     if (m_consumers.isEmpty() && m_source) {
         m_source->removeTarget(this);
+        m_leftSource = true;
     }
 }
 
@@ -503,6 +511,7 @@ void AlarmsModel::setSourceMode(
     m_source = sourceFactory()(mode, m_config, queryFilterParams);
     if (m_source) {
         m_source->addTarget(self);
+        m_leftSource = false;
     }
     bool hadOldColumns = false;
     resetContents(hadOldColumns);

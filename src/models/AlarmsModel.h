@@ -97,7 +97,8 @@ public:
     const QVector<AlarmProp> getAlarmProperties() const override { return m_columns; }
     int getColumnIndex(const QSharedPointer<AlarmsModelColumn>& column) const;
 
-    // Consumers and systems. Requests of unregistered consumers are refused and logged.
+    // Consumers and systems. Requests of unregistered consumers are refused and logged. Once the last consumer has
+    // left, the model is off its source for good: a new consumer is refused (and logged) and must get the model anew.
     void addConsumer(SystemConnectionsControl* consumer);
     void removeConsumer(SystemConnectionsControl* consumer);
     bool connectToSystem(SystemConnectionsControl* consumer, const QString& system);
@@ -234,4 +235,5 @@ private:
     int m_gapFirst = 0; // index in m_rows where the gap starts; rows from here on sit m_gapSize further up
     int m_gapSize = 0;
     bool m_processing = false; // a batch is being turned into rows
+    bool m_leftSource = false; // the last consumer left: no longer the source's target, refuses new consumers
 };

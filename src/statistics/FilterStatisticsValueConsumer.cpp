@@ -185,15 +185,17 @@ bool FilterStatisticsValueConsumer::setDpData(const QString& name, const QString
 void FilterStatisticsValueConsumer::setFilter(const QString& name, const SourceAndFilter& filter)
 {
     MSG_DEBUG(this) << tracePrefix() << "setting filter, name " << name;
-    if (statistics) {
-        MSG_DEBUG(this) << tracePrefix() << "deleting existing statistics";
-        statistics->setModel(QSharedPointer<AlarmsModel>());
-        delete statistics;
-        statistics = nullptr;
-    }
+    // The new statistics join the model before the old ones leave it: leaving as its last consumer would take the
+    // model off its source for good.
+    FilterStatistics* const previous = statistics;
     statistics = new FilterStatistics(this, name, filter, false);
     statistics->setSingleRowPerPair(singleRowPerPair);
     statistics->setModel(model);
+    if (previous) {
+        MSG_DEBUG(this) << tracePrefix() << "deleting existing statistics";
+        previous->setModel(QSharedPointer<AlarmsModel>());
+        delete previous;
+    }
     setMatchCurrentFilter(filter.isFilterEqual(currentFilter));
 }
 

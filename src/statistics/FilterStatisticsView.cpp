@@ -119,12 +119,20 @@ QList<FilterStatisticsWidget*> FilterStatisticsView::cells() const
     return m_gridContainer->findChildren<FilterStatisticsWidget*>();
 }
 
-bool FilterStatisticsView::connect(const QString& dpName, const QSharedPointer<AlarmsModel>& model, QString& error)
+void FilterStatisticsView::takeModel(const QSharedPointer<AlarmsModel>& model)
 {
+    // The model held stays: leaving it as its last consumer would take it off its source for good.
+    if (model == m_model)
+        return;
     leaveModel();
     m_model = model;
     if (m_model)
         m_model->addConsumer(this);
+}
+
+bool FilterStatisticsView::connect(const QString& dpName, const QSharedPointer<AlarmsModel>& model, QString& error)
+{
+    takeModel(model);
     disconnect();
 
     const QStringList elements { dpName + QStringLiteral(".SetName"), dpName + QStringLiteral(".ConfigDp"),
@@ -334,10 +342,7 @@ void FilterStatisticsView::setModel(const QSharedPointer<AlarmsModel>& model)
         cell->setSingleRowPerPair(m_singleRowPerPair);
         cell->setModel(model);
     }
-    leaveModel();
-    m_model = model;
-    if (m_model)
-        m_model->addConsumer(this);
+    takeModel(model);
 }
 
 void FilterStatisticsView::setSingleRowPerPair(bool singleRowPerPair)

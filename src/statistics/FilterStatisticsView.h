@@ -112,6 +112,8 @@ private:
     QList<FilterStatisticsWidget*> cells() const;
     // Unregisters from the model, if any, without giving up any of its systems.
     void leaveModel();
+    // Leaves the model held for another one; nothing when it is the same.
+    void takeModel(const QSharedPointer<AlarmsModel>& model);
     void clearView();
     void buildView();
     void buildViewGrid();

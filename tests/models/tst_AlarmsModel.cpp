@@ -434,6 +434,10 @@ void tst_AlarmsModel::consumersAndSystems_data()
     QTest::newRow("an unknown consumer is refused")
         << QStringList { "A>Sys1", "A>>Sys1", "Adps", "A!dps" } << QStringList { "0", "0", "0", "0" }
         << QStringList() << QStringList() << QStringList { "A:" } << 0;
+    // The last consumer took the model off its source: a newcomer would wait for batches that never come.
+    QTest::newRow("a consumer after the last one left is refused")
+        << QStringList { "A+", "A>Sys1", "A-", "B+", "B>Sys1", "B>>Sys2" } << QStringList { "1", "0", "0" }
+        << QStringList { "connect Sys1", "disconnect Sys1" } << QStringList() << QStringList { "B:" } << 0;
     QTest::newRow("data points: disconnecting them drops every system")
         << QStringList { "A+", "A>Sys1", "deliver Sys1", "Adps", "A!dps" } << QStringList { "1", "1", "1" }
         << QStringList { "connect Sys1", "dps a,b", "disconnectDps" } << QStringList() << QStringList { "A:" } << 0;
@@ -536,6 +540,15 @@ void tst_AlarmsModel::sharing()
     const ModelPtr fresh = model(QStringLiteral(R"({"liveValuesTriggerType": "all"})"));
     QVERIFY(fresh != first);
     QCOMPARE(fresh->m_source, first->m_source);
+    // Nor does it take consumers any more: they belong on the fresh one.
+    m_log.clear();
+    first->addConsumer(&consumer);
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
+        QStringList { "Refusing consumer of AlarmsModel that left its source when its last consumer left; get the "
+                      "model anew" });
+    fresh->addConsumer(&consumer);
+    QVERIFY(fresh->connectToSystem(&consumer, QStringLiteral("Sys1")));
+    fresh->removeConsumer(&consumer);
 }
 
 void tst_AlarmsModel::removeSystemKeepsOtherSystems()

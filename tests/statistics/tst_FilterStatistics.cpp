@@ -83,6 +83,7 @@ private slots:
     void countOnlyForm();
     void singleRowPerPairCountsAPairOnce();
     void modelChanges();
+    void backToAModelThatLeftItsSource();
     void randomChangesKeepCountsEqualToRecount();
 
 private:
@@ -365,6 +366,9 @@ void tst_FilterStatistics::modelChanges()
     stats->setModel(shared); // the same model: no recount
     QCOMPARE(changed.count(), 1);
 
+    // Another consumer keeps the model on its source while the statistics leave and come back.
+    Wishes view(&m_log);
+    shared->addConsumer(&view);
     stats->setModel(ModelPtr()); // empties without a signal and leaves the model
     QCOMPARE(stats->getAlarmCount(FilterStatistics::Total), 0);
     QCOMPARE(changed.count(), 1);
@@ -373,13 +377,34 @@ void tst_FilterStatistics::modelChanges()
     QVERIFY(logged(QStringLiteral("Request to remove unregistered consumer for AlarmsModel")));
 
     stats->setModel(shared);
+    QCOMPARE(stats->getAlarmCount(FilterStatistics::Total), 2);
     stats.reset(); // unregisters on destruction: asking the consumers below would touch it otherwise
-    Wishes view(&m_log);
-    shared->addConsumer(&view);
     view.setAutoConnection(QStringLiteral("Sys1"), SystemConnectionsControl::Connect);
     QVERIFY(shared->connectToSystem(&view, QStringLiteral("Sys1")));
     QVERIFY(shared->disconnectFromSystem(&view, QStringLiteral("Sys1")));
     shared->removeConsumer(&view);
+}
+
+// The statistics were the model's only consumer: leaving took the model off its source, so coming back to it
+// is refused aloud instead of waiting for alarms that never come.
+void tst_FilterStatistics::backToAModelThatLeftItsSource()
+{
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), false);
+    stats.setModel(shared);
+    deliver(QStringLiteral("ac/n"));
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), 1);
+    stats.setModel(ModelPtr());
+
+    m_log.clear();
+    stats.setModel(shared);
+    QVERIFY(logged(QStringLiteral("Refusing consumer of AlarmsModel that left its source")));
+    // A fresh model of the configuration is live.
+    const ModelPtr fresh = model();
+    QVERIFY(fresh != shared);
+    stats.setModel(fresh);
+    deliver(QStringLiteral("bc/n"));
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), 1);
 }
 
 // Inserts, removals and changes in random batches; after each batch every number equals a recount from scratch,

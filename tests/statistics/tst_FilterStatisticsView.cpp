@@ -69,6 +69,8 @@ private slots:
     void gridBackColor();
     void leavingKeepsDataPointTable_data();
     void leavingKeepsDataPointTable();
+    void modelHeldAgainStaysOnItsSource_data();
+    void modelHeldAgainStaysOnItsSource();
 
 private:
     QFrame* grid(FilterStatisticsView& view) const { return view.m_gridContainer; }
@@ -149,6 +151,39 @@ void tst_FilterStatisticsView::leavingKeepsDataPointTable()
     QCOMPARE(FakeAlarmSource::last()->calls, QStringList());
     QCOMPARE(table.rowCount(), 2);
     QCOMPARE(table.getTotalAlarmsCount(), 2);
+}
+
+// Before any cell exists the view is the model's only consumer: being handed the model it holds (again, or with a
+// view-set data point) must not make it leave, which would take the model off its source for good.
+void tst_FilterStatisticsView::modelHeldAgainStaysOnItsSource_data()
+{
+    QTest::addColumn<bool>("viaConfigDp");
+    QTest::newRow("the same model again") << false;
+    QTest::newRow("a view-set data point after the model") << true;
+}
+
+void tst_FilterStatisticsView::modelHeldAgainStaysOnItsSource()
+{
+    QFETCH(bool, viaConfigDp);
+    QString error;
+    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+    FakeAlarmSource::Install fakes;
+    AlarmTokens alarms(&m_log);
+    AlarmModelConfiguration config(&m_log);
+    QVERIFY(config.parse({ QStringLiteral("<root>") }, QJsonObject()));
+    const QSharedPointer<AlarmsModel> shared = AlarmsModel::getInstance(config, {}, Constants::Online);
+    QAbstractItemModelTester tester(shared.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+    FilterStatisticsView view { WildcardConfig(&m_log) };
+    view.setModel(shared);
+    if (viaConfigDp) {
+        view.setConfigDp(QStringLiteral("Set1"));
+    } else {
+        view.setModel(shared);
+    }
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), alarms.batch(QStringLiteral("ac/n")));
+    QCOMPARE(shared->rowCount(), 1);
+    QVERIFY(!m_log.texts(MsgLoggerEnums::Critical).join('\n').contains(QStringLiteral("Refusing consumer")));
 }
 
 void tst_FilterStatisticsView::cleanupTestCase()

@@ -49,6 +49,7 @@ private slots:
     void mouseButtons_data();
     void mouseButtons();
     void contentMap();
+    void newFilterKeepsTheModelOnItsSource();
 
 private:
     ModelPtr model();
@@ -296,6 +297,23 @@ void tst_FilterStatisticsWidget::contentMap()
     QCOMPARE(map.value("%{name}").toString(), QStringLiteral("All"));
     QCOMPARE(map.value("itemTextFormat").toString(), QString());
     QCOMPARE(content.first().at(1).toMap(), map);
+}
+
+// A cell alone on its model: the statistics of a new filter join the model before the old ones leave, which would
+// otherwise take the model off its source.
+void tst_FilterStatisticsWidget::newFilterKeepsTheModelOnItsSource()
+{
+    const ModelPtr shared = model();
+    FilterStatisticsWidget cell(&m_log);
+    cell.setTextTemplate(QStringLiteral("%{name}: %{total}"));
+    cell.setModel(shared);
+    QVERIFY(cell.setDpData(QStringLiteral("All"), AllJson));
+    deliver(QStringLiteral("ac"));
+    QCOMPARE(cell.text(), QStringLiteral("All: 1"));
+
+    QVERIFY(cell.setDpData(QStringLiteral("Everything"), AllJson));
+    deliver(QStringLiteral("bc"));
+    QCOMPARE(cell.text(), QStringLiteral("Everything: 2"));
 }
 
 QTEST_MAIN(tst_FilterStatisticsWidget)
