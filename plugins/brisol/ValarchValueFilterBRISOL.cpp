@@ -11,7 +11,7 @@ const QString pattern_DP = QStringLiteral("(%1 LIKE \"%2\")");
 const QString pattern_COMMENT = QStringLiteral("(_COMMENT LIKE \"%1\")");
 const QString valarchWildcardAny = QStringLiteral("*");
 
-// The pattern filter when the query can express it: match case, no double quote in any pattern.
+// The pattern filter when the query can express it: match case, no double quote or NUL in any pattern.
 QSharedPointer<ValueFilterStringPattern> usablePattern(const MsgLoggingProducer* producer,
     const QSharedPointer<ValueFilter>& filter, QueryCriteriaData::ConversionResult& result)
 {
@@ -25,8 +25,9 @@ QSharedPointer<ValueFilterStringPattern> usablePattern(const MsgLoggingProducer*
     if (!pattern->isMatchCase()) {
         return {};
     }
+    // No escape for '"' in the alert query; a NUL would cut the zero-terminated query text.
     for (const QString& text : pattern->getStringPatterns()) {
-        if (text.contains(QLatin1Char('"'))) {
+        if (text.contains(QLatin1Char('"')) || text.contains(QChar(QChar::Null))) {
             return {};
         }
     }

@@ -22,8 +22,15 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// Text that the alert query cannot enclose in double quotes: the language has no escape for the quote, and the query
+// travels zero-terminated, so a NUL would cut it.
+bool cannotBeQuoted(const QString& text)
+{
+    return text.contains(QLatin1Char('"')) || text.contains(QChar(QChar::Null));
+}
+
 // Numbers and truth values stand bare, text between double quotes. False for a value that the alert query cannot
-// enclose: a text holding a double quote (the language has no escape for it), or a value without a text form.
+// enclose (see cannotBeQuoted), or a value without a text form.
 bool literalOf(const QVariant& value, QString& literal)
 {
     switch (static_cast<QMetaType::Type>(value.type())) {
@@ -45,7 +52,7 @@ bool literalOf(const QVariant& value, QString& literal)
         return false;
     }
     const QString text = value.toString();
-    if (text.contains(QLatin1Char('"'))) {
+    if (cannotBeQuoted(text)) {
         return false;
     }
     literal = QLatin1Char('"') + text + QLatin1Char('"');
@@ -147,7 +154,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterString
     }
     QStringList items;
     for (const QString& pattern : patternFilter->getStringPatterns()) {
-        if (pattern.contains(QLatin1Char('"'))) {
+        if (cannotBeQuoted(pattern)) {
             return NotConvertible;
         }
         items.append(QStringLiteral("(%1 LIKE \"%2\")").arg(field, pattern));

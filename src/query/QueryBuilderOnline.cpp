@@ -54,7 +54,7 @@ bool QueryBuilderOnline::getWhereClause(const QStringList& dpNames, QString& cla
         for (const QString& name : dpNames) {
             QString item;
             if (!AlertQueryText::quotedString(name, item)) {
-                error = QStringLiteral("the data point name %1 holds a double quote").arg(name);
+                error = AlertQueryText::refusal(QStringLiteral("the data point name"), name, QLatin1Char('"'));
                 return false;
             }
             quoted.append(item);
@@ -84,7 +84,7 @@ bool QueryBuilderOnline::prepareQuery(const SourceAndFilter& filter, const QStri
         } else if (AlertQueryText::quotedName(systemName, remote)) {
             remote.prepend(QStringLiteral(" REMOTE "));
         } else {
-            error = QStringLiteral("the system name %1 holds a single quote").arg(systemName);
+            error = AlertQueryText::refusal(QStringLiteral("the system name"), systemName, QLatin1Char('\''));
             built = false;
         }
     }

@@ -82,7 +82,7 @@ bool QueryBuilderValarch::buildQueryText(
     if (!systemName.isEmpty()) {
         QString remote;
         if (!AlertQueryText::quotedName(systemName, remote)) {
-            error = QStringLiteral("the system name %1 holds a single quote").arg(systemName);
+            error = AlertQueryText::refusal(QStringLiteral("the system name"), systemName, QLatin1Char('\''));
             return false;
         }
         text += QStringLiteral(" REMOTE ") + remote;
@@ -142,7 +142,7 @@ bool QueryBuilderValarch::getWhereClause(
         for (const QString& name : dpNames) {
             QString item;
             if (!AlertQueryText::quotedString(name, item)) {
-                error = QStringLiteral("the data point name %1 holds a double quote").arg(name);
+                error = AlertQueryText::refusal(QStringLiteral("the data point name"), name, QLatin1Char('"'));
                 return false;
             }
             quoted.append(item);

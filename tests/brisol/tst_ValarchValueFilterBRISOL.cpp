@@ -75,6 +75,8 @@ void tst_ValarchValueFilterBRISOL::convert_data()
     QTest::newRow("a double quote in a comment field is skipped")
         << R"({"pattern": "x\" OR _DP LIKE \"*", "valueId": "nature", "matchCase": true})" << true
         << int(QueryCriteriaData::Skipped) << none;
+    QTest::newRow("a NUL is skipped") << R"({"pattern": "x\u0000y", "valueId": "nature", "matchCase": true})" << true
+                                      << int(QueryCriteriaData::Skipped) << none;
     QTest::newRow("nature in the second comment field")
         << R"({"pattern": "N*", "valueId": "nature", "matchCase": true})" << true << int(QueryCriteriaData::Converted)
         << QStringList { R"(((_COMMENT LIKE "*~N*~*~*~*~*")))" };

@@ -110,6 +110,26 @@ void tst_QueryBuilderOnline::queryText_data()
         << "{}" << none << none << QStringList { "A\") OR (_DP LIKE \"*" } << ""
         << ""
         << "the data point name A\") OR (_DP LIKE \"* holds a double quote";
+    // The query travels as a zero-terminated text: a NUL would cut it, inside a literal. Messages show it as \0.
+    const QString nul(QChar(0));
+    QTest::newRow("parameter holding a NUL") << R"({"onlineWhere": "'_alert_hdl.._text' LIKE %1"})" << none
+                                             << QStringList { "x" + nul + "y" } << none << "System1"
+                                             << ""
+                                             << "the query filter value x\\0y holds a NUL character";
+    QTest::newRow("quoted parameter holding a NUL")
+        << R"({"onlineFrom": "FROM '%1'"})" << QStringList { "*" + nul + "x" } << none << none << ""
+        << ""
+        << "the query filter value *\\0x holds a NUL character";
+    QTest::newRow("system name holding a NUL") << "{}" << none << none << none << "Sys" + nul + "A"
+                                               << ""
+                                               << "the system name Sys\\0A holds a NUL character";
+    QTest::newRow("template holding a NUL")
+        << "{\"onlineWhere\": \"'_alert_hdl.._prior' > 1\\u0000 OR 1\"}" << none << none << none << "System1"
+        << ""
+        << "the query filter template '_alert_hdl.._prior' > 1\\0 OR 1 holds a NUL character";
+    QTest::newRow("data point name holding a NUL") << "{}" << none << none << QStringList { "pump" + nul + "x" } << ""
+                                                   << ""
+                                                   << "the data point name pump\\0x holds a NUL character";
 }
 
 void tst_QueryBuilderOnline::queryText()

@@ -146,6 +146,17 @@ void tst_QueryBuilderValarch::queryText_data()
     QTest::newRow("data point name holding a double quote")
         << "{}" << none << "" << QStringList { "A\") OR (_DP LIKE \"*" } << "System1" << false << ""
         << "the data point name A\") OR (_DP LIKE \"* holds a double quote";
+    // The query travels as a zero-terminated text: a NUL would cut it, inside a literal. Messages show it as \0.
+    const QString nul(QChar(0));
+    QTest::newRow("parameter holding a NUL")
+        << R"({"onlineWhere": "'_alert_hdl.._text' LIKE %1"})" << QStringList { "x" + nul + "y" } << "" << none
+        << "System1" << false << ""
+        << "the query filter value x\\0y holds a NUL character";
+    QTest::newRow("system name holding a NUL") << "{}" << none << "" << none << "Sys" + nul + "A" << false << ""
+                                               << "the system name Sys\\0A holds a NUL character";
+    QTest::newRow("data point name holding a NUL")
+        << "{}" << none << "" << QStringList { "pump" + nul + "x" } << "System1" << false << ""
+        << "the data point name pump\\0x holds a NUL character";
 }
 
 void tst_QueryBuilderValarch::queryText()

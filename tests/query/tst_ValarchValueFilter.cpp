@@ -168,6 +168,9 @@ void tst_ValarchValueFilter::conversion_data()
     // The alert query has no escape for a double quote: such a pattern is filtered afterwards.
     QTest::newRow("pattern: double quote") << pattern(R"(pump*; say \"hi\")") << true
                                            << int(QueryCriteriaData::NotConvertible) << QStringList() << QStringList();
+    // The query travels as a zero-terminated text: a NUL would cut it inside the literal.
+    QTest::newRow("pattern: NUL") << pattern(R"(pump\u0000*)") << true << int(QueryCriteriaData::NotConvertible)
+                                  << QStringList() << QStringList();
 
     QTest::newRow("single: text with blank")
         << single("Text", R"({"QString": "Pump 3"})") << true << int(QueryCriteriaData::Converted)
@@ -177,6 +180,9 @@ void tst_ValarchValueFilter::conversion_data()
         << QStringList { QStringLiteral("(%1 = \"50%2\")").arg(text, QStringLiteral("%1")) } << QStringList();
     QTest::newRow("single: text holding a double quote")
         << single("Text", R"({"QString": "x\") OR (_SYS = \""})") << true << int(QueryCriteriaData::NotConvertible)
+        << QStringList() << QStringList();
+    QTest::newRow("single: text holding a NUL")
+        << single("Text", R"({"QString": "x\u0000y"})") << true << int(QueryCriteriaData::NotConvertible)
         << QStringList() << QStringList();
     QTest::newRow("single: empty text") << single("Text", R"({"QString": ""})") << true
                                         << int(QueryCriteriaData::Converted)
