@@ -9,11 +9,22 @@
 #include <DpMsgAnswer.h>
 #include <Manager.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
 
 const char* const SchemaElement = "_RDBArchive.schema";
+
+// The SQL builder writes the key into the query as the qualifier of every table, and a name cannot be bound: only a
+// plain (unquoted) schema name, optionally joined by "@" to a database link whose name may have a domain, is taken.
+bool isConnectionKey(const QString& key)
+{
+    static const QRegularExpression plain(QRegularExpression::anchoredPattern(
+        QStringLiteral("[A-Za-z][A-Za-z0-9_$#]*(@[A-Za-z][A-Za-z0-9_$#]*(\\.[A-Za-z][A-Za-z0-9_$#]*)*)?")));
+    return key.isEmpty() || plain.match(key).hasMatch();
+}
 
 } // namespace
 
@@ -71,7 +82,7 @@ QMap<QString, QStringList> SysOracleArchive::connectionInfo(const MsgLoggingProd
         return info;
     }
     for (const SystemRecord& record : m_records) {
-        if (record.name.isEmpty()) {
+        if (record.name.isEmpty() || record.keyRefused) {
             continue;
         }
         QStringList& names = info[record.key];
@@ -112,6 +123,16 @@ void SysOracleArchive::clearSchemaInfo()
 {
     for (SystemRecord& record : m_records) {
         record.key.clear();
+        record.keyRefused = false;
+    }
+}
+
+void SysOracleArchive::refuseKey(const QString& name)
+{
+    for (SystemRecord& record : m_records) {
+        if (record.name == name) {
+            record.keyRefused = true;
+        }
     }
 }
 
@@ -185,6 +206,15 @@ void SysOracleArchive::parseVarList(const QList<Variable*>& values)
         const unsigned int id = parts.at(0).toUInt(&isNumber);
         if (!isNumber) {
             MSG_WARNING(this) << "unexpected syntax of value in: first part is not uint " << item;
+            continue;
+        }
+        if (!isConnectionKey(parts.at(2))) {
+            MSG_WARNING(this) << "unexpected syntax of value in: the key is not a schema name with an optional "
+                                 "database link "
+                              << item;
+            // Known, but archived nowhere: under the empty key it would be read from the connecting user's schema.
+            listChanged = addSystemInfo(id, parts.at(1), QString()) || listChanged;
+            refuseKey(parts.at(1));
             continue;
         }
         listChanged = addSystemInfo(id, parts.at(1), parts.at(2)) || listChanged;

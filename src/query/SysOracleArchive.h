@@ -18,8 +18,9 @@ class Variable;
 // The process-wide map from the systems of the distributed project to the Oracle archive connections that hold
 // their alarms. The assignment is the list of texts "<id>:<system name>:<key>" in "_RDBArchive.schema", followed
 // through a data point connection once init has run; the key is an Oracle schema, optionally joined by "@" to a
-// database link. Every system the system monitor knows is listed too, under the empty key unless the element names
-// one. Systems are only ever added; one dropped from the element keeps its record with an empty key.
+// database link. The key becomes part of the SQL, so any other key is refused with a Warning and its system is
+// served by no archive. Every system the system monitor knows is listed too, under the empty key unless the element
+// names one. Systems are only ever added; one dropped from the element keeps its record with an empty key.
 //
 // Threads: the UI thread only: init, the manager's callbacks during its dispatch, the monitor's signal and the SQL
 // builder's getConnectionInfo. Nothing is locked. The instance is a function-local static made on the first use of
@@ -73,7 +74,11 @@ private:
         QString name;
         QString key;
         unsigned int id = 0;
+        bool keyRefused = false; // the element names a key that is no connection: served by no archive
     };
+
+    // The system keeps no archive until the element names a usable key for it again.
+    void refuseKey(const QString& name);
 
     QList<SystemRecord> m_records; // in order of first appearance; a name occurs once
     QStringList m_systemNames; // sorted

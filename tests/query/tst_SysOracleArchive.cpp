@@ -129,6 +129,36 @@ void tst_SysOracleArchive::schemaValues_data()
     QTest::newRow("a new system later") << QStringList { "2:B:K", "2:B:K|1:A:K" } << QStringList { "K=[B,A]" } << 2
                                         << none;
     QTest::newRow("empty list") << QStringList { "" } << none << 0 << none;
+    // The key becomes part of the SQL: only a schema name, optionally with a database link, made of identifier
+    // characters. Any other key leaves its system without an archive, not under the empty key (the connecting
+    // user's own schema).
+    QTest::newRow("identifier characters, a link with a domain")
+        << QStringList { "1:A:Arch_1$#|2:B:ARCH2@LINK.EXAMPLE.COM" }
+        << QStringList { "ARCH2@LINK.EXAMPLE.COM=[B]", "Arch_1$#=[A]" } << 1 << none;
+    QTest::newRow("a key that is SQL is refused")
+        << QStringList { "1:A:ARCH1; DELETE FROM alerthistory --|2:B:K" } << QStringList { "K=[B]" } << 1
+        << QStringList { "unexpected syntax of value in: the key is not a schema name with an optional database "
+                         "link 1:A:ARCH1; DELETE FROM alerthistory --" };
+    QTest::newRow("quoted names, empty parts and a second link are refused")
+        << QStringList { "1:A:\"Arch\"|2:B:@LINK|3:C:ARCH@|4:D:ARCH@L1@L2|5:E:1ARCH|6:F:A.B|7:G:K\n" } << none << 1
+        << QStringList { "unexpected syntax of value in: the key is not a schema name with an optional database "
+                         "link 1:A:\"Arch\"",
+               "unexpected syntax of value in: the key is not a schema name with an optional database link 2:B:@LINK",
+               "unexpected syntax of value in: the key is not a schema name with an optional database link 3:C:ARCH@",
+               "unexpected syntax of value in: the key is not a schema name with an optional database link "
+               "4:D:ARCH@L1@L2",
+               "unexpected syntax of value in: the key is not a schema name with an optional database link 5:E:1ARCH",
+               "unexpected syntax of value in: the key is not a schema name with an optional database link 6:F:A.B",
+               "unexpected syntax of value in: the key is not a schema name with an optional database link 7:G:K\n" };
+    QTest::newRow("a refused key takes the archive away")
+        << QStringList { "1:A:K", "1:A:K K" } << none << 1
+        << QStringList { "unexpected syntax of value in: the key is not a schema name with an optional database "
+                         "link 1:A:K K" };
+    QTest::newRow("a good key later brings it back")
+        << QStringList { "1:A:K K", "1:A:K" } << QStringList { "K=[A]" } << 1
+        << QStringList { "unexpected syntax of value in: the key is not a "
+                         "schema name with an optional database link "
+                         "1:A:K K" };
 }
 
 void tst_SysOracleArchive::schemaValues()
@@ -191,6 +221,11 @@ void tst_SysOracleArchive::monitorSystemsUnderEmptyKey()
     QVERIFY(QMetaObject::invokeMethod(&archive, "onlineSystemListChanged"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(infoText(archive.connectionInfo(&m_log)), QStringList({ "=[System1,System3]", "K=[System2]" }));
+    // A known system whose key is refused stays listed, but is served by no archive, not even the empty key's.
+    archive.parse({ "2:System2:K'" });
+    QCOMPARE(infoText(archive.connectionInfo(&m_log)), QStringList({ "=[System1,System3]" }));
+    QVERIFY(QMetaObject::invokeMethod(&archive, "onlineSystemListChanged"));
+    QCOMPARE(infoText(archive.connectionInfo(&m_log)), QStringList({ "=[System1,System3]" }));
 }
 
 void tst_SysOracleArchive::followsTheElement()
