@@ -86,8 +86,7 @@ bool QueryBuilderOracle::prepareQuery(const SourceAndFilter& filter, const QStri
     bindTimeRange(filter, warnings);
     OracleCriteriaBuilder criteria(*this, m_items);
     addFilterToQuery(filter, criteria, warnings);
-    buildQueryText(filter, criteria);
-    return true;
+    return buildQueryText(filter, criteria);
 }
 
 QString QueryBuilderOracle::getQueryText() const
@@ -158,7 +157,7 @@ void QueryBuilderOracle::addFilterToQuery(
     m_requireDelayedPostFiltering = criteria.isRequireDelayedPostFiltering();
 }
 
-void QueryBuilderOracle::buildQueryText(const SourceAndFilter& filter, const OracleCriteriaBuilder& criteria)
+bool QueryBuilderOracle::buildQueryText(const SourceAndFilter& filter, const OracleCriteriaBuilder& criteria)
 {
     QMap<QString, QStringList> systems;
     if (filter.isUseDpList()) {
@@ -169,8 +168,9 @@ void QueryBuilderOracle::buildQueryText(const SourceAndFilter& filter, const Ora
         }
     }
     if (systems.isEmpty()) {
+        // No text: the runner fails on getQueryText's "INTERNAL: no query prepared" and reports it.
         JsonParser::setError(QStringLiteral("INTERNAL: empty list of system names for archive query"));
-        return;
+        return true;
     }
     const QMap<QString, QStringList> connections = SysOracleArchive::getConnectionInfo(this);
     QString body;
@@ -193,6 +193,12 @@ void QueryBuilderOracle::buildQueryText(const SourceAndFilter& filter, const Ora
         body += QLatin1String("SELECT * FROM\n(\n") + buildConnectionQuery(schema, link, subset, criteria)
             + QLatin1String("\n)");
     }
+    if (body.isEmpty()) {
+        // The wrapper around no part is no SQL.
+        JsonParser::setError(QStringLiteral("no archive connection serves the system(s) of the query: %1")
+                                 .arg(QStringList(systems.keys()).join(QLatin1String(", "))));
+        return false;
+    }
     const QString all = QLatin1String("SELECT * FROM\n(\n") + body + QLatin1String("\n)");
     if (m_postFilterLimit == 0) {
         // Oracle numbers the rows before it sorts them: sort inside, so that the limit keeps the earliest alarms.
@@ -203,6 +209,7 @@ void QueryBuilderOracle::buildQueryText(const SourceAndFilter& filter, const Ora
     } else {
         m_queryText = all + QLatin1String("\nORDER BY ts_full");
     }
+    return true;
 }
 
 QString QueryBuilderOracle::buildConnectionQuery(const QString& schema, const QString& link,

@@ -27,7 +27,8 @@ public:
     ~QueryBuilderOracle() override;
 
     QueryBuilder* clone() const override;
-    // systemName is not used: one text covers every system of the filter.
+    // systemName is not used: one text covers every system of the filter. False when no archive connection serves
+    // any of them.
     bool prepareQuery(const SourceAndFilter& filter, const QString& systemName, QStringList& warnings) override;
     // "INTERNAL: no query prepared: <error>" until a text with columns is prepared.
     QString getQueryText() const override;
@@ -73,7 +74,8 @@ private:
 
     void bindTimeRange(const SourceAndFilter& filter, QStringList& warnings);
     void addFilterToQuery(const SourceAndFilter& filter, OracleCriteriaBuilder& criteria, QStringList& warnings);
-    void buildQueryText(const SourceAndFilter& filter, const OracleCriteriaBuilder& criteria);
+    // False, with the error set and no text, when no archive connection serves any system of the filter.
+    bool buildQueryText(const SourceAndFilter& filter, const OracleCriteriaBuilder& criteria);
     QString buildConnectionQuery(const QString& schema, const QString& link,
         const QMap<QString, QStringList>& systems, const OracleCriteriaBuilder& criteria);
     static QString buildSelectList(

@@ -56,6 +56,7 @@ private slots:
     void goldenSingleConnection();
     void connections_data();
     void connections();
+    void noServedSystemFails();
     void rowLimit_data();
     void rowLimit();
     void timeBinds_data();
@@ -252,6 +253,24 @@ void tst_QueryBuilderOracle::connections()
     }
     QCOMPARE(text.count("WITH ElementIdQuery AS"), parts);
     QCOMPARE(text.count("UNION ALL"), parts - 1);
+}
+
+// Without a part there is no SQL: the preparation fails and says which systems have no archive.
+void tst_QueryBuilderOracle::noServedSystemFails()
+{
+    const QSharedPointer<QueryBuilder> builder = makeBuilder();
+    const SourceAndFilter filter = makeFilter();
+    filter.setSystems({ "Nowhere", "Elsewhere" });
+    QStringList warnings;
+    QVERIFY(!builder->prepareQuery(filter, QString(), warnings));
+    const QString error = QStringLiteral("no archive connection serves the system(s) of the query: Elsewhere, Nowhere");
+    QCOMPARE(builder->getError(), error);
+    QCOMPARE(builder->getQueryText(), QStringLiteral("INTERNAL: no query prepared: ") + error);
+
+    // A system that one serves prepares again.
+    filter.setSystems({ "System1" });
+    QVERIFY(builder->prepareQuery(filter, QString(), warnings));
+    QVERIFY(builder->getQueryText().startsWith(QStringLiteral("SELECT * FROM\n(\n")));
 }
 
 void tst_QueryBuilderOracle::rowLimit_data()
