@@ -10,9 +10,13 @@
 #include "TestLog.h"
 #include "WildcardConfig.h"
 
+#include <DpIdentifier.h>
 #include <Manager.h>
 #include <SimRuntime.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -72,6 +76,8 @@ public:
         , m_connection(archive.connection())
     {
         setQueryBuilder(QSharedPointer<QueryBuilder>(new SqliteArchiveBuilder(configuration)));
+        // The late properties of the plug-ins reach the source through the builder's configuration.
+        getQueryBuilder()->connectPluginSignals(this, SLOT(applyExtendedProperties(QList<AlarmIdent>, PropertiesSet)));
     }
 
     SqliteArchiveBuilder* builder() const { return static_cast<SqliteArchiveBuilder*>(getQueryBuilder().data()); }
@@ -84,6 +90,33 @@ protected:
         return m_connection;
     }
 };
+
+// Alarms of System1:pump1.state, one millisecond apart from 2020.01.02 03:04:05.000 UTC. The element exists, so
+// they are held back for late plug-in properties when the query needs filtering afterwards.
+bool addElementAlarms(SqliteArchive& archive, int count)
+{
+    DpIdentifier id;
+    if (!Manager::getId("System1:pump1.state", id)) {
+        return false;
+    }
+    const quint64 system = id.getSystem();
+    const quint64 elementId = (((system >> 8) & 0xFF) << 56) | (quint64(id.getDp()) << 24)
+        | (quint64(id.getEl() & 0xFFFF) << 8) | (system & 0xFF);
+    const QDateTime base(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    for (int i = 1; i <= count; ++i) {
+        const QString time = base.addMSecs(i).toString(converterOracle::getQtTimeFmt());
+        const bool added
+            = archive.addRow({ { "atime_ts", time }, { "atime_idx", "0" }, { "element_name", "System1:pump1.state" },
+                { "dpt_name", "Pump" }, { "atime_dpe_id", QString::number(elementId) }, { "detail", "1" },
+                { "dpt_id", QString::number(id.getDpType()) }, { "ts_full", time },
+                { "value_type", QString::number(0x50000) }, { "value_number", QString::number(i) },
+                { "alarm_direction", "1" }, { "prio", "60" }, { "ack_state", "0" } });
+        if (!added) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -105,14 +138,22 @@ private slots:
     void newFilterAfterAnAbortDoesNotReuseTheBuilder();
     void validation_data();
     void validation();
+    void lateProperties_data();
+    void lateProperties();
+    void newQueryDropsHeldBackAlarms();
 
 private:
     void useSettings(int batchSize, int maxBatches);
-    SourceAndFilter makeFilter(const QStringList& systems);
+    // ruleSets: the JSON of the rule sets, none when empty.
+    SourceAndFilter makeFilter(const QStringList& systems, const QString& ruleSets = QString());
+    // The source over a configuration with the test plug-in "alpha", waiting at most a second for late properties,
+    // whose builder needs filtering afterwards.
+    void usePluginSource();
     void startSource();
     bool isEndState() const;
 
     TestLog m_log;
+    QTemporaryDir m_pluginProject; // a project level with the plug-in "alpha"
     QScopedPointer<SqliteArchive> m_archive;
     QScopedPointer<AlarmSourceConfiguration> m_config;
     QSharedPointer<FakeTarget> m_target;
@@ -123,11 +164,15 @@ private:
 void tst_AlarmSourceArchiveOracle::initTestCase()
 {
     SimRuntime::instance().reset();
+    const QString plugins = m_pluginProject.filePath(QStringLiteral("bin/plugins"));
+    QVERIFY(QDir().mkpath(plugins));
+    QVERIFY(QFile::copy(QStringLiteral(TEST_PLUGIN_ALPHA), plugins + QStringLiteral("/alpha.so")));
     QString error;
     QVERIFY2(SimTestProject::builder()
                  .addType("_MrnPellAdmin", { { "ArchiveAccess", TEXT_VAR } })
                  .addDp("_MrnPellAdmin", "_MrnPellAdmin")
                  .setValue(SettingsElement, QString())
+                 .addProjectPath(m_pluginProject.path())
                  .install(&error),
         qPrintable(error));
     OracleRdbSettings::init(&m_log);
@@ -168,6 +213,7 @@ void tst_AlarmSourceArchiveOracle::init()
 
 void tst_AlarmSourceArchiveOracle::cleanup()
 {
+    qunsetenv("ALARMSCREEN_TEST_HOLD_LATE_PROPERTIES");
     m_sourceOwner.reset();
     m_source = nullptr;
     QThreadPool::globalInstance()->waitForDone();
@@ -176,11 +222,11 @@ void tst_AlarmSourceArchiveOracle::cleanup()
     m_archive.reset();
 }
 
-SourceAndFilter tst_AlarmSourceArchiveOracle::makeFilter(const QStringList& systems)
+SourceAndFilter tst_AlarmSourceArchiveOracle::makeFilter(const QStringList& systems, const QString& ruleSets)
 {
     QString error;
     SourceAndFilter filter = FilterRuleContainer::createFromJson(
-        WildcardConfig(&m_log), QStringLiteral(R"({"matchCase": true, "filterRulesSets": []})"), error);
+        WildcardConfig(&m_log), QStringLiteral(R"({"matchCase": true, "filterRulesSets": [%1]})").arg(ruleSets), error);
     TimeRange range(&m_log, Qt::UTC);
     range.setType(TimeRange::Arbitrary);
     range.setStartTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC));
@@ -189,6 +235,17 @@ SourceAndFilter tst_AlarmSourceArchiveOracle::makeFilter(const QStringList& syst
     filter.setSourceMode(Constants::ArchiveOracle);
     filter.setSystems(systems);
     return filter;
+}
+
+void tst_AlarmSourceArchiveOracle::usePluginSource()
+{
+    const QJsonObject json = QJsonDocument::fromJson(R"({"plugins": ["alpha"], "maxWaitForDpGet": 1})").object();
+    QVERIFY2(m_config->parse({ QStringLiteral("<root>") }, json), qPrintable(m_config->getError()));
+    auto* source = new SqliteSource(*m_config, *m_archive);
+    m_sourceOwner.reset(source);
+    m_source = source;
+    m_source->addTarget(m_target);
+    m_source->builder()->setDelayedPostFiltering(true);
 }
 
 bool tst_AlarmSourceArchiveOracle::isEndState() const
@@ -316,6 +373,102 @@ void tst_AlarmSourceArchiveOracle::validation()
         filter = bare;
     }
     QCOMPARE(m_source->validateFilter(filter), expected);
+}
+
+// A query that needs filtering afterwards holds the alarms of existing elements back until the plug-in's late
+// properties arrive, then filters them with those properties; late properties that never come fail the query once
+// "maxWaitForDpGet" has passed, and whatever was held back never reaches the model, not even when it comes late.
+void tst_AlarmSourceArchiveOracle::lateProperties_data()
+{
+    QTest::addColumn<QString>("pattern"); // of a filter on the late property
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("alarms");
+
+    QTest::newRow("filtered with the late property") << "alpha" << true << int(Constants::QueryFinished) << 3;
+    QTest::newRow("the late property fails the filter") << "beta" << true << int(Constants::QueryFinished) << 0;
+    QTest::newRow("never delivered: time-out") << "alpha" << false << int(Constants::QueryFailed) << 0;
+}
+
+void tst_AlarmSourceArchiveOracle::lateProperties()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, delivered);
+    QFETCH(int, state);
+    QFETCH(int, alarms);
+    QVERIFY(addElementAlarms(*m_archive, 3));
+    usePluginSource();
+    if (!delivered) {
+        qputenv("ALARMSCREEN_TEST_HOLD_LATE_PROPERTIES", "1");
+    }
+    // The identities of the alarms, from a query that needs no filtering afterwards.
+    m_source->builder()->setDelayedPostFiltering(false);
+    m_source->applyFilter(makeFilter({ "System1" }));
+    QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
+    const QList<AlarmIdent> ids = m_target->rows.keys();
+    QCOMPARE(ids.size(), 3);
+    m_target->rows.clear();
+    m_target->batches.clear();
+
+    m_source->builder()->setDelayedPostFiltering(true);
+    m_source->applyFilter(makeFilter({ "System1" },
+        QStringLiteral(R"({"include": true, "filters": [{"filter": {"valueId": "alpha.late", "pattern": "%1"}}]})")
+            .arg(pattern)));
+    QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
+
+    QCOMPARE(int(m_source->getState()), state);
+    QCOMPARE(m_source->getStatistics().value(AbstractAlarmSource::StatsKeyDelayedFiltering).toBool(), true);
+    QCOMPARE(m_target->rows.size(), alarms);
+    for (const QSharedPointer<AlarmInstance>& alarm : qAsConst(m_target->rows)) {
+        QCOMPARE(alarm->getPropertyOfAlert(QStringLiteral("alpha.late"), Qt::DisplayRole, false),
+            QVariant(QStringLiteral("alpha")));
+    }
+    const QStringList warnings = m_log.texts(MsgLoggerEnums::Warning);
+    const QString timeout
+        = QStringLiteral("Timeout occured while waiting for results of dpGet() call, no response after ");
+    QCOMPARE(warnings.filter(timeout).size(), delivered ? 0 : 1);
+    if (delivered) {
+        return;
+    }
+    // The held-back alarms went with the failed query: properties for them that come late change nothing.
+    PropertiesSet late(&m_log, Constants::ArchiveOracle);
+    late.setProperty(QStringLiteral("alpha.late"), QStringLiteral("alpha"), Qt::DisplayRole, false);
+    QVERIFY(QMetaObject::invokeMethod(m_source, "applyExtendedProperties", Qt::DirectConnection,
+        Q_ARG(QList<AlarmIdent>, ids), Q_ARG(PropertiesSet, late)));
+    QCOMPARE(m_target->batches, QList<int>());
+    QCOMPARE(int(m_source->getState()), int(Constants::QueryFailed));
+}
+
+// A new filter while alarms wait for late properties: they belonged to the old filter and are dropped with their
+// wait; the new query does not wait for them, and their late properties find nothing to release.
+void tst_AlarmSourceArchiveOracle::newQueryDropsHeldBackAlarms()
+{
+    QVERIFY(addElementAlarms(*m_archive, 3));
+    usePluginSource();
+    qputenv("ALARMSCREEN_TEST_HOLD_LATE_PROPERTIES", "1");
+    m_source->applyFilter(makeFilter({ "System1" }));
+    const QSharedPointer<QueryBuilder> first = m_source->getQueryBuilder();
+    // Every row taken and the runner done, yet the query goes on: it waits for the held-back alarms.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        first->isFinished() && first->getPendingBatchCount() == 0 && m_source->getState() == Constants::QueryResult,
+        20000);
+    QCOMPARE(m_target->rows.size(), 0);
+
+    m_source->builder()->setDelayedPostFiltering(false);
+    m_source->applyFilter(makeFilter({ "System1", "System2" }));
+    QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
+    QCOMPARE(int(m_source->getState()), int(Constants::QueryFinished));
+    QCOMPARE(m_target->batches, QList<int> { 3 });
+
+    PropertiesSet late(&m_log, Constants::ArchiveOracle);
+    late.setProperty(QStringLiteral("alpha.late"), QStringLiteral("alpha"), Qt::DisplayRole, false);
+    QVERIFY(QMetaObject::invokeMethod(m_source, "applyExtendedProperties", Qt::DirectConnection,
+        Q_ARG(QList<AlarmIdent>, m_target->rows.keys()), Q_ARG(PropertiesSet, late)));
+    QCOMPARE(m_target->batches, QList<int> { 3 });
+    for (const QSharedPointer<AlarmInstance>& alarm : qAsConst(m_target->rows)) {
+        QVERIFY(!alarm->getPropertyOfAlert(QStringLiteral("alpha.late"), Qt::DisplayRole, false).isValid());
+    }
+    QVERIFY(m_log.texts(MsgLoggerEnums::Warning).filter(QStringLiteral("Timeout occured")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmSourceArchiveOracle)
