@@ -5,7 +5,9 @@
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
 #include "BenchAlarmSource.h"
+#include "BenchReport.h"
 #include "FilterRuleContainer.h"
+#include "FilterStatistics.h"
 #include "MsgLoggingOwner.h"
 #include "PropertyId.h"
 #include "ProxyModelConfiguration.h"
@@ -15,42 +17,57 @@
 
 #include <SimProjectBuilder.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegExp>
+#include <QSet>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QVector>
 
-#include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
-// UI-thread cost of bursts of alarm transitions on the shared alarm model, against the same row changes applied to a
-// QStandardItemModel of the same columns under a QSortFilterProxyModel with dynamic sorting and a filter; the same
-// with 1 and 3 views (AlarmsProxyModel, sorted and filtered alike) over our model against 1 and 3 such proxies over
-// the baseline; and resident memory per alarm. Run from an optimised build; every figure comes from one run. A burst
-// arrives in batches of up to 1000 alarms; the model's time includes noting the rows it announced (for the replay), the
-// baseline's excludes making the items of new rows. "model+QSFPM": the same bursts with the baseline's proxy over our
-// model. Arguments pick a subset: -n <alarms> -burst <transitions> -blocking <ms> -model 1 (no baseline, for
-// profiling).
+// UI-thread cost of the shared alarm model and its views for 1 000, 10 000 and 100 000 alarms, each against a
+// baseline doing the same work with Qt's own classes in the same run: a QAbstractTableModel holding the same cells,
+// told of every change a whole range at a time (one insertion per batch, adjacent removals merged), under
+// QSortFilterProxyModels with the same three wildcard filters and the same time sort as the views. Per size: filling
+// the model in batches of 1 000; the heap held per alarm, also with 12 filter statistics counting every alarm; a
+// burst of 10 000 transitions in batches of 1 000 into the model alone, with 1 and with 3 views (the whole of it and
+// its longest batch are UI-thread time); building a view; single transitions with a view; removing 10 % of the
+// alarms in scattered rows with and without a view. The baseline replays the rows our model announced, its cells made
+// before its clock starts. Run from an optimised build (scripts/bench.sh). Lines starting with "@" are the figures:
+// id | what | ours | baseline | unit. Arguments: -n <alarms>[,<alarms>...] -blocking <ms> -model 1 (no baseline).
 namespace {
 
 const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
 const int elementCount = 5000;
+const int batchSize = 1000;
 
-long residentBytes()
+// Bytes the allocator has handed out and not got back.
+double heapBytes()
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLong() * sysconf(_SC_PAGESIZE) : 0;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 33)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+void report(const QString& id, const QString& what, double ours, double baseline, const char* unit)
+{
+    BenchReport::line(id, what, ours, baseline, unit);
 }
 
 // Alarms as the online source delivers them: every alert attribute of the catalogue in the display role, the
@@ -125,17 +142,96 @@ private:
     const MsgLoggingProducer* m_log;
 };
 
-// The row changes our model announced for one burst, in order, replayed on the baseline. Inserted and repainted
-// rows keep their alarms, so that the baseline can make its items before its clock starts.
+// The baseline's model: every row's cells in a vector, changed a whole range at a time.
+class BaselineTable : public QAbstractTableModel
+{
+public:
+    using Row = QVector<QVariant>;
+
+    explicit BaselineTable(int columns)
+        : m_columns(columns)
+    {
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_columns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole || role == Qt::EditRole ? m_rows.at(size_t(index.row())).at(index.column())
+                                                               : QVariant();
+    }
+
+    void insert(int first, const QVector<Row>& rows)
+    {
+        beginInsertRows(QModelIndex(), first, first + rows.size() - 1);
+        m_rows.insert(m_rows.begin() + first, rows.begin(), rows.end());
+        endInsertRows();
+    }
+    void remove(int first, int last)
+    {
+        beginRemoveRows(QModelIndex(), first, last);
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+    }
+    void change(int first, const QVector<Row>& rows)
+    {
+        std::copy(rows.begin(), rows.end(), m_rows.begin() + first);
+        emit dataChanged(index(first, 0), index(first + rows.size() - 1, m_columns - 1));
+    }
+
+private:
+    int m_columns;
+    std::vector<Row> m_rows;
+};
+
+// The baseline's view: the same wildcard rules over the cell texts, sorted by a column's data.
+class BaselineProxy : public QSortFilterProxyModel
+{
+public:
+    QVector<QPair<int, QRegExp>> rules;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        for (const auto& rule : rules) {
+            if (!rule.second.exactMatch(sourceModel()->index(row, rule.first, parent).data().toString())) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The row changes our model announced, in order, with the end of every batch; inserted and repainted rows keep their
+// alarms, so that the baseline can make its cells before its clock starts.
 struct RowChange
 {
-    enum Kind { Remove, Insert, Change };
+    enum Kind { Remove, Insert, Change, BatchEnd };
     Kind kind;
     int first;
     int last;
     QVector<QSharedPointer<AlarmInstance>> alarms;
 };
 using RowChanges = QVector<RowChange>;
+
+struct Timing
+{
+    double totalMs = 0;
+    double longestMs = 0; // the longest batch
+
+    Timing& operator+=(const Timing& other)
+    {
+        totalMs += other.totalMs;
+        longestMs = qMax(longestMs, other.longestMs);
+        return *this;
+    }
+};
 
 // Wishes the system for the whole of a case, so that a view leaving the model does not take the system's rows along.
 class SystemKeeper : public SystemConnectionsControl
@@ -150,14 +246,6 @@ protected:
     QString instanceTypeName() const override { return QStringLiteral("SystemKeeper"); }
 };
 
-void configureProxy(QSortFilterProxyModel& proxy, int sortColumn, int filterColumn)
-{
-    proxy.setDynamicSortFilter(true);
-    proxy.setFilterKeyColumn(filterColumn);
-    proxy.setFilterRegularExpression(QStringLiteral("^Pump"));
-    proxy.sort(sortColumn, Qt::DescendingOrder);
-}
-
 int columnOf(const QVector<AlarmProp>& columns, const QString& id)
 {
     for (int c = 0; c < columns.size(); ++c) {
@@ -166,6 +254,14 @@ int columnOf(const QVector<AlarmProp>& columns, const QString& id)
         }
     }
     return 0;
+}
+
+// The views' three filters, every alarm passing each: property and wildcard pattern.
+const QVector<QPair<QString, QString>>& viewFilters()
+{
+    static const QVector<QPair<QString, QString>> filters { { PropertyId::Text, QStringLiteral("Pump*") },
+        { PropertyId::Abbreviation, QStringLiteral("P*") }, { PropertyId::AlertColor, QStringLiteral("alarm*") } };
+    return filters;
 }
 
 class Bench
@@ -185,47 +281,26 @@ public:
             std::printf("project: %s\n", qPrintable(error));
         }
         AlarmsModel::setSourceFactory(&BenchAlarmSource::create);
-        memoryPerAlarm(100000);
-        std::printf("\n%-7s %-6s %-8s %-10s %10s %11s %7s %13s %7s %9s %7s %9s %7s\n", "alarms", "burst", "blocking",
-            "batches", "model ms", "baseline ms", "ratio", "model+QSFPM", "ratio", "1 view", "ratio", "3 views",
-            "ratio");
-        for (int n : m_sizes) {
-            for (int blocking : m_blockingTimes) {
-                runCase(n, blocking);
-            }
+        for (int n : qAsConst(m_sizes)) {
+            runCase(n);
         }
     }
 
+    QVector<int> m_sizes { 1000, 10000, 100000 };
+    int m_blocking = 0;
+    bool m_withBaseline = true; // "-model 1": our model alone, for profiling
+
 private:
-    QSharedPointer<AlarmsModel> makeModel(int n, int blocking)
+    QSharedPointer<AlarmsModel> makeModel()
     {
         AlarmModelConfiguration config(&m_log);
         config.parse({ QStringLiteral("<root>") },
-            QJsonObject { { QStringLiteral("blockingTime"), blocking }, { QStringLiteral("notifyPartner"), true } });
-        const QSharedPointer<AlarmsModel> model = AlarmsModel::getInstance(config, {}, Constants::Online);
-        AlarmMap prefill;
-        for (int i = 0; i < n; ++i) {
-            const QSharedPointer<AlarmInstance> alarm = m_factory.make(m_serial++, true, false, true);
-            prefill.insert(alarm->getIdent(), alarm);
-        }
-        BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), prefill);
-        return model;
+            QJsonObject { { QStringLiteral("blockingTime"), m_blocking }, { QStringLiteral("notifyPartner"), true } });
+        return AlarmsModel::getInstance(config, {}, Constants::Online);
     }
 
-    void memoryPerAlarm(int n)
-    {
-        const long before = residentBytes();
-        QSharedPointer<AlarmsModel> model = makeModel(n, 0);
-        const long after = residentBytes();
-        std::printf("memory: %d alarms, %.0f bytes resident per alarm (%d rows)\n", n, double(after - before) / n,
-            model->rowCount());
-        model.clear();
-        BenchAlarmSource::forget();
-    }
-
-    // A view over the shared model of makeModel: its system, newest first, texts beginning "Pump" (as the baseline's
-    // proxy), every column of the catalogue.
-    std::unique_ptr<AlarmsProxyModel> makeView(int blocking)
+    // A view over the shared model: its system, newest first, the three filters, every column of the catalogue.
+    std::unique_ptr<AlarmsProxyModel> makeView()
     {
         ProxyModelConfiguration config(&m_log);
         QJsonArray columns;
@@ -239,20 +314,44 @@ private:
         settings.addSort(QSharedPointer<SortingColumn>::create(&m_log, PropertyId::AlarmTime, false));
         config.parse({ QStringLiteral("<root>") },
             QJsonObject { { QStringLiteral("AlarmModelConfiguration"),
-                              QJsonObject { { QStringLiteral("blockingTime"), blocking },
+                              QJsonObject { { QStringLiteral("blockingTime"), m_blocking },
                                   { QStringLiteral("notifyPartner"), true } } },
                 { QStringLiteral("columns"), columns } });
         std::unique_ptr<AlarmsProxyModel> view(new AlarmsProxyModel(config, nullptr));
         QString error;
         view->applyUserSettings(settings, error);
         view->connectToSystem(QStringLiteral("Sys1"));
-        const QString pump = QStringLiteral(
-            R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Text", "pattern": "Pump*"}}]}]})");
-        view->applyFilters(FilterRuleContainer::createFromJson(WildcardConfig(&m_log), pump, error), true);
+        QJsonArray filters;
+        for (const auto& filter : viewFilters()) {
+            filters.append(QJsonObject { { QStringLiteral("filter"),
+                QJsonObject {
+                    { QStringLiteral("valueId"), filter.first }, { QStringLiteral("pattern"), filter.second } } } });
+        }
+        const QJsonObject document { { QStringLiteral("filterRulesSets"),
+            QJsonArray { QJsonObject { { QStringLiteral("filters"), filters } } } } };
+        view->applyFilters(FilterRuleContainer::createFromJson(WildcardConfig(&m_log),
+                               QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)), error),
+            true);
+        if (!error.isEmpty()) {
+            std::printf("filter: %s\n", qPrintable(error));
+        }
         return view;
     }
 
-    // A random shown row whose alarm is an active CAME without partner and is not yet part of the burst.
+    std::unique_ptr<BaselineProxy> makeBaselineView(BaselineTable& base, const QVector<AlarmProp>& columns) const
+    {
+        std::unique_ptr<BaselineProxy> proxy(new BaselineProxy);
+        for (const auto& filter : viewFilters()) {
+            proxy->rules.append(qMakePair(
+                columnOf(columns, filter.first), QRegExp(filter.second, Qt::CaseInsensitive, QRegExp::Wildcard)));
+        }
+        proxy->setDynamicSortFilter(true);
+        proxy->setSourceModel(&base);
+        proxy->sort(columnOf(columns, PropertyId::AlarmTime), Qt::DescendingOrder);
+        return proxy;
+    }
+
+    // A random row whose alarm is an active CAME without partner and is not yet part of the burst.
     QSharedPointer<AlarmInstance> pickActive(const AlarmsModel& model, int below, const AlarmMap& burst)
     {
         for (int attempt = 0; attempt < 50; ++attempt) {
@@ -272,6 +371,16 @@ private:
             .toString()
             .section(QLatin1Char(' '), 1, 1)
             .toInt();
+    }
+
+    AlarmMap freshAlarms(int count)
+    {
+        AlarmMap alarms;
+        for (int i = 0; i < count; ++i) {
+            const QSharedPointer<AlarmInstance> alarm = m_factory.make(m_serial++, true, false, true);
+            alarms.insert(alarm->getIdent(), alarm);
+        }
+        return alarms;
     }
 
     // Transitions mixing new alarms, replaced ones, new CAME+WENT pairs kept and dropped, WENTs whose partner is in
@@ -327,9 +436,7 @@ private:
             default:
                 existing = pickActive(model, qMax(1, model.rowCount() / 100), burst);
                 if (existing) {
-                    const QSharedPointer<AlarmInstance> gone = m_factory.make(serialOf(*existing), true, false, true);
-                    gone->setProperty(PropertyId::Obsolete, true, Qt::DisplayRole, false);
-                    add(gone);
+                    add(obsolete(*existing));
                     transitions += 1;
                 }
                 break;
@@ -338,13 +445,40 @@ private:
         return burst;
     }
 
-    // Up to 1000 alarms per batch, as the source's answers come; with buffering an empty batch first restarts the
-    // blocking time, so that the burst waits for the tick.
-    QVector<AlarmMap> split(const AlarmMap& burst) const
+    QSharedPointer<AlarmInstance> obsolete(const AlarmInstance& active) const
+    {
+        const QSharedPointer<AlarmInstance> gone = m_factory.make(serialOf(active), true, false, true);
+        gone->setProperty(PropertyId::Obsolete, true, Qt::DisplayRole, false);
+        return gone;
+    }
+
+    // Makes obsolete a tenth of the model's alarms, picked at random rows.
+    AlarmMap scatteredRemovals(const AlarmsModel& model)
+    {
+        AlarmMap gone;
+        const int wanted = model.rowCount() / 10;
+        QSet<int> tried;
+        while (gone.size() < wanted && tried.size() < model.rowCount()) {
+            const int row = int(m_random.bounded(quint32(model.rowCount())));
+            if (tried.contains(row)) {
+                continue;
+            }
+            tried.insert(row);
+            const QSharedPointer<AlarmInstance> alarm = model.getAlarmAtRow(row);
+            if (alarm && alarm->getDirection() && !alarm->getPartnerId().isValid()) {
+                const QSharedPointer<AlarmInstance> made = obsolete(*alarm);
+                gone.insert(made->getIdent(), made);
+            }
+        }
+        return gone;
+    }
+
+    // Up to 1000 alarms per batch, as the source's answers come.
+    static QVector<AlarmMap> split(const AlarmMap& alarms)
     {
         QVector<AlarmMap> batches(1);
-        for (auto it = burst.constBegin(); it != burst.constEnd(); ++it) {
-            if (batches.last().size() == 1000) {
+        for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
+            if (batches.last().size() == batchSize) {
                 batches.append(AlarmMap());
             }
             batches.last().insert(it.key(), it.value());
@@ -352,90 +486,118 @@ private:
         return batches;
     }
 
-    double deliver(AlarmsModel& model, const QVector<AlarmMap>& batches, int blocking)
+    // With buffering an empty batch first restarts the blocking time, so that the burst waits for the tick.
+    Timing deliver(AlarmsModel& model, const QVector<AlarmMap>& batches)
     {
-        if (blocking != 0) {
+        Timing timing;
+        if (m_blocking != 0) {
             BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), AlarmMap());
         }
         QElapsedTimer timer;
-        timer.start();
         for (const AlarmMap& batch : batches) {
+            timer.start();
             BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), batch);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            timing.totalMs += ms;
+            timing.longestMs = qMax(timing.longestMs, ms);
+            m_changes.append({ RowChange::BatchEnd, 0, 0, {} });
         }
-        if (blocking != 0) {
+        if (m_blocking != 0) {
+            timer.start();
             QMetaObject::invokeMethod(&model, "timerTick");
+            const double ms = timer.nsecsElapsed() / 1e6;
+            timing.totalMs += ms;
+            timing.longestMs = qMax(timing.longestMs, ms);
         }
-        return timer.nsecsElapsed() / 1e6;
+        return timing;
     }
 
-    QList<QStandardItem*> rowItems(const AlarmInstance& alarm, const QVector<AlarmProp>& columns) const
+    BaselineTable::Row cellsOf(const AlarmInstance& alarm) const
     {
-        QList<QStandardItem*> items;
-        items.reserve(columns.size());
-        for (const AlarmProp& column : columns) {
-            const QVariant value = alarm.getProperty(column.getPropertyId(), Qt::DisplayRole, column.isOld());
-            items.append(value.isValid() ? new QStandardItem(value.toString()) : nullptr);
+        BaselineTable::Row cells;
+        cells.reserve(m_columns.size());
+        for (const AlarmProp& column : m_columns) {
+            cells.append(alarm.getProperty(column.getPropertyId(), Qt::DisplayRole, column.isOld()));
         }
-        return items;
+        return cells;
     }
 
-    // The same row changes on the baseline, in the same order; the items of new rows are made before the clock starts.
-    double replay(
-        QStandardItemModel& base, const QVector<AlarmProp>& columns, const RowChanges& changes, int textColumn)
+    // The recorded row changes on the baseline, adjacent ones of a kind merged into one range; the cells are made
+    // before the clock starts. Takes the recorded changes.
+    Timing replay(BaselineTable& base)
     {
-        QVector<QVector<QList<QStandardItem*>>> newRows(changes.size());
-        for (int i = 0; i < changes.size(); ++i) {
-            if (changes.at(i).kind == RowChange::Insert) {
-                for (const QSharedPointer<AlarmInstance>& alarm : changes.at(i).alarms) {
-                    newRows[i].append(rowItems(*alarm, columns));
+        struct Step
+        {
+            RowChange::Kind kind;
+            int first;
+            int last;
+            QVector<BaselineTable::Row> rows;
+        };
+        QVector<Step> steps;
+        for (const RowChange& change : qAsConst(m_changes)) {
+            Step* previous = steps.isEmpty() ? nullptr : &steps.last();
+            if (change.kind == RowChange::Remove && previous && previous->kind == RowChange::Remove) {
+                if (change.first == previous->first) { // the rows after the removed ones
+                    previous->last += change.last - change.first + 1;
+                    continue;
+                }
+                if (change.last + 1 == previous->first) { // the rows before them
+                    previous->first = change.first;
+                    continue;
                 }
             }
+            QVector<BaselineTable::Row> rows;
+            for (const QSharedPointer<AlarmInstance>& alarm : change.alarms) {
+                rows.append(cellsOf(*alarm));
+            }
+            if (change.kind == RowChange::Insert && previous && previous->kind == RowChange::Insert
+                && change.first == previous->last + 1) {
+                previous->rows += rows;
+                previous->last = change.last;
+                continue;
+            }
+            steps.append({ change.kind, change.first, change.last, rows });
         }
+        m_changes.clear();
+
+        Timing timing;
         QElapsedTimer timer;
+        QElapsedTimer batch;
         timer.start();
-        for (int i = 0; i < changes.size(); ++i) {
-            const RowChange& change = changes.at(i);
-            switch (change.kind) {
+        batch.start();
+        for (const Step& step : qAsConst(steps)) {
+            switch (step.kind) {
             case RowChange::Remove:
-                base.removeRows(change.first, change.last - change.first + 1);
+                base.remove(step.first, step.last);
                 break;
             case RowChange::Insert:
-                for (const QList<QStandardItem*>& items : qAsConst(newRows.at(i))) {
-                    base.appendRow(items);
-                }
+                base.insert(step.first, step.rows);
                 break;
             case RowChange::Change:
-                for (int row = change.first; row <= change.last; ++row) {
-                    base.setData(base.index(row, textColumn),
-                        change.alarms.at(row - change.first)->getProperty(PropertyId::Text, Qt::DisplayRole, false));
-                }
+                base.change(step.first, step.rows);
+                break;
+            case RowChange::BatchEnd:
+                timing.longestMs = qMax(timing.longestMs, batch.nsecsElapsed() / 1e6);
+                batch.start();
                 break;
             }
         }
-        return timer.nsecsElapsed() / 1e6;
+        timing.totalMs = timer.nsecsElapsed() / 1e6;
+        return timing;
     }
 
-    void runCase(int n, int blocking)
+    // Our delivery of the batches and the baseline's replay of what it announced.
+    QPair<Timing, Timing> both(AlarmsModel& model, const QVector<AlarmMap>& batches, BaselineTable& base)
     {
-        QSharedPointer<AlarmsModel> model = makeModel(n, blocking);
-        const QVector<AlarmProp> columns = model->getAlarmProperties();
-        const int textColumn = columnOf(columns, PropertyId::Text);
-        const int timeColumn = columnOf(columns, PropertyId::AlarmTime);
+        m_changes.clear();
+        const Timing ours = deliver(model, batches);
+        const Timing baseline = m_withBaseline ? replay(base) : Timing();
+        m_changes.clear();
+        return qMakePair(ours, baseline);
+    }
 
-        QStandardItemModel base(0, columns.size());
-        for (int row = 0; row < model->rowCount() && m_withBaseline; ++row) {
-            base.appendRow(rowItems(*model->getAlarmAtRow(row), columns));
-        }
-        QSortFilterProxyModel baseProxy;
-        baseProxy.setSourceModel(&base);
-        configureProxy(baseProxy, timeColumn, textColumn);
-
-        SystemKeeper keeper(&m_log);
-        model->addConsumer(&keeper);
-        keeper.setAutoConnection(QStringLiteral("Sys1"), SystemConnectionsControl::Connect);
-
-        RowChanges changes;
-        AlarmsModel* const observed = model.data();
+    void record(AlarmsModel* observed)
+    {
         const auto alarmsOf = [observed](int first, int last) {
             QVector<QSharedPointer<AlarmInstance>> alarms;
             for (int row = first; row <= last; ++row) {
@@ -444,97 +606,189 @@ private:
             return alarms;
         };
         QObject::connect(
-            observed, &QAbstractItemModel::rowsAboutToBeRemoved, [&changes](const QModelIndex&, int first, int last) {
-                changes.append({ RowChange::Remove, first, last, {} });
+            observed, &QAbstractItemModel::rowsAboutToBeRemoved, [this](const QModelIndex&, int first, int last) {
+                m_changes.append({ RowChange::Remove, first, last, {} });
             });
         QObject::connect(
-            observed, &QAbstractItemModel::rowsInserted, [&changes, alarmsOf](const QModelIndex&, int first, int last) {
-                changes.append({ RowChange::Insert, first, last, alarmsOf(first, last) });
+            observed, &QAbstractItemModel::rowsInserted, [this, alarmsOf](const QModelIndex&, int first, int last) {
+                if (m_recording) {
+                    m_changes.append({ RowChange::Insert, first, last, alarmsOf(first, last) });
+                }
             });
         QObject::connect(observed, &QAbstractItemModel::dataChanged,
-            [&changes, alarmsOf](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                changes.append({ RowChange::Change, topLeft.row(), bottomRight.row(),
-                    alarmsOf(topLeft.row(), bottomRight.row()) });
+            [this, alarmsOf](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (m_recording) {
+                    m_changes.append({ RowChange::Change, topLeft.row(), bottomRight.row(),
+                        alarmsOf(topLeft.row(), bottomRight.row()) });
+                }
             });
+    }
 
-        for (int size : m_bursts) {
-            const int repetitions = size == 1 ? 50 : size == 100 ? 10 : 1;
-            double ours = 0;
-            double baseline = 0;
-            double proxied = 0;
-            int batches = 0;
-            for (int r = 0; r < repetitions; ++r) {
-                const QVector<AlarmMap> burst = split(makeBurst(*model, size));
-                batches = burst.size();
-                changes.clear();
-                ours += deliver(*model, burst, blocking);
-                if (m_withBaseline) {
-                    baseline += replay(base, columns, changes, textColumn);
-                }
-            }
-            if (m_withBaseline) {
-                // The same bursts on our model with the baseline's proxy over it.
-                QSortFilterProxyModel proxy;
-                proxy.setSourceModel(model.data());
-                configureProxy(proxy, timeColumn, textColumn);
-                for (int r = 0; r < repetitions; ++r) {
-                    const QVector<AlarmMap> burst = split(makeBurst(*model, size));
-                    changes.clear();
-                    proxied += deliver(*model, burst, blocking);
-                    baseline += replay(base, columns, changes, textColumn);
-                }
-            }
-            // The same bursts with 1 and 3 views over our model, against as many filtering proxies over the baseline.
-            double viewed[2] = { 0, 0 };
-            double viewedBase[2] = { 1, 1 };
-            if (m_withBaseline) {
-                for (int v = 0; v < 2; ++v) {
-                    const int count = v == 0 ? 1 : 3;
-                    std::vector<std::unique_ptr<AlarmsProxyModel>> views;
-                    std::vector<std::unique_ptr<QSortFilterProxyModel>> baseViews;
-                    for (int i = 0; i < count; ++i) {
-                        views.push_back(makeView(blocking));
-                        if (i > 0) { // the baseline's first proxy exists already
-                            baseViews.emplace_back(new QSortFilterProxyModel());
-                            baseViews.back()->setSourceModel(&base);
-                            configureProxy(*baseViews.back(), timeColumn, textColumn);
-                        }
-                    }
-                    viewedBase[v] = 0;
-                    for (int r = 0; r < repetitions; ++r) {
-                        const QVector<AlarmMap> burst = split(makeBurst(*model, size));
-                        changes.clear();
-                        viewed[v] += deliver(*model, burst, blocking);
-                        viewedBase[v] += replay(base, columns, changes, textColumn);
-                    }
-                    viewed[v] /= repetitions;
-                    viewedBase[v] /= repetitions;
-                }
-            }
-            const double perOurs = ours / repetitions;
-            const double perBase = m_withBaseline ? baseline / (2 * repetitions) : 1;
-            const double perProxied = proxied / repetitions;
-            std::printf("%-7d %-6d %-8d %-10d %10.3f %11.3f %7.3f %13.3f %7.3f %9.3f %7.3f %9.3f %7.3f\n", n, size,
-                blocking, batches, perOurs, perBase, perOurs / perBase, perProxied, perProxied / perBase, viewed[0],
-                viewed[0] / viewedBase[0], viewed[1], viewed[1] / viewedBase[1]);
-            std::fflush(stdout);
+    // 12 counters with different filters, each counting every alarm.
+    std::vector<std::unique_ptr<FilterStatistics>> makeCounters(const QSharedPointer<AlarmsModel>& model)
+    {
+        const QVector<QPair<QString, QString>> patterns { { PropertyId::Text, "Pump*" }, { PropertyId::Text, "P*" },
+            { PropertyId::Text, "*high*" }, { PropertyId::Text, "*pressure*" }, { PropertyId::Abbreviation, "P*" },
+            { PropertyId::Abbreviation, "*" }, { PropertyId::AlertColor, "alarm*" }, { PropertyId::AlertColor, "*" },
+            { PropertyId::Panel, "*.pnl" }, { PropertyId::Panel, "pump*" }, { PropertyId::AlertForeColor, "_3D*" },
+            { PropertyId::AlertFontStyle, "normal" } };
+        std::vector<std::unique_ptr<FilterStatistics>> counters;
+        for (int i = 0; i < patterns.size(); ++i) {
+            const QJsonObject document { { QStringLiteral("filterRulesSets"),
+                QJsonArray { QJsonObject { { QStringLiteral("filters"),
+                    QJsonArray { QJsonObject { { QStringLiteral("filter"),
+                        QJsonObject { { QStringLiteral("valueId"), patterns.at(i).first },
+                            { QStringLiteral("pattern"), patterns.at(i).second } } } } } } } } } };
+            QString error;
+            counters.emplace_back(new FilterStatistics(&m_log, QStringLiteral("cell %1").arg(i),
+                FilterRuleContainer::createFromJson(WildcardConfig(&m_log),
+                    QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)), error),
+                false));
+            counters.back()->setModel(model);
         }
+        return counters;
+    }
+
+    void runCase(int n)
+    {
+        const QString at = QStringLiteral(" at %1").arg(n);
+        const QString suffix = QStringLiteral(".%1").arg(n);
+        QSharedPointer<AlarmsModel> model = makeModel();
+        SystemKeeper keeper(&m_log);
+        model->addConsumer(&keeper);
+        keeper.setAutoConnection(QStringLiteral("Sys1"), SystemConnectionsControl::Connect);
+        m_columns = model->getAlarmProperties();
+        BaselineTable base(m_columns.size());
+        record(model.data());
+
+        // Filling, and the heap it holds per alarm. The baseline appends the same rows a batch at a time.
+        double heap = heapBytes();
+        QVector<AlarmMap> batches = split(freshAlarms(n));
+        QPair<Timing, Timing> times;
+        m_recording = false;
+        times.first = deliver(*model, batches);
+        m_recording = true;
+        m_changes.clear();
+        batches.clear();
+        const double modelBytes = heapBytes() - heap;
+        heap = heapBytes();
+        if (m_withBaseline) {
+            QVector<QVector<BaselineTable::Row>> rows;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (row % batchSize == 0) {
+                    rows.append(QVector<BaselineTable::Row>());
+                }
+                rows.last().append(cellsOf(*model->getAlarmAtRow(row)));
+            }
+            QElapsedTimer timer;
+            timer.start();
+            for (const QVector<BaselineTable::Row>& batch : qAsConst(rows)) {
+                base.insert(base.rowCount(), batch);
+            }
+            times.second.totalMs = timer.nsecsElapsed() / 1e6;
+        }
+        const double baseBytes = heapBytes() - heap;
+        report(QStringLiteral("fill") + suffix, QStringLiteral("fill in batches of 1000, model alone") + at,
+            times.first.totalMs, times.second.totalMs, "ms");
+        report(QStringLiteral("memory") + suffix, QStringLiteral("heap per alarm held by the model") + at,
+            modelBytes / n, baseBytes / n, "B");
+        heap = heapBytes();
+        {
+            const auto counters = makeCounters(model);
+            const double counterBytes = heapBytes() - heap;
+            report(QStringLiteral("memory12") + suffix, QStringLiteral("heap per alarm, model + 12 counters") + at,
+                (modelBytes + counterBytes) / n, baseBytes / n, "B");
+        }
+
+        // Bursts of 10 000 transitions into the model alone.
+        times = both(*model, split(makeBurst(*model, 10000)), base);
+        const Timing burstAlone = times.first;
+        report(QStringLiteral("burst") + suffix, QStringLiteral("10000 transitions, batches of 1000, model alone") + at,
+            times.first.totalMs, times.second.totalMs, "ms");
+
+        // Building a view.
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::unique_ptr<AlarmsProxyModel>> views;
+        views.push_back(makeView());
+        const double ours = timer.nsecsElapsed() / 1e6;
+        timer.start();
+        std::vector<std::unique_ptr<BaselineProxy>> baseViews;
+        if (m_withBaseline) {
+            baseViews.push_back(makeBaselineView(base, m_columns));
+        }
+        const double baseline = timer.nsecsElapsed() / 1e6;
+        report(QStringLiteral("viewbuild") + suffix, QStringLiteral("build a view: 3 filters + time sort") + at, ours,
+            baseline, "ms");
+        if (m_withBaseline && views.front()->rowCount() != baseViews.front()->rowCount()) {
+            std::printf("view shows %d rows, baseline %d\n", views.front()->rowCount(), baseViews.front()->rowCount());
+        }
+
+        // Single transitions with the view.
+        Timing single[2];
+        const int repetitions = 50;
+        for (int r = 0; r < repetitions; ++r) {
+            times = both(*model, split(makeBurst(*model, 1)), base);
+            single[0] += times.first;
+            single[1] += times.second;
+        }
+        report(QStringLiteral("single") + suffix, QStringLiteral("single transition, model + 1 view") + at,
+            single[0].totalMs / repetitions, single[1].totalMs / repetitions, "ms");
+
+        // Bursts with 1 and 3 views.
+        for (int count : { 1, 3 }) {
+            while (int(views.size()) < count) {
+                views.push_back(makeView());
+                if (m_withBaseline) {
+                    baseViews.push_back(makeBaselineView(base, m_columns));
+                }
+            }
+            times = both(*model, split(makeBurst(*model, 10000)), base);
+            const QString id = QStringLiteral("burst%1view").arg(count) + suffix;
+            const QString what = QStringLiteral("10000 transitions, batches of 1000, model + %1 view%2")
+                                     .arg(count)
+                                     .arg(count > 1 ? "s" : "");
+            report(id, what + at, times.first.totalMs, times.second.totalMs, "ms");
+            report(id + QStringLiteral(".longest"), QStringLiteral("  longest batch (UI thread)") + at,
+                times.first.longestMs, times.second.longestMs, "ms");
+            report(id + QStringLiteral(".alone"), QStringLiteral("  against the model alone") + at, times.first.totalMs,
+                burstAlone.totalMs, "ms");
+        }
+        views.clear();
+        baseViews.clear();
+
+        // A tenth of the alarms removed in scattered rows, first from the model alone; the alarms are made up again
+        // before the same with a view.
+        times = both(*model, split(scatteredRemovals(*model)), base);
+        const Timing removalAlone = times.first;
+        report(QStringLiteral("removal") + suffix, QStringLiteral("remove 10% in scattered rows, model alone") + at,
+            times.first.totalMs, times.second.totalMs, "ms");
+        both(*model, split(freshAlarms(n - model->rowCount())), base);
+        views.push_back(makeView());
+        if (m_withBaseline) {
+            baseViews.push_back(makeBaselineView(base, m_columns));
+        }
+        times = both(*model, split(scatteredRemovals(*model)), base);
+        report(QStringLiteral("removal1view") + suffix,
+            QStringLiteral("remove 10% in scattered rows, model + 1 view") + at, times.first.totalMs,
+            times.second.totalMs, "ms");
+        report(QStringLiteral("removal1view") + suffix + QStringLiteral(".alone"),
+            QStringLiteral("  against the model alone") + at, times.first.totalMs, removalAlone.totalMs, "ms");
+        views.clear();
+        baseViews.clear();
+
         model->removeConsumer(&keeper);
+        QObject::disconnect(model.data(), nullptr, nullptr, nullptr);
         model.clear();
         BenchAlarmSource::forget();
     }
 
-public:
-    // Subsets for profiling: "-n 100000 -burst 10000 -blocking 0".
-    QVector<int> m_sizes { 10000, 50000, 100000 };
-    QVector<int> m_bursts { 1, 100, 10000 };
-    QVector<int> m_blockingTimes { 0, 500 };
-    bool m_withBaseline = true; // "-model 1": our model alone, for profiling
-
-private:
     MsgLoggingOwner m_log;
     AlarmFactory m_factory;
     QRandomGenerator m_random { 7 };
+    QVector<AlarmProp> m_columns;
+    RowChanges m_changes;
+    bool m_recording = true;
     int m_serial = 0;
     int m_kind = 0;
 };
@@ -543,19 +797,23 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     Bench bench;
     const QStringList arguments = app.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
-        const int value = arguments.at(i + 1).toInt();
+        const QString value = arguments.at(i + 1);
         if (arguments.at(i) == QLatin1String("-n")) {
-            bench.m_sizes = { value };
-        } else if (arguments.at(i) == QLatin1String("-burst")) {
-            bench.m_bursts = { value };
+            bench.m_sizes.clear();
+            for (const QString& size : value.split(QLatin1Char(','))) {
+                bench.m_sizes.append(size.toInt());
+            }
         } else if (arguments.at(i) == QLatin1String("-blocking")) {
-            bench.m_blockingTimes = { value };
+            bench.m_blocking = value.toInt();
         } else if (arguments.at(i) == QLatin1String("-model")) {
-            bench.m_withBaseline = value == 0;
+            bench.m_withBaseline = value.toInt() == 0;
         }
     }
     bench.run();

@@ -5,6 +5,7 @@
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
 #include "BenchAlarmSource.h"
+#include "BenchReport.h"
 #include "FilterRuleContainer.h"
 #include "FilterStatistics.h"
 #include "MsgLoggingOwner.h"
@@ -248,7 +249,6 @@ private:
 
     void filtering()
     {
-        std::printf("%-34s %10s %11s %7s %6s\n", "re-filter 50 000 rows", "proxy ms", "baseline ms", "ratio", "rows");
         const QStringList modeNames { "fixed", "wildcard", "regexp" };
         for (int rules : { 0, 5, 20 }) {
             for (int mode = -1; mode <= 2; ++mode) {
@@ -269,8 +269,9 @@ private:
                 const double base = timeOf([this]() { m_baseline.refilter(); });
                 const QString name
                     = QStringLiteral("%1 rules, quick %2").arg(rules).arg(mode < 0 ? "none" : modeNames.at(mode));
-                std::printf(
-                    "%-34s %10.1f %11.1f %7.2f %6d\n", qPrintable(name), ours, base, ours / base, m_view->rowCount());
+                BenchReport::line(
+                    QStringLiteral("refilter.%1.%2").arg(rules).arg(mode < 0 ? "none" : modeNames.at(mode)),
+                    QStringLiteral("re-filter %1 rows, %2").arg(rowCount).arg(name), ours, base, "ms");
             }
         }
         m_view->applyFilters(rulesFilter(0, m_baseline.rules), true);
@@ -293,13 +294,12 @@ private:
 
     void sorting()
     {
-        std::printf("\n%-34s %10s %11s %7s\n", "full sort of 50 000 rows", "proxy ms", "baseline ms", "ratio");
         for (int count = 1; count <= 3; ++count) {
             int round = 0;
             const double ours = timeOf([this, count]() { setKeys(count); });
             const double base = timeOf([this, &round]() { m_baseline.resort(++round); });
-            std::printf("%-34s %10.1f %11.1f %7.2f\n", qPrintable(QStringLiteral("%1 key(s)").arg(count)), ours, base,
-                ours / base);
+            BenchReport::line(QStringLiteral("sort.%1").arg(count),
+                QStringLiteral("full sort of %1 rows by %2 key(s)").arg(rowCount).arg(count), ours, base, "ms");
         }
     }
 
@@ -336,9 +336,9 @@ private:
                 }
             },
             1);
-        std::printf("\n%-34s %10s %11s %7s\n", "one batch under dynamic sort", "proxy ms", "baseline ms", "ratio");
-        std::printf("%-34s %10.2f %11.2f %7.2f\n", qPrintable(QStringLiteral("%1 new alarms, 2 keys").arg(batchSize)),
-            ours, base, ours / base);
+        BenchReport::line(QStringLiteral("sortedbatch"),
+            QStringLiteral("one batch of %1 new alarms under a 2-key sort, %2 rows").arg(batchSize).arg(rowCount), ours,
+            base, "ms");
     }
 
     // A batch of new and changed alarms, counted by 12 statistics with different filters; the baseline: 12 filtering
@@ -398,11 +398,10 @@ private:
         const AlarmMap plain = newBatch(2, batchSize, batchSize);
         const double alone
             = timeOf([&plain]() { BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), plain); }, 1);
-        std::printf("\n%-34s %10s %11s %7s %14s\n", "batch with 12 statistics", "ours ms", "baseline ms", "ratio",
-            "without stats");
-        std::printf("%-34s %10.2f %11.2f %7.2f %14.2f\n",
-            qPrintable(QStringLiteral("%1 new + %2 changed").arg(rows.size()).arg(changes.size())), ours, base,
-            ours / base, alone);
+        BenchReport::line(QStringLiteral("stats12"),
+            QStringLiteral("batch of %1 new + %2 changed, 12 statistics").arg(rows.size()).arg(changes.size()), ours,
+            base, "ms");
+        BenchReport::line(QStringLiteral("stats12.alone"), QStringLiteral("  without the statistics"), alone, 0, "ms");
     }
 
     MsgLoggingOwner m_log;
@@ -417,6 +416,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also into a file
     {

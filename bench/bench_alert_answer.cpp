@@ -1,6 +1,7 @@
 #include "AlarmInstance.h"
 #include "AlarmSourceConfiguration.h"
 #include "AlarmSourceProject.h"
+#include "BenchReport.h"
 #include "QueryBuilder.h"
 #include "QueryBuilderFactory.h"
 #include "SourceAndFilter.h"
@@ -211,6 +212,11 @@ void bench_alert_answer::baselineCellConversion()
     m_baselineMs = median(ms);
     qInfo("baseline: %.1f ms per answer, %.0f rows/s; parsing takes %.2f times the baseline", m_baselineMs,
         alertCount / (m_baselineMs / 1000), m_parseMs / m_baselineMs);
+    const QString zone = qEnvironmentVariableIsSet("TZ") ? QStringLiteral("TZ=") + qEnvironmentVariable("TZ")
+                                                         : QStringLiteral("TZ not set");
+    BenchReport::line(QStringLiteral("parse.") + (qEnvironmentVariableIsSet("TZ") ? "tz" : "notz"),
+        QStringLiteral("online answer parsing, %1 (one core)").arg(zone), alertCount / (m_parseMs / 1000),
+        alertCount / (m_baselineMs / 1000), "rows/s");
 }
 
 void bench_alert_answer::uiThreadHandOver()
@@ -241,6 +247,9 @@ void bench_alert_answer::uiThreadHandOver()
         QCOMPARE(source->taken.size(), alertCount);
     }
     const double ui = median(callback) + median(delivery);
+    BenchReport::line(QStringLiteral("handover"),
+        QStringLiteral("UI-thread hand-over of a %1-alert answer, against parsing it").arg(alertCount), ui, m_parseMs,
+        "ms");
     qInfo("UI thread: callback %.2f ms + delivery %.2f ms = %.1f %% of parsing in place; the pool meanwhile %.1f ms",
         median(callback), median(delivery), 100 * ui / m_parseMs, median(pool));
 }

@@ -4,6 +4,7 @@
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
 #include "BenchAlarmSource.h"
+#include "BenchReport.h"
 #include "GroupingAlarmsProxyModel.h"
 #include "GroupingConfiguration.h"
 #include "MsgLoggingOwner.h"
@@ -31,17 +32,18 @@
 #include <memory>
 #include <random>
 
-// UI-thread cost of the grouping tree over a per-view proxy of 50 000 alarms, grouped on two levels: the full
+// UI-thread cost of the grouping tree over a per-view proxy of 50 000 alarms (or -n), grouped on two levels: the full
 // rebuild with 10, 100 and 1 000 groups per level; removing k alarms from one leaf of L alarms, contiguous and
 // scattered; scattered batches of new and removed alarms; and the batch size from which following the source row by
 // row costs more than building the tree afresh. The tree's own share is clocked inside its slots (between a
 // listener connected to the source before the tree and one connected after it). The baseline is a QStandardItemModel
 // holding the same tree (one item per group and per alarm), built, filled and emptied the usual way. Run from an
-// optimised build; every figure comes from one run. Arguments pick parts: rebuild, leaf, scattered, crossover.
+// optimised build; every figure comes from one run. Arguments: -n <alarms> (50 000), then the parts: rebuild, remove1
+// (one alarm at a time from a leaf holding every alarm), leaf, scattered, crossover.
 namespace {
 
 const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-const int alarmCount = 50000;
+int alarmCount = 50000; // -n
 const QString leafValue = QStringLiteral("leaf");
 
 // Time spent in the tree's slots: started by a listener the source calls before the tree, stopped by one it calls
@@ -107,7 +109,7 @@ Values spread(int groups)
 class Bench
 {
 public:
-    // parts: "rebuild", "leaf", "scattered", "crossover"; all when empty.
+    // parts: "rebuild", "remove1", "leaf", "scattered", "crossover"; all when empty.
     void run(const QStringList& parts)
     {
         SimProjectBuilder builder;
@@ -121,6 +123,9 @@ public:
         const auto wanted = [&parts](const char* part) { return parts.isEmpty() || parts.contains(part); };
         if (wanted("rebuild")) {
             rebuilds();
+        }
+        if (wanted("remove1")) {
+            singleRemovals();
         }
         if (wanted("leaf")) {
             leafRemovals();
@@ -250,8 +255,7 @@ private:
 
     void rebuilds()
     {
-        std::printf("%-36s %10s %11s %7s %8s\n", "rebuild, 50 000 alarms, 2 levels", "tree ms", "baseline ms", "ratio",
-            "groups");
+        std::printf("%-36s %10s %11s %7s %8s\n", "rebuild, 2 levels", "tree ms", "baseline ms", "ratio", "groups");
         for (int groups : { 10, 100, 1000 }) {
             build(spread(groups));
             const double ours = timeOf([this]() { m_tree->rebuildGroups(); }, 3);
@@ -264,7 +268,40 @@ private:
             }
             std::printf("%-36s %10.1f %11.1f %7.2f %8d\n",
                 qPrintable(QStringLiteral("%1 groups per level").arg(groups)), ours, base, ours / base, groupRows);
+            BenchReport::line(QStringLiteral("grouping.rebuild%1.%2").arg(groups).arg(alarmCount),
+                QStringLiteral("grouping: rebuild %1 alarms, %2 groups a level").arg(alarmCount).arg(groups), ours,
+                base, "ms");
         }
+    }
+
+    // Every alarm in one leaf; one alarm removed at a time, 20 times, from random rows of the leaf.
+    void singleRemovals()
+    {
+        build([](int) { return qMakePair(leafValue, leafValue); });
+        QStandardItemModel model;
+        QHash<QString, QStandardItem*> groups;
+        baselineTree(model, groups);
+        QStandardItem* baseLeaf = groups.value(leafValue + QLatin1Char('\n') + leafValue);
+        const int times = 20;
+        double ours = 0;
+        double base = 0;
+        QVector<int> serials = randomSerials(times, alarmCount);
+        std::shuffle(serials.begin(), serials.end(), m_random);
+        m_clock->takeMs();
+        for (int i = 0; i < times; ++i) {
+            const int serial = serials.at(i);
+            feed({ serial }, true);
+            ours += m_clock->takeMs();
+            // The baseline's leaf keeps the alarms in serial order: the row is the serial less those removed before.
+            int row = serial;
+            for (int j = 0; j < i; ++j) {
+                row -= serials.at(j) < serial ? 1 : 0;
+            }
+            base += timeOf([baseLeaf, row]() { baseLeaf->removeRow(row); });
+        }
+        BenchReport::line(QStringLiteral("grouping.remove1.%1").arg(alarmCount),
+            QStringLiteral("grouping: remove 1 alarm from a leaf of %1").arg(alarmCount), ours / times, base / times,
+            "ms");
     }
 
     // The alarms 0 .. L - 1 form one leaf; the others spread over 100 x 100 groups.
@@ -273,6 +310,9 @@ private:
         std::printf("\n%-36s %10s %11s %7s %10s %10s\n", "remove k alarms from one leaf of L", "tree ms", "baseline ms",
             "ratio", "rebuild ms", "chain ms");
         for (int leaf : { 1000, 10000, 50000 }) {
+            if (leaf > alarmCount) {
+                break;
+            }
             for (bool scattered : { false, true }) {
                 for (int k : { 1, 10, 100, 1000 }) {
                     const Values others = spread(100);
@@ -390,8 +430,8 @@ private:
             timeOf([this, &gone]() { feed(gone, true); });
             const double ours = m_clock->takeMs();
             const double rebuild = timeOf([this]() { m_tree->rebuildGroups(); });
-            std::printf("%-36s %10.1f %10.1f %9.2f\n", qPrintable(QStringLiteral("remove %1 of 50 000").arg(k)), ours,
-                rebuild, ours / rebuild);
+            std::printf("%-36s %10.1f %10.1f %9.2f\n",
+                qPrintable(QStringLiteral("remove %1 of %2").arg(k).arg(alarmCount)), ours, rebuild, ours / rebuild);
         }
         for (int k : { 10000, 50000, 200000 }) {
             build(spread(100));
@@ -403,8 +443,8 @@ private:
             timeOf([this, &fresh]() { feed(fresh, false); });
             const double ours = m_clock->takeMs();
             const double rebuild = timeOf([this]() { m_tree->rebuildGroups(); });
-            std::printf("%-36s %10.1f %10.1f %9.2f\n", qPrintable(QStringLiteral("insert %1 into 50 000").arg(k)), ours,
-                rebuild, ours / rebuild);
+            std::printf("%-36s %10.1f %10.1f %9.2f\n",
+                qPrintable(QStringLiteral("insert %1 into %2").arg(k).arg(alarmCount)), ours, rebuild, ours / rebuild);
         }
     }
 
@@ -420,11 +460,19 @@ private:
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also into a file
+    QStringList parts = app.arguments().mid(1);
+    if (parts.size() >= 2 && parts.first() == QLatin1String("-n")) {
+        alarmCount = parts.at(1).toInt();
+        parts = parts.mid(2);
+    }
     {
         Bench bench;
-        bench.run(app.arguments().mid(1));
+        bench.run(parts);
     }
     BenchAlarmSource::forget();
     SimRuntime::instance().reset();

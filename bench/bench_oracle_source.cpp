@@ -1,7 +1,8 @@
 #include "AlarmInstance.h"
-#include "ArchiveTargetBase.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmSourceArchiveOracle.h"
+#include "ArchiveTargetBase.h"
+#include "BenchReport.h"
 #include "FilterRuleContainer.h"
 #include "OracleRdbSettings.h"
 #include "QueryBuilder.h"
@@ -148,6 +149,19 @@ void bench_oracle_source::initTestCase()
     m_archive.reset(new SqliteArchive);
     QVERIFY(m_archive->isValid());
     QVERIFY(m_archive->addAlarms(Rows));
+    // Rows as the archive holds them: destination, partner index and the texts of an alarm filled in.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+    db.setDatabaseName(m_archive->fileName());
+    QVERIFY(db.open());
+    QSqlQuery fill(db);
+    QVERIFY(fill.exec(QStringLiteral("UPDATE alerthistory SET alarm_dest = '0', partner_idx = '0', abbr = 'H', "
+                                     "alarm_text = 'Pump ' || seq || ' pressure high', alert_color = 'alarmCame', "
+                                     "alert_fore_color = '_3DText', alert_font_style = 'normal', panel = 'pump.pnl', "
+                                     "alarm_comment = '', prio = '60'")));
+    fill.clear();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
 }
 
 void bench_oracle_source::cleanupTestCase()
@@ -221,6 +235,11 @@ void bench_oracle_source::pipelineAgainstPlainRead()
     qInfo("plain QSqlQuery read: %.0f rows/s", plainRate);
     qInfo("runner, queue, timer ticks, finalize, target: %.0f rows/s (%.2f x the plain read's time)", roadRate,
         double(roadNs) / double(plainNs));
+    BenchReport::line(QStringLiteral("oracle"),
+        QStringLiteral("Oracle road on SQLite, %1 rows, against a plain QSqlQuery read").arg(Rows), roadRate, plainRate,
+        "rows/s");
+    BenchReport::line(
+        QStringLiteral("oracle.longest"), QStringLiteral("  longest UI-thread event"), app->longestNs / 1e6, 0, "ms");
     qInfo("longest UI-thread event: %.2f ms", app->longestNs / 1e6);
     qInfo("peak alarms queued: %d (%d batches of %d); bound (maxBatches + 1) x batchSize = %d",
         app->peakPending * BatchSize, app->peakPending, BatchSize, (MaxBatches + 1) * BatchSize);

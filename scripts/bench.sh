@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Builds the benchmarks optimised, runs them all and prints one table of ratios (ours against Qt's own classes doing
+# the same work in the same run) and a scaling table over 1 000, 10 000 and 100 000 alarms.
+# Usage: scripts/bench.sh [--before REV] [--quick]
+#   --before REV  also builds REV's library with the current bench/ sources (in a temporary git worktree) and prints
+#                 its figures beside the current ones.
+#   --quick       sizes up to 10 000 alarms only, for trying the script.
+# ALARMSCREEN_JOBS sets the build's job count (default: the number of processors). The build goes to build-bench/,
+# the raw figures to build-bench/*.txt. Needs what scripts/setup.sh installs.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+jobs="${ALARMSCREEN_JOBS:-$(nproc)}"
+out="$top/build-bench"
+before=""
+sizes="1000,10000,100000"
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --before)
+        before="${2:?--before needs a revision}"
+        shift 2
+        ;;
+    --quick)
+        sizes="1000,10000"
+        shift
+        ;;
+    *)
+        echo "unknown argument: $1 (usage: scripts/bench.sh [--before REV] [--quick])" >&2
+        exit 2
+        ;;
+    esac
+done
+mkdir -p "$out"
+
+# build <source dir> <build dir>
+build() {
+    local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DALARMSCREEN_TESTS=OFF -DALARMSCREEN_BENCH=ON)
+    if command -v ccache > /dev/null; then
+        options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$1" -B "$2" "${options[@]}" > "$2.configure.log" 2>&1 || {
+        cat "$2.configure.log" >&2
+        return 1
+    }
+    nice cmake --build "$2" --parallel "$jobs" > "$2.build.log" 2>&1 || {
+        tail -50 "$2.build.log" >&2
+        return 1
+    }
+}
+
+# run <bin dir> <figures file>: every benchmark; their "@" lines go to the file, all they print to <figures file>.log.
+run() {
+    local bin=$1 figures=$2 n
+    : > "$figures"
+    : > "$figures.log"
+    one() {
+        echo "== $*" >> "$figures.log"
+        if ! "$@" > "$figures.part" 2>> "$figures.log"; then
+            cat "$figures.part" >> "$figures.log"
+            echo "failed: $* (see $figures.log)" >&2
+            return 1
+        fi
+        cat "$figures.part" >> "$figures.log"
+        grep '^@' "$figures.part" >> "$figures" || true
+    }
+    one "$bin/bench_alarms_model" -n "$sizes" || return 1
+    one "$bin/bench_alarms_proxy" || return 1
+    one env -u TZ "$bin/bench_alert_answer" || return 1
+    one env TZ=UTC "$bin/bench_alert_answer" || return 1
+    one "$bin/bench_oracle_source" || return 1
+    one "$bin/bench_grouping" -n 50000 rebuild remove1 || return 1
+    for n in ${sizes//,/ }; do
+        one "$bin/bench_grouping" -n "$n" rebuild || return 1
+    done
+    rm -f "$figures.part"
+}
+
+if [ -n "$before" ]; then
+    sha=$(git -C "$top" rev-parse --short "$before^{commit}")
+    tree="$out/before-$sha"
+    if [ ! -d "$tree" ]; then
+        git -C "$top" worktree add --detach "$tree" "$sha" > /dev/null
+    fi
+    trap 'git -C "$top" worktree remove --force "$tree"' EXIT
+    rm -rf "$tree/bench"
+    cp -r "$top/bench" "$tree/bench"
+    echo "building $sha with the current benchmarks ..." >&2
+    build "$tree" "$out/release-$sha"
+fi
+echo "building the working tree ..." >&2
+build "$top" "$out/release"
+if [ -n "$before" ]; then
+    echo "running $sha ..." >&2
+    run "$out/release-$sha/bin" "$out/before.txt" || exit 1
+fi
+echo "running the working tree ..." >&2
+run "$out/release/bin" "$out/after.txt" || exit 1
+
+# The table: id | path | target. Ratios are ours over the baseline's time or bytes (a rate: the baseline's over ours).
+spec='removal1view.10000|remove 10% in scattered rows, model + 1 view, 10k|
+removal1view.10000.alone|  the same against the model alone|<= 3x
+removal1view.100000|remove 10% in scattered rows, model + 1 view, 100k|
+removal1view.100000.alone|  the same against the model alone|<= 3x
+burst1view.10000|10,000 transitions (batches of 1,000), model + 1 view, 10k|
+burst1view.10000.alone|  the same against the model alone|<= 2x
+burst1view.10000.longest|  longest batch (UI thread)|<= 100 ms
+burst1view.100000|10,000 transitions (batches of 1,000), model + 1 view, 100k|
+burst1view.100000.alone|  the same against the model alone|<= 2x
+burst1view.100000.longest|  longest batch (UI thread)|<= 100 ms
+burst3view.100000|10,000 transitions (batches of 1,000), model + 3 views, 100k|
+burst3view.100000.alone|  the same against the model alone|<= 6x
+burst3view.100000.longest|  longest batch (UI thread)|<= 100 ms
+viewbuild.10000|build a view: 3 filters + sort, 10k|<= 1x
+viewbuild.100000|build a view: 3 filters + sort, 100k|<= 1x
+refilter.0.none|re-filter 50,000 rows, no rules|<= 2x
+refilter.0.fixed|re-filter, quick filter fixed|<= 1x
+refilter.0.wildcard|re-filter, quick filter wildcard|<= 1x
+refilter.0.regexp|re-filter, quick filter regexp|<= 1x
+refilter.5.none|re-filter, 5 rules|<= 1x
+refilter.20.none|re-filter, 20 rules|<= 1x
+sort.1|full sort of 50,000 rows, 1 key|<= 1x
+sort.2|full sort of 50,000 rows, 2 keys|<= 1x
+sort.3|full sort of 50,000 rows, 3 keys|<= 1x
+single.10000|single transition, model + 1 view, 10k|<= 1x
+single.100000|single transition, model + 1 view, 100k|<= 1x
+parse.notz|online answer parsing, TZ not set (rows/s; base: cell conversion)|>= 200,000/s
+parse.tz|online answer parsing, TZ=UTC (rows/s; base: cell conversion)|>= 200,000/s
+handover|UI-thread hand-over of a 10,000-alert answer (base: parsing it)|<= 5 ms
+oracle|Oracle road on SQLite (rows/s; base: plain QSqlQuery read)|<= 2x
+oracle.longest|  longest UI-thread event|<= 50 ms
+grouping.remove1.50000|grouping: remove 1 alarm from a leaf of 50,000|<= 3x
+grouping.rebuild10.50000|grouping: rebuild 50,000 alarms, 10 groups a level|<= 1x
+grouping.rebuild100.50000|grouping: rebuild 50,000 alarms, 100 groups a level|<= 1x
+memory.100000|bytes per alarm held by the model, 100k (base: table of cells)|
+memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B'
+
+# table <figures file>... : one row per spec line, columns per file.
+table() {
+    printf '%s\n' "$spec" | awk -F'|' -v files="$*" '
+        BEGIN {
+            count = split(files, names, " ")
+            for (f = 1; f <= count; ++f) {
+                while ((getline line < names[f]) > 0) {
+                    split(substr(line, 3), field, "|")
+                    id = field[1]; gsub(/ /, "", id)
+                    ours[f, id] = field[3] + 0; base[f, id] = field[4] + 0; unit[id] = field[5]; gsub(/ /, "", unit[id])
+                    ratio[f, id] = field[6] + 0
+                }
+            }
+            header = sprintf("%-66s", "path")
+            rule = sprintf("%-66s", "")
+            gsub(/ /, "-", rule)
+            for (f = 1; f <= count; ++f) {
+                tag = count > 1 ? (f == 1 ? "before " : "after ") : ""
+                header = header sprintf(" | %12s | %12s | %7s", tag "ours", tag "baseline", "ratio")
+                rule = rule "-|--------------|--------------|---------"
+            }
+            print header " | target"
+            print rule "-|-------"
+        }
+        {
+            row = sprintf("%-66s", $2)
+            for (f = 1; f <= count; ++f) {
+                if ((f, $1) in ours) {
+                    u = unit[$1] == "ms" ? " ms" : unit[$1] == "B" ? " B" : "/s"
+                    o = sprintf(ours[f, $1] >= 100 ? "%.0f%s" : ours[f, $1] >= 1 ? "%.1f%s" : "%.3f%s", ours[f, $1], u)
+                    b = base[f, $1] > 0 ? sprintf(base[f, $1] >= 100 ? "%.0f%s" : base[f, $1] >= 1 ? "%.1f%s" : "%.3f%s", base[f, $1], u) : "-"
+                    r = ratio[f, $1] > 0 ? sprintf("%.2fx", ratio[f, $1]) : "-"
+                    row = row sprintf(" | %12s | %12s | %7s", o, b, r)
+                } else {
+                    row = row sprintf(" | %12s | %12s | %7s", "n/a", "n/a", "")
+                }
+            }
+            print row " | " $3
+        }'
+}
+
+# scaling <figures file>: ours (and the ratio) at each size, and the exponent k of time ~ n^k from 10k to 100k.
+scaling() {
+    awk -F'|' -v sizes="$sizes" '
+        BEGIN {
+            count = split(sizes, n, ",")
+            split("fill|viewbuild|burst1view|removal1view|grouping.rebuild100", kinds, "|")
+            split("fill, batches of 1,000, model alone|build a view: 3 filters + sort|10,000 transitions, model + 1 view|remove 10% scattered, model + 1 view|grouping: rebuild, 100 groups a level", labels, "|")
+        }
+        {
+            id = $1; sub(/^@ */, "", id); gsub(/ /, "", id)
+            ours[id] = $3 + 0; ratio[id] = $6 + 0
+        }
+        END {
+            header = sprintf("%-44s", "path (ms, ratio to the baseline)")
+            for (i = 1; i <= count; ++i) header = header sprintf(" | %20s", n[i] " alarms")
+            print header " | growth 10k->100k"
+            for (k = 1; k <= 5; ++k) {
+                row = sprintf("%-44s", labels[k])
+                for (i = 1; i <= count; ++i) {
+                    id = kinds[k] "." n[i]
+                    row = row ((id in ours) ? sprintf(" | %11.1f (%5.2fx)", ours[id], ratio[id]) : sprintf(" | %20s", "n/a"))
+                }
+                a = kinds[k] ".10000"; b = kinds[k] ".100000"
+                row = row (((a in ours) && (b in ours) && ours[a] > 0) ? sprintf(" | n^%.2f", log(ours[b] / ours[a]) / log(10)) : " | ")
+                print row
+            }
+        }' "$1"
+}
+
+cores=$(nproc)
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+echo
+echo "Machine: $cores cores, $cpu; $(date -u '+%Y-%m-%d %H:%M UTC'); working tree $(git -C "$top" rev-parse --short HEAD)$(git -C "$top" diff --quiet HEAD -- src bench || echo ' (modified)')"
+if [ -n "$before" ]; then
+    echo "Before: $sha with the same benchmarks; after: the working tree."
+    echo
+    table "$out/before.txt" "$out/after.txt"
+    echo
+    echo "Scaling before ($sha):"
+    scaling "$out/before.txt"
+    echo
+    echo "Scaling after:"
+    scaling "$out/after.txt"
+else
+    echo
+    table "$out/after.txt"
+    echo
+    echo "Scaling:"
+    scaling "$out/after.txt"
+fi
