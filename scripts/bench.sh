@@ -31,7 +31,7 @@ while [ $# -gt 0 ]; do
 done
 mkdir -p "$out"
 
-# build <source dir> <build dir>
+# build <source dir> <build dir>: the benchmarks and what they need.
 build() {
     local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DALARMSCREEN_TESTS=OFF -DALARMSCREEN_BENCH=ON)
     if command -v ccache > /dev/null; then
@@ -41,7 +41,11 @@ build() {
         cat "$2.configure.log" >&2
         return 1
     }
-    nice cmake --build "$2" --parallel "$jobs" > "$2.build.log" 2>&1 || {
+    local targets=()
+    for source in "$1"/bench/bench_*.cpp; do
+        targets+=("$(basename "$source" .cpp)")
+    done
+    nice cmake --build "$2" --parallel "$jobs" --target "${targets[@]}" > "$2.build.log" 2>&1 || {
         tail -50 "$2.build.log" >&2
         return 1
     }
