@@ -3,6 +3,7 @@
 #include "AbstractAlarmSource.h"
 #include "AlarmInstance.h"
 #include "AlarmsModelColumn.h"
+#include "AlarmsModelRowObserver.h"
 #include "PropertyId.h"
 #include "SourceAndFilter.h"
 
@@ -678,6 +679,9 @@ void AlarmsModel::updateAlarmsImmediately(const AlarmMap& batch, bool copy)
     }
     processAlarmsToRemove();
     processAlarmsToAppend();
+    for (AlarmsModelRowObserver* observer : qAsConst(m_rowObservers)) {
+        observer->batchRepaintsBegin();
+    }
     processAlarmsToModify();
     emit updateBatchCompleted();
     m_lastProcessing = QDateTime::currentDateTimeUtc();
@@ -853,6 +857,19 @@ int AlarmsModel::processAlarmsToRemove()
     const int count = m_rowsToRemove.size();
     MSG_DEBUG(this) << "Number of rows to remove " << count << " out of " << m_rows.size();
     std::sort(m_rowsToRemove.begin(), m_rowsToRemove.end(), byRowDescending);
+    if (!m_rowObservers.isEmpty()) {
+        QVector<int> rows;
+        rows.reserve(count);
+        for (auto it = m_rowsToRemove.crbegin(); it != m_rowsToRemove.crend(); ++it) {
+            const int row = (*it)->getModelRow();
+            if (rows.isEmpty() || rows.last() != row) {
+                rows.append(row);
+            }
+        }
+        for (AlarmsModelRowObserver* observer : qAsConst(m_rowObservers)) {
+            observer->rowsAboutToBeRemovedTogether(rows);
+        }
+    }
     m_gapFirst = m_rows.size();
     m_gapSize = 0;
     m_removeFirst = -1;
@@ -883,6 +900,18 @@ int AlarmsModel::processAlarmsToRemove()
     m_rowsToRemove.clear();
     m_keptIdents.clear();
     return -count;
+}
+
+void AlarmsModel::addRowObserver(AlarmsModelRowObserver* observer)
+{
+    if (observer && !m_rowObservers.contains(observer)) {
+        m_rowObservers.append(observer);
+    }
+}
+
+void AlarmsModel::removeRowObserver(AlarmsModelRowObserver* observer)
+{
+    m_rowObservers.removeAll(observer);
 }
 
 void AlarmsModel::removeRowRange()

@@ -21,6 +21,7 @@
 #include <QVector>
 
 class AbstractAlarmSource;
+class AlarmsModelRowObserver;
 class AlarmsModelColumn;
 class SourceAndFilter;
 
@@ -151,6 +152,10 @@ public:
     void debugPrintCounts() const;
     void checkRowNumbering() const;
 
+    // Views that take a batch at once (not owned; each removes itself before it goes).
+    void addRowObserver(AlarmsModelRowObserver* observer);
+    void removeRowObserver(AlarmsModelRowObserver* observer);
+
 signals:
     void updateBatchCompleted();
     void sourceStateChanged(Constants::SourceState state);
@@ -221,6 +226,7 @@ private:
     QMap<AlarmIdent, bool> m_keptIdents; // their entry in m_alarms already holds the replacement
     QMap<AlarmIdent, bool> m_modifiedIdents;
     QVector<AlarmPtr> m_rowsToAppend;
+    QVector<AlarmsModelRowObserver*> m_rowObservers; // not owned
     ColorUsageCounter m_colorUsage;
     QTimer m_timer;
     QMutex m_mutex;

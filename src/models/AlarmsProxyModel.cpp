@@ -4,6 +4,7 @@
 #include "AlarmInstance.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
+#include "AlarmsModelRowObserver.h"
 #include "FilterStatistics.h"
 #include "GroupingAlarmsProxyModel.h"
 #include "ModelRowSelection.h"
@@ -30,6 +31,24 @@ const QString downArrow = QString(QChar(0x2193));
 
 } // namespace
 
+// Hands the shared model's advance notices of a batch to the proxy.
+class AlarmsProxyModel::BatchObserver : public AlarmsModelRowObserver
+{
+public:
+    explicit BatchObserver(AlarmsProxyModel* proxy)
+        : m_proxy(proxy)
+    {
+    }
+    void rowsAboutToBeRemovedTogether(const QVector<int>& rows) override
+    {
+        m_proxy->rowsAboutToBeRemovedTogether(rows);
+    }
+    void batchRepaintsBegin() override { m_proxy->batchRepaintsBegin(); }
+
+private:
+    AlarmsProxyModel* m_proxy; // not owned: it owns this observer
+};
+
 // ---------------------------------------------------------------------------------------------------------------------
 // Construction
 
@@ -37,6 +56,7 @@ AlarmsProxyModel::AlarmsProxyModel(const ProxyModelConfiguration& config, QObjec
     : QSortFilterProxyModel(parent)
     , SystemConnectionsControl(&config)
     , m_config(config)
+    , m_observer(new BatchObserver(this))
     , m_quickFilter(this)
     , m_structuredFilter(this)
 {
@@ -59,6 +79,7 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
     , m_model(outer.m_model)
     , m_config(outer.m_config)
     , m_oldDataVisible(outer.m_oldDataVisible)
+    , m_observer(new BatchObserver(this))
     , m_quickFilter(this)
     , m_structuredFilter(this)
 {
@@ -145,11 +166,6 @@ void AlarmsProxyModel::connectToModel()
     }
     connect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
     connect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
-    connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::sourceRowsChanged);
-    connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsTouched);
-    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
-    connect(model, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
 }
 
 void AlarmsProxyModel::disconnectModelSignals()
@@ -163,12 +179,6 @@ void AlarmsProxyModel::disconnectModelSignals()
     disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
     disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
-    disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::sourceRowsChanged);
-    disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
-    disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsTouched);
-    disconnect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
-    disconnect(model, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
-    sourceReset();
 }
 
 void AlarmsProxyModel::disconnectFromModel()
@@ -195,7 +205,7 @@ bool AlarmsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
     if (!alarm) {
         return false;
     }
-    const bool accepted = alarmPassesFilters(alarm);
+    const bool accepted = alarmPassesFilters(alarm, m_flat && sourceRow < m_systemSlot.size() ? sourceRow : -1);
     alarm->setMatchesFilter(accepted);
     return accepted;
 }
@@ -207,16 +217,13 @@ bool AlarmsProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&)
     return m_groupingModel || sourceColumn < m_columns.size();
 }
 
-bool AlarmsProxyModel::alarmPassesFilters(const AlarmPtr& alarm) const
+bool AlarmsProxyModel::alarmPassesFilters(const AlarmPtr& alarm, int sourceRow) const
 {
     if (m_singleRowPerPair && alarm->isHiddenPartOfPair()) {
         return false;
     }
-    if (!m_connectedToDps && m_model->getSourceMode() == Constants::Online) {
-        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
-        if (getAutoConnection(system) != Connect) {
-            return false;
-        }
+    if (!m_connectedToDps && m_model->getSourceMode() == Constants::Online && !systemWished(sourceRow, alarm)) {
+        return false;
     }
     if (!m_structuredFilter.isNull() && !m_structuredFilter->alarmMatches(alarm)) {
         return false;
@@ -866,8 +873,8 @@ void AlarmsProxyModel::buildIndexConversionRules(const UserSettings& settings)
             }
         }
     }
-    // The base class rebuilds its mapping (the column count may have changed) inside one layout change.
-    invalidate();
+    // The mapping is rebuilt (the column count may have changed) inside one layout change.
+    relayout();
 }
 
 void AlarmsProxyModel::buildModelColumns(const UserSettings& settings)
@@ -1070,7 +1077,15 @@ QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, 
         --section;
     }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_columns.size()) {
-        return QSortFilterProxyModel::headerData(section, orientation, role);
+        if (!m_flat) {
+            return QSortFilterProxyModel::headerData(section, orientation, role);
+        }
+        if (flatRowCount() > 0 && columnCount() > 0) {
+            return QAbstractProxyModel::headerData(section, orientation, role);
+        }
+        return orientation == Qt::Horizontal && section >= 0 && section < columnCount()
+            ? m_model->headerData(section, orientation, role)
+            : QVariant();
     }
     const AlarmsModelColumn& column = *m_columns.at(section);
     const int position = sortKeyPosition(column);
@@ -1168,6 +1183,9 @@ QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmAtRow(const QModelIndex&
     if (!m_model || !index.isValid() || index.model() != this) {
         return AlarmPtr();
     }
+    if (m_flat) {
+        return index.row() < flatRowCount() ? m_model->getAlarmAtRow(sourceRowAt(index.row())) : AlarmPtr();
+    }
     const QModelIndex source = QSortFilterProxyModel::mapToSource(index);
     if (m_groupingModel) {
         return m_groupingModel->getAlarmAtIndex(source); // null for a group row
@@ -1177,6 +1195,17 @@ QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmAtRow(const QModelIndex&
 
 QModelIndex AlarmsProxyModel::mapToSource(const QModelIndex& proxyIndex) const
 {
+    if (m_flat) {
+        if (!proxyIndex.isValid() || proxyIndex.model() != this || proxyIndex.row() >= flatRowCount()) {
+            return QModelIndex();
+        }
+        const int row = sourceRowAt(proxyIndex.row());
+        const int column = proxyIndex.column();
+        if (column < m_proxyToSource.size() && m_proxyToSource.at(column) >= 0) {
+            return m_model->createIndexForMapping(row, m_proxyToSource.at(column), m_columns.at(column)->getSource());
+        }
+        return m_model->index(row, column);
+    }
     const QModelIndex base = QSortFilterProxyModel::mapToSource(proxyIndex);
     if (!base.isValid() || !m_model || m_innerProxy) {
         return base;
@@ -1209,8 +1238,9 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
         MSG_DEBUG(this) << "mapFromSource: new: " << modelIndexToString(mapped);
         return mapped;
     }
-    // The row through the base mapping (column 0 always takes part), the column through the proxy's own map.
-    const QModelIndex rowIndex = QSortFilterProxyModel::mapFromSource(sourceModel()->index(sourceIndex.row(), 0));
+    // The row through the own order, the column through the proxy's own map.
+    const int proxyRow = m_flat ? proxyRowOf(sourceIndex.row()) : -1;
+    const QModelIndex rowIndex = proxyRow >= 0 ? createIndex(proxyRow, 0) : QModelIndex();
     if (!rowIndex.isValid()) {
         if (m_columns.isEmpty() || filterAcceptsRow(sourceIndex.row(), QModelIndex())) {
             MSG_WARNING(this) << "invalid index resulted from source: " << modelIndexToString(sourceIndex)
@@ -1229,7 +1259,7 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
     if (column < 0) {
         return QModelIndex(); // the column is not shown
     }
-    return createIndex(rowIndex.row(), column, rowIndex.internalPointer());
+    return createIndex(rowIndex.row(), column);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -1238,7 +1268,21 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
 void AlarmsProxyModel::sort(int column, Qt::SortOrder order)
 {
     MSG_DEBUG(this) << "sort(" << column << "," << static_cast<int>(order) << ")";
-    QSortFilterProxyModel::sort(column, order);
+    if (m_flat) {
+        sortFlat(column, order);
+    } else {
+        QSortFilterProxyModel::sort(column, order);
+    }
+}
+
+int AlarmsProxyModel::sortColumn() const
+{
+    return m_flat ? m_flatSortColumn : QSortFilterProxyModel::sortColumn();
+}
+
+Qt::SortOrder AlarmsProxyModel::sortOrder() const
+{
+    return m_flat ? m_flatSortOrder : QSortFilterProxyModel::sortOrder();
 }
 
 void AlarmsProxyModel::resort()
@@ -1252,8 +1296,12 @@ void AlarmsProxyModel::resort()
         next = 0;
     }
     if (next == sortColumn()) {
-        // One column only: leave sorting for a moment so that the base class sorts again.
-        QSortFilterProxyModel::sort(-1, Qt::AscendingOrder);
+        // One column only: leave sorting for a moment so that the sort runs again.
+        if (m_flat) {
+            m_flatSortColumn = -2;
+        } else {
+            QSortFilterProxyModel::sort(-1, Qt::AscendingOrder);
+        }
     }
     sort(next, Qt::AscendingOrder);
 }
@@ -1513,75 +1561,6 @@ QString AlarmsProxyModel::indicesToString(const QList<QVariant>& path)
     return text;
 }
 
-void AlarmsProxyModel::sourceBatchCompleted()
-{
-    const bool check = m_touchedSourceRows.size() > 1 && sortColumn() >= 0 && !m_sort.isEmpty();
-    const bool inOrder = !check || (!m_touchedRowsShifted && touchedRowsInOrder());
-    m_touchedSourceRows.clear();
-    m_touchedRowsShifted = false;
-    if (!inOrder) {
-        // Rows were placed against rows whose own change was announced later: sort the whole table once more.
-        MSG_DEBUG(this) << "rows of the last batch out of order, sorting again";
-        const int column = sortColumn();
-        const Qt::SortOrder order = sortOrder();
-        QSortFilterProxyModel::sort(-1, order);
-        QSortFilterProxyModel::sort(column, order);
-    }
-}
-
-// Rows the batch did not touch kept their values and their order, so each touched row only needs to be in order with
-// its neighbours for the whole table to be.
-bool AlarmsProxyModel::touchedRowsInOrder() const
-{
-    const QAbstractItemModel* source = sourceModel();
-    const bool descending = sortOrder() == Qt::DescendingOrder;
-    const int rows = rowCount();
-    auto sourceIndexAt = [this, source](int proxyRow) {
-        return source->index(QSortFilterProxyModel::mapToSource(index(proxyRow, 0)).row(), 0);
-    };
-    auto inOrder = [this, descending](const QModelIndex& upper, const QModelIndex& lower) {
-        return descending ? lessThan(lower, upper) : lessThan(upper, lower);
-    };
-    for (const QPair<int, int>& range : m_touchedSourceRows) {
-        for (int row = range.first; row <= range.second && row < source->rowCount(); ++row) {
-            const QModelIndex touched = source->index(row, 0);
-            const int proxyRow = QSortFilterProxyModel::mapFromSource(touched).row();
-            if (proxyRow < 0) {
-                continue; // filtered out
-            }
-            if ((proxyRow > 0 && !inOrder(sourceIndexAt(proxyRow - 1), touched))
-                || (proxyRow + 1 < rows && !inOrder(touched, sourceIndexAt(proxyRow + 1)))) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-void AlarmsProxyModel::sourceRowsTouched(const QModelIndex&, int first, int last)
-{
-    m_touchedSourceRows.append(qMakePair(first, last));
-}
-
-void AlarmsProxyModel::sourceReset()
-{
-    // The base class sorts a reset table afresh.
-    m_touchedSourceRows.clear();
-    m_touchedRowsShifted = false;
-}
-
-void AlarmsProxyModel::sourceRowsAboutToBeRemoved()
-{
-    if (!m_touchedSourceRows.isEmpty()) {
-        m_touchedRowsShifted = true;
-    }
-}
-
-void AlarmsProxyModel::sourceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
-{
-    sourceRowsTouched(QModelIndex(), topLeft.row(), bottomRight.row());
-}
-
 void AlarmsProxyModel::testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
     MSG_DEBUG(this) << "src data changed (this " << pointerText(this) << ", group model is "
@@ -1601,4 +1580,766 @@ void AlarmsProxyModel::testMyDataChanged(const QModelIndex& topLeft, const QMode
     MSG_DEBUG(this) << "my data changed (this " << pointerText(this) << ", group model is "
                     << pointerText(m_groupingModel.data()) << "): topLeft " << modelIndexToString(topLeft)
                     << ", bottomRight " << modelIndexToString(bottomRight);
+}
+
+// ---------------------------------------------------------------------------------------------------------------------
+// Own row order over the shared model
+//
+// m_order lists the shown source rows in view order; m_rowOfSource is its inverse (-1 for a hidden row). A batch of
+// k changes costs one pass over the n rows plus k log k, whatever number of ranges it is announced in:
+//
+// Ranges are announced from the highest down, so the rows below the range under way are still those of m_order:
+//
+//   removal of proxy rows 2, 5, 6            insertion of new rows at final rows 1, 4, 5
+//     before 5-6: m_order                      before 3-4: m_order
+//     after 5-6:  row < 5: m_order[row]         after 3-4:  row < 3: m_order[row]
+//                 else:    final[row - 1]                   else:    final[row + 1]
+//     after 2:    final                        after 1:    final
+
+void AlarmsProxyModel::setSourceModel(QAbstractItemModel* source)
+{
+    AlarmsModel* shared = source && !m_groupingModel && m_model && source == m_model.data() ? m_model.data() : nullptr;
+    if (m_flat) {
+        beginResetModel();
+        if (AlarmsModel* previous = qobject_cast<AlarmsModel*>(sourceModel())) {
+            disconnect(previous, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::sourceRowsChanged);
+            disconnect(previous, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsInserted);
+            disconnect(previous, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
+            disconnect(previous, &QAbstractItemModel::rowsRemoved, this, &AlarmsProxyModel::sourceRowsRemoved);
+            disconnect(
+                previous, &QAbstractItemModel::modelAboutToBeReset, this, &AlarmsProxyModel::sourceAboutToBeReset);
+            disconnect(previous, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
+            disconnect(previous, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                &AlarmsProxyModel::sourceLayoutAboutToBeChanged);
+            disconnect(previous, &QAbstractItemModel::layoutChanged, this, &AlarmsProxyModel::sourceLayoutChanged);
+            disconnect(previous, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
+            previous->removeRowObserver(m_observer.get());
+        }
+        m_flat = false;
+        clearRowState();
+        QAbstractProxyModel::setSourceModel(nullptr);
+        endResetModel();
+    }
+    if (!shared) {
+        QSortFilterProxyModel::setSourceModel(source);
+        return;
+    }
+    if (sourceModel()) {
+        QSortFilterProxyModel::setSourceModel(nullptr); // the base class lets go of the model it followed
+    }
+    beginResetModel();
+    // Only the proxy model base: the base class's row handling stays disconnected, the own order serves instead.
+    QAbstractProxyModel::setSourceModel(shared);
+    m_flat = true;
+    connect(shared, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::sourceRowsChanged);
+    connect(shared, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::sourceRowsInserted);
+    connect(shared, &QAbstractItemModel::rowsAboutToBeRemoved, this, &AlarmsProxyModel::sourceRowsAboutToBeRemoved);
+    connect(shared, &QAbstractItemModel::rowsRemoved, this, &AlarmsProxyModel::sourceRowsRemoved);
+    connect(shared, &QAbstractItemModel::modelAboutToBeReset, this, &AlarmsProxyModel::sourceAboutToBeReset);
+    connect(shared, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::sourceReset);
+    connect(shared, &QAbstractItemModel::layoutAboutToBeChanged, this, &AlarmsProxyModel::sourceLayoutAboutToBeChanged);
+    connect(shared, &QAbstractItemModel::layoutChanged, this, &AlarmsProxyModel::sourceLayoutChanged);
+    connect(shared, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::sourceBatchCompleted);
+    shared->addRowObserver(m_observer.get());
+    rebuildOrder();
+    endResetModel();
+}
+
+QModelIndex AlarmsProxyModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!m_flat) {
+        return QSortFilterProxyModel::index(row, column, parent);
+    }
+    if (parent.isValid() || row < 0 || column < 0 || row >= flatRowCount() || column >= columnCount()) {
+        return QModelIndex();
+    }
+    return createIndex(row, column);
+}
+
+QModelIndex AlarmsProxyModel::parent(const QModelIndex& child) const
+{
+    return m_flat ? QModelIndex() : QSortFilterProxyModel::parent(child);
+}
+
+QModelIndex AlarmsProxyModel::sibling(int row, int column, const QModelIndex& index) const
+{
+    return m_flat ? this->index(row, column) : QSortFilterProxyModel::sibling(row, column, index);
+}
+
+int AlarmsProxyModel::rowCount(const QModelIndex& parent) const
+{
+    if (!m_flat) {
+        return QSortFilterProxyModel::rowCount(parent);
+    }
+    return parent.isValid() ? 0 : flatRowCount();
+}
+
+int AlarmsProxyModel::columnCount(const QModelIndex& parent) const
+{
+    if (!m_flat) {
+        return QSortFilterProxyModel::columnCount(parent);
+    }
+    return parent.isValid() ? 0 : qMin(m_columns.size(), m_model->columnCount());
+}
+
+bool AlarmsProxyModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!m_flat) {
+        return QSortFilterProxyModel::hasChildren(parent);
+    }
+    return !parent.isValid() && flatRowCount() > 0 && columnCount() > 0;
+}
+
+int AlarmsProxyModel::flatRowCount() const
+{
+    return m_head ? m_transitionRows : m_order.size();
+}
+
+int AlarmsProxyModel::sourceRowAt(int proxyRow) const
+{
+    const_cast<AlarmsProxyModel*>(this)->applyPendingRemovals();
+    if (m_head) {
+        return proxyRow < m_splitRow ? m_head->at(proxyRow) : m_tail->at(proxyRow + m_tailShift);
+    }
+    return m_order.at(proxyRow);
+}
+
+int AlarmsProxyModel::proxyRowOf(int sourceRow) const
+{
+    const_cast<AlarmsProxyModel*>(this)->applyPendingRemovals();
+    if (sourceRow < 0 || sourceRow >= m_rowOfSource.size()) {
+        return -1;
+    }
+    if (m_head) {
+        // Only while the proxy announces a batch of ranges: the inverse is rebuilt once at the end.
+        for (int row = 0; row < m_transitionRows; ++row) {
+            if (sourceRowAt(row) == sourceRow) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    return m_rowOfSource.at(sourceRow);
+}
+
+void AlarmsProxyModel::clearRowState()
+{
+    m_order.clear();
+    m_head = nullptr;
+    m_tail = nullptr;
+    m_rowOfSource.clear();
+    m_systemSlot.clear();
+    m_keysValid.clear();
+    m_keys.clear();
+    m_pendingRemovals.clear();
+    m_changedRows.clear();
+    m_repaintsDeferred = false;
+    m_systemNames.clear();
+    m_systemSlotOf.clear();
+    m_slotWish.clear();
+}
+
+void AlarmsProxyModel::resizeRowState(int sourceRows)
+{
+    m_rowOfSource.fill(-1, sourceRows);
+    m_systemSlot.fill(-1, sourceRows);
+    m_keysValid.fill(0, sourceRows);
+    m_keys.clear();
+    m_keys.resize(sourceRows * m_keyCount);
+}
+
+// The model removed these ranges since the last pass; their rows left the view before. Renumber once.
+void AlarmsProxyModel::applyPendingRemovals()
+{
+    if (m_pendingRemovals.isEmpty()) {
+        return;
+    }
+    const int rows = m_rowOfSource.size();
+    QVector<int> newRow(rows, 0);
+    for (const QPair<int, int>& range : qAsConst(m_pendingRemovals)) {
+        for (int row = qMax(range.first, 0); row <= range.second && row < rows; ++row) {
+            newRow[row] = -1;
+        }
+    }
+    m_pendingRemovals.clear();
+    int next = 0;
+    for (int row = 0; row < rows; ++row) {
+        if (newRow.at(row) < 0) {
+            continue;
+        }
+        newRow[row] = next;
+        if (next != row) {
+            m_rowOfSource[next] = m_rowOfSource.at(row);
+            m_systemSlot[next] = m_systemSlot.at(row);
+            m_keysValid[next] = m_keysValid.at(row);
+            for (int key = 0; key < m_keyCount; ++key) {
+                m_keys[next * m_keyCount + key] = std::move(m_keys[row * m_keyCount + key]);
+            }
+        }
+        ++next;
+    }
+    m_rowOfSource.resize(next);
+    m_systemSlot.resize(next);
+    m_keysValid.resize(next);
+    m_keys.resize(next * m_keyCount);
+    for (int& row : m_order) {
+        row = newRow.at(row);
+    }
+    QVector<int> changed;
+    for (const int row : qAsConst(m_changedRows)) {
+        if (row < rows && newRow.at(row) >= 0) {
+            changed.append(newRow.at(row));
+        }
+    }
+    m_changedRows = changed;
+}
+
+void AlarmsProxyModel::resetWishCache()
+{
+    m_slotWish.fill(-1, m_systemNames.size());
+}
+
+bool AlarmsProxyModel::systemWished(int sourceRow, const AlarmPtr& alarm) const
+{
+    if (sourceRow < 0) {
+        return getAutoConnection(alarm->getIdent().getSystemName(Qt::DisplayRole).toString()) == Connect;
+    }
+    int slot = m_systemSlot.at(sourceRow);
+    if (slot < 0) {
+        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
+        slot = m_systemSlotOf.value(system, -1);
+        if (slot < 0) {
+            slot = m_systemNames.size();
+            m_systemNames.append(system);
+            m_systemSlotOf.insert(system, slot);
+            m_slotWish.append(-1);
+        }
+        m_systemSlot[sourceRow] = slot;
+    }
+    signed char& wish = m_slotWish[slot];
+    if (wish < 0) {
+        wish = getAutoConnection(m_systemNames.at(slot)) == Connect ? 1 : 0;
+    }
+    return wish == 1;
+}
+
+bool AlarmsProxyModel::acceptsSourceRow(int sourceRow)
+{
+    const AlarmPtr alarm = m_model->getAlarmAtRow(sourceRow);
+    if (!alarm) {
+        return false;
+    }
+    const bool accepted = alarmPassesFilters(alarm, sourceRow);
+    alarm->setMatchesFilter(accepted);
+    return accepted;
+}
+
+// The cached sort values follow the sort keys of the last sort.
+void AlarmsProxyModel::refreshKeySpec()
+{
+    m_keyColumns.clear();
+    m_keyAscending.clear();
+    for (const QSharedPointer<SortingColumn>& key : qAsConst(m_sort)) {
+        m_keyColumns.append(key->getModelColumn());
+        m_keyAscending.append(key->isAscending());
+    }
+    m_keyCount = m_keyColumns.size();
+    m_keysValid.fill(0, m_rowOfSource.size());
+    m_keys.clear();
+    m_keys.resize(m_rowOfSource.size() * m_keyCount);
+}
+
+void AlarmsProxyModel::ensureKeys(int sourceRow)
+{
+    if (m_keysValid.at(sourceRow)) {
+        return;
+    }
+    m_keysValid[sourceRow] = 1;
+    const int role = sortRole();
+    if (m_keyCount == 0 || role < 0 || role > Qt::UserRole) {
+        return; // alarms have no data in that role: all equal
+    }
+    const AlarmPtr alarm = m_model->getAlarmAtRow(sourceRow);
+    for (int key = 0; key < m_keyCount; ++key) {
+        const ColumnPtr& column = m_keyColumns.at(key);
+        m_keys[sourceRow * m_keyCount + key] = alarm && column
+            ? alarm->getProperty(
+                column->getSource(), column->getId(), static_cast<Qt::ItemDataRole>(role), column->isOld())
+            : QVariant();
+    }
+}
+
+// The row comparison on cached values: the keys in order, then the source rows.
+bool AlarmsProxyModel::keysLess(int left, int right) const
+{
+    const QVariant* leftKeys = m_keys.constData() + left * m_keyCount;
+    const QVariant* rightKeys = m_keys.constData() + right * m_keyCount;
+    for (int key = 0; key < m_keyCount; ++key) {
+        const int order = VariantCompare::compare(leftKeys[key], rightKeys[key]);
+        if (m_logComparisons) {
+            const ColumnPtr& column = m_keyColumns.at(key);
+            MSG_DEBUG(this) << "comapring for " << (column ? column->getId() : QString()) << " ("
+                            << (column ? static_cast<int>(column->getSource()) : -1)
+                            << "): " << leftKeys[key].toString() << " and " << rightKeys[key].toString();
+        }
+        if (order != 0) {
+            const bool result = m_keyAscending.at(key) ? order < 0 : order > 0;
+            if (m_logComparisons) {
+                MSG_DEBUG(this) << "     not equal, result is " << result;
+            }
+            return result;
+        }
+    }
+    if (m_logComparisons) {
+        MSG_DEBUG(this) << "Rows content is equal, comparing row numbers";
+    }
+    return left < right;
+}
+
+bool AlarmsProxyModel::rowBefore(int left, int right) const
+{
+    if (m_flatSortColumn < 0) {
+        return left < right; // unsorted: the model's order
+    }
+    return m_flatSortOrder == Qt::DescendingOrder ? keysLess(right, left) : keysLess(left, right);
+}
+
+void AlarmsProxyModel::sortRows(QVector<int>& sourceRows) const
+{
+    std::sort(sourceRows.begin(), sourceRows.end(), [this](int left, int right) { return rowBefore(left, right); });
+}
+
+void AlarmsProxyModel::rebuildRowOfSource(int fromProxyRow)
+{
+    for (int row = qMax(fromProxyRow, 0); row < m_order.size(); ++row) {
+        m_rowOfSource[m_order.at(row)] = row;
+    }
+}
+
+// Every row filtered and placed afresh; the caller announces it.
+void AlarmsProxyModel::rebuildOrder()
+{
+    m_head = nullptr;
+    m_tail = nullptr;
+    m_pendingRemovals.clear();
+    m_changedRows.clear();
+    m_repaintsDeferred = false;
+    m_logComparisons = isLogged(MsgLoggerEnums::Debug);
+    const int rows = m_model ? m_model->rowCount() : 0;
+    m_keyCount = 0;
+    resizeRowState(rows);
+    refreshKeySpec();
+    resetWishCache();
+    m_order.clear();
+    m_order.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        if (acceptsSourceRow(row)) {
+            ensureKeys(row);
+            m_order.append(row);
+        }
+    }
+    sortRows(m_order);
+    rebuildRowOfSource(0);
+}
+
+void AlarmsProxyModel::removeProxyRows(const QVector<int>& proxyRows)
+{
+    if (proxyRows.isEmpty()) {
+        return;
+    }
+    const int rows = m_order.size();
+    const int removed = proxyRows.size();
+    QVector<int> remaining;
+    remaining.reserve(rows - removed);
+    for (int row = 0, next = 0; row < rows; ++row) {
+        if (next < removed && proxyRows.at(next) == row) {
+            ++next;
+            m_rowOfSource[m_order.at(row)] = -1;
+            continue;
+        }
+        remaining.append(m_order.at(row));
+    }
+    // Ranges from the highest down: the rows below a range keep their numbers until it is announced.
+    for (int last = removed - 1; last >= 0;) {
+        int first = last;
+        while (first > 0 && proxyRows.at(first - 1) == proxyRows.at(first) - 1) {
+            --first;
+        }
+        beginRemoveRows(QModelIndex(), proxyRows.at(first), proxyRows.at(last));
+        m_head = &m_order;
+        m_tail = &remaining;
+        m_splitRow = proxyRows.at(first);
+        m_tailShift = -first;
+        m_transitionRows = rows - (removed - first);
+        endRemoveRows();
+        last = first - 1;
+    }
+    m_head = nullptr;
+    m_tail = nullptr;
+    m_order.swap(remaining);
+    rebuildRowOfSource(proxyRows.first());
+}
+
+// Shown source rows that are not in the view yet, with their keys read.
+void AlarmsProxyModel::insertSourceRows(QVector<int> sourceRows)
+{
+    if (sourceRows.isEmpty()) {
+        return;
+    }
+    sortRows(sourceRows);
+    const int rows = m_order.size();
+    const int added = sourceRows.size();
+    QVector<int> merged;
+    merged.reserve(rows + added);
+    QVector<int> positions;
+    positions.reserve(added);
+    for (int old = 0, next = 0; old < rows || next < added;) {
+        if (next < added && (old >= rows || rowBefore(sourceRows.at(next), m_order.at(old)))) {
+            positions.append(merged.size());
+            merged.append(sourceRows.at(next++));
+        } else {
+            merged.append(m_order.at(old++));
+        }
+    }
+    // Ranges from the highest down, as the base class announces them: the rows below a range are not in yet.
+    for (int last = added - 1; last >= 0;) {
+        int first = last;
+        while (first > 0 && positions.at(first - 1) == positions.at(first) - 1) {
+            --first;
+        }
+        const int start = positions.at(first) - first;
+        beginInsertRows(QModelIndex(), start, start + last - first);
+        m_head = &m_order;
+        m_tail = &merged;
+        m_splitRow = start;
+        m_tailShift = first;
+        m_transitionRows = rows + added - first;
+        endInsertRows();
+        last = first - 1;
+    }
+    m_head = nullptr;
+    m_tail = nullptr;
+    m_order.swap(merged);
+    rebuildRowOfSource(positions.first());
+}
+
+void AlarmsProxyModel::beginLayoutChange(QModelIndexList& persistent, QVector<int>& persistentSource)
+{
+    emit layoutAboutToBeChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
+    persistent = persistentIndexList();
+    persistentSource.clear();
+    persistentSource.reserve(persistent.size());
+    for (const QModelIndex& index : qAsConst(persistent)) {
+        persistentSource.append(index.row() >= 0 && index.row() < m_order.size() ? m_order.at(index.row()) : -1);
+    }
+}
+
+void AlarmsProxyModel::endLayoutChange(const QModelIndexList& persistent, const QVector<int>& persistentSource)
+{
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    const int columns = columnCount();
+    for (int i = 0; i < persistent.size(); ++i) {
+        const int source = persistentSource.at(i);
+        const int row = source >= 0 && source < m_rowOfSource.size() ? m_rowOfSource.at(source) : -1;
+        const int column = persistent.at(i).column();
+        moved.append(row >= 0 && column < columns ? createIndex(row, column) : QModelIndex());
+    }
+    changePersistentIndexList(persistent, moved);
+    emit layoutChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
+}
+
+// Shown rows whose sort values changed: taken out and merged back in one layout change.
+void AlarmsProxyModel::repositionSourceRows(QVector<int> sourceRows)
+{
+    QModelIndexList persistent;
+    QVector<int> persistentSource;
+    beginLayoutChange(persistent, persistentSource);
+    QVector<char> moving(m_order.size(), 0);
+    for (const int row : qAsConst(sourceRows)) {
+        moving[m_rowOfSource.at(row)] = 1;
+    }
+    QVector<int> staying;
+    staying.reserve(m_order.size() - sourceRows.size());
+    for (int row = 0; row < m_order.size(); ++row) {
+        if (!moving.at(row)) {
+            staying.append(m_order.at(row));
+        }
+    }
+    sortRows(sourceRows);
+    QVector<int> merged;
+    merged.reserve(m_order.size());
+    std::merge(staying.cbegin(), staying.cend(), sourceRows.cbegin(), sourceRows.cend(), std::back_inserter(merged),
+        [this](int left, int right) { return rowBefore(left, right); });
+    m_order.swap(merged);
+    rebuildRowOfSource(0);
+    endLayoutChange(persistent, persistentSource);
+}
+
+// Rows the model repainted: re-filtered, re-read and re-placed together, as the base class would one by one.
+void AlarmsProxyModel::applyRowChanges(QVector<int> sourceRows)
+{
+    applyPendingRemovals();
+    std::sort(sourceRows.begin(), sourceRows.end());
+    sourceRows.erase(std::unique(sourceRows.begin(), sourceRows.end()), sourceRows.end());
+    resetWishCache();
+    m_logComparisons = isLogged(MsgLoggerEnums::Debug);
+    QVector<int> leaving;
+    QVector<int> entering;
+    QVector<int> staying;
+    for (const int row : qAsConst(sourceRows)) {
+        if (row < 0 || row >= m_rowOfSource.size()) {
+            continue;
+        }
+        const int proxyRow = m_rowOfSource.at(row);
+        m_keysValid[row] = 0;
+        const bool accepted = acceptsSourceRow(row);
+        if (proxyRow >= 0 && !accepted) {
+            leaving.append(proxyRow);
+        } else if (accepted) {
+            ensureKeys(row);
+            (proxyRow >= 0 ? staying : entering).append(row);
+        }
+    }
+    std::sort(leaving.begin(), leaving.end());
+    removeProxyRows(leaving);
+    if (m_flatSortColumn >= 0 && !staying.isEmpty()) {
+        const int rows = m_order.size();
+        const bool inOrder = std::all_of(staying.cbegin(), staying.cend(), [this, rows](int row) {
+            const int proxyRow = m_rowOfSource.at(row);
+            return (proxyRow == 0 || rowBefore(m_order.at(proxyRow - 1), row))
+                && (proxyRow + 1 >= rows || rowBefore(row, m_order.at(proxyRow + 1)));
+        });
+        if (!inOrder) {
+            repositionSourceRows(staying);
+        }
+    }
+    insertSourceRows(entering);
+    const int lastColumn = columnCount() - 1;
+    if (staying.isEmpty() || lastColumn < 0) {
+        return;
+    }
+    QVector<int> repainted;
+    repainted.reserve(staying.size());
+    for (const int row : qAsConst(staying)) {
+        repainted.append(m_rowOfSource.at(row));
+    }
+    std::sort(repainted.begin(), repainted.end());
+    for (int first = 0; first < repainted.size();) {
+        int last = first;
+        while (last + 1 < repainted.size() && repainted.at(last + 1) == repainted.at(last) + 1) {
+            ++last;
+        }
+        emit dataChanged(index(repainted.at(first), 0), index(repainted.at(last), lastColumn), QVector<int>());
+        first = last + 1;
+    }
+}
+
+void AlarmsProxyModel::invalidateFilter()
+{
+    if (!m_flat) {
+        QSortFilterProxyModel::invalidateFilter();
+        return;
+    }
+    applyPendingRemovals();
+    resetWishCache();
+    m_logComparisons = isLogged(MsgLoggerEnums::Debug);
+    QVector<int> leaving;
+    QVector<int> entering;
+    for (int row = 0; row < m_rowOfSource.size(); ++row) {
+        const bool shown = m_rowOfSource.at(row) >= 0;
+        if (acceptsSourceRow(row) == shown) {
+            continue;
+        }
+        if (shown) {
+            leaving.append(m_rowOfSource.at(row));
+        } else {
+            ensureKeys(row);
+            entering.append(row);
+        }
+    }
+    std::sort(leaving.begin(), leaving.end());
+    removeProxyRows(leaving);
+    insertSourceRows(entering);
+}
+
+void AlarmsProxyModel::relayout()
+{
+    if (!m_flat) {
+        invalidate();
+        return;
+    }
+    applyPendingRemovals();
+    QModelIndexList persistent;
+    QVector<int> persistentSource;
+    beginLayoutChange(persistent, persistentSource);
+    rebuildOrder();
+    endLayoutChange(persistent, persistentSource);
+}
+
+void AlarmsProxyModel::sortFlat(int column, Qt::SortOrder order)
+{
+    if (column == m_flatSortColumn && order == m_flatSortOrder) {
+        return;
+    }
+    m_flatSortColumn = column;
+    m_flatSortOrder = order;
+    applyPendingRemovals();
+    QModelIndexList persistent;
+    QVector<int> persistentSource;
+    beginLayoutChange(persistent, persistentSource);
+    m_logComparisons = isLogged(MsgLoggerEnums::Debug);
+    refreshKeySpec();
+    for (const int row : qAsConst(m_order)) {
+        ensureKeys(row);
+    }
+    sortRows(m_order);
+    rebuildRowOfSource(0);
+    endLayoutChange(persistent, persistentSource);
+}
+
+void AlarmsProxyModel::rowsAboutToBeRemovedTogether(const QVector<int>& rows)
+{
+    if (!m_flat) {
+        return;
+    }
+    applyPendingRemovals();
+    QVector<int> proxyRows;
+    for (const int row : rows) {
+        if (row >= 0 && row < m_rowOfSource.size() && m_rowOfSource.at(row) >= 0) {
+            proxyRows.append(m_rowOfSource.at(row));
+        }
+    }
+    std::sort(proxyRows.begin(), proxyRows.end());
+    removeProxyRows(proxyRows);
+}
+
+void AlarmsProxyModel::batchRepaintsBegin()
+{
+    m_repaintsDeferred = m_flat;
+}
+
+void AlarmsProxyModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (!m_flat || parent.isValid()) {
+        return;
+    }
+    // The model announces ranges from the highest down, so the ranges noted before do not move this one.
+    if (!m_pendingRemovals.isEmpty() && last >= m_pendingRemovals.last().first) {
+        applyPendingRemovals();
+    }
+    QVector<int> proxyRows; // normally none: the model told the observer first
+    for (int row = qMax(first, 0); row <= last && row < m_rowOfSource.size(); ++row) {
+        if (m_rowOfSource.at(row) >= 0) {
+            proxyRows.append(m_rowOfSource.at(row));
+        }
+    }
+    std::sort(proxyRows.begin(), proxyRows.end());
+    removeProxyRows(proxyRows);
+}
+
+void AlarmsProxyModel::sourceRowsRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (m_flat && !parent.isValid()) {
+        m_pendingRemovals.append(qMakePair(first, last));
+    }
+}
+
+void AlarmsProxyModel::sourceRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (!m_flat || parent.isValid()) {
+        return;
+    }
+    applyPendingRemovals();
+    const int count = last - first + 1;
+    const int rows = m_rowOfSource.size();
+    if (first < rows) {
+        for (int& row : m_order) {
+            if (row >= first) {
+                row += count;
+            }
+        }
+        for (int& row : m_changedRows) {
+            if (row >= first) {
+                row += count;
+            }
+        }
+        m_rowOfSource.insert(first, count, -1);
+        m_systemSlot.insert(first, count, -1);
+        m_keysValid.insert(first, count, 0);
+        m_keys.insert(first * m_keyCount, count * m_keyCount, QVariant());
+    } else {
+        m_rowOfSource.resize(rows + count);
+        m_systemSlot.resize(rows + count);
+        m_keysValid.resize(rows + count);
+        m_keys.resize((rows + count) * m_keyCount);
+        std::fill(m_rowOfSource.begin() + rows, m_rowOfSource.end(), -1);
+        std::fill(m_systemSlot.begin() + rows, m_systemSlot.end(), -1);
+        std::fill(m_keysValid.begin() + rows, m_keysValid.end(), 0);
+    }
+    resetWishCache();
+    m_logComparisons = isLogged(MsgLoggerEnums::Debug);
+    QVector<int> shown;
+    for (int row = first; row <= last; ++row) {
+        if (acceptsSourceRow(row)) {
+            ensureKeys(row);
+            shown.append(row);
+        }
+    }
+    insertSourceRows(shown);
+}
+
+void AlarmsProxyModel::sourceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!m_flat || topLeft.parent().isValid()) {
+        return;
+    }
+    applyPendingRemovals();
+    QVector<int> rows;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        rows.append(row);
+    }
+    if (m_repaintsDeferred) {
+        m_changedRows += rows;
+    } else {
+        applyRowChanges(rows);
+    }
+}
+
+void AlarmsProxyModel::sourceBatchCompleted()
+{
+    if (!m_flat || !m_repaintsDeferred) {
+        return;
+    }
+    m_repaintsDeferred = false;
+    QVector<int> rows;
+    rows.swap(m_changedRows);
+    applyRowChanges(rows);
+}
+
+void AlarmsProxyModel::sourceAboutToBeReset()
+{
+    if (m_flat) {
+        beginResetModel();
+        clearRowState();
+    }
+}
+
+void AlarmsProxyModel::sourceReset()
+{
+    if (m_flat) {
+        rebuildOrder();
+        endResetModel();
+    }
+}
+
+void AlarmsProxyModel::sourceLayoutAboutToBeChanged()
+{
+    sourceAboutToBeReset(); // the shared model never moves rows; should it, a reset shows the result
+}
+
+void AlarmsProxyModel::sourceLayoutChanged()
+{
+    sourceReset();
 }

@@ -14,6 +14,7 @@
 #include "SystemConnectionsControl.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -23,6 +24,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
 
 class AlarmInstance;
 class AlarmsModel;
@@ -40,10 +43,13 @@ class UserSettings;
 // while getAlarmsCount counts the rows shown. The proxy's last filter decision for an alarm is written into the
 // shared alarm's filter-match flag, which the live-value refresh reads.
 //
-// Sorting: the base class places inserted rows and the rows of each dataChanged among the others, which is right only
-// while those are in order. The shared model replaces alarms first and announces the repaints last, so rows of a batch
-// with several announcements may have been placed against rows whose own change came later: at the batch end the
-// rows it touched are checked against their neighbours, and the table is sorted again only when one is out of place.
+// Rows: over the shared model the proxy keeps its own row order (the base class's mapping stays unused) and takes a
+// batch at once: the removals the model is about to announce in one pass, the rows of one insertion merged in one
+// pass, and the repaints of a batch re-filtered and re-placed together at the batch end. Its own signals are still
+// one removal or insertion per contiguous range of its rows, a layout change for rows that moved, and dataChanged
+// for the repainted rows. Each shown row's sort values are read once and cached until the model announces a change
+// of the row, so that a comparison never builds a display text; a sort key read through the partner of an alarm
+// therefore follows the partner only when the alarm's own row is announced.
 //
 // Columns: the base class sees the first columnCount() columns of the shared model (filterAcceptsColumn), so its
 // own bookkeeping, dataChanged ranges included, stays inside the proxy's columns; mapToSource and mapFromSource then
@@ -60,7 +66,7 @@ class UserSettings;
 // the tree, sorts group rows by their rule's direction (compareGroupRows) and alarm rows by its sort keys, passes
 // filter, system and count operations on to the inner proxy and re-emits its signals. Settings without rules dissolve
 // the chain: the proxy registers again, takes over the inner proxy's filters, wishes and systems, and shows the shared
-// model itself. The outer proxy does without the batch-end check: the tree shows a replaced alarm object until its
+// model itself. The outer proxy keeps the base class's row handling: the tree shows a replaced alarm object until its
 // row is announced, and announces the changed rows of a leaf in one range, so each announcement is sorted against
 // rows in order. Only a sort key read through the partner of an alarm repainted in another range of the same batch
 // can leave a row out of place until its next change.
@@ -148,6 +154,16 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    void setSourceModel(QAbstractItemModel* source) override;
+    // The sort the view asked for last (the base class's while it shows the grouping tree).
+    int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
     // The cell of an alarm in a proxy column, without an index.
     virtual QVariant data(const QSharedPointer<AlarmInstance>& alarm, int column, int role) const;
 
@@ -190,6 +206,8 @@ protected:
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     QString instanceTypeName() const override { return QStringLiteral("AlarmsProxyModel"); }
+    // Over the shared model the own re-filter (the base class's otherwise): rows that leave, then rows that come.
+    void invalidateFilter();
 
 private slots:
     void filterResetModel();
@@ -200,9 +218,13 @@ private slots:
     void groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void sourceBatchCompleted();
     void sourceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
-    void sourceRowsTouched(const QModelIndex& parent, int first, int last);
-    void sourceRowsAboutToBeRemoved();
+    void sourceRowsInserted(const QModelIndex& parent, int first, int last);
+    void sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void sourceRowsRemoved(const QModelIndex& parent, int first, int last);
+    void sourceAboutToBeReset();
     void sourceReset();
+    void sourceLayoutAboutToBeChanged();
+    void sourceLayoutChanged();
     void testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
 private:
@@ -218,7 +240,8 @@ private:
     void configureForFiltering();
     AlarmsProxyModel* innermost();
     const AlarmsProxyModel* innermost() const;
-    bool alarmPassesFilters(const AlarmPtr& alarm) const;
+    // sourceRow: the row whose cached system to use, -1 for none.
+    bool alarmPassesFilters(const AlarmPtr& alarm, int sourceRow = -1) const;
     bool quickFilterMatches(const AlarmPtr& alarm) const;
     void switchSourceMode(Constants::SourceMode mode);
     void setConnectedToDps(const QStringList& dpNames, bool on);
@@ -241,7 +264,8 @@ private:
     bool columnVisibilityDependsOnSourceMode() const;
     void rebuildColumnsFromCollectedSettings();
     void resort();
-    bool touchedRowsInOrder() const;
+    // The base class's invalidate(), or the own full re-filter and re-sort inside one layout change.
+    void relayout();
     int sortKeyPosition(const AlarmsModelColumn& column) const;
     QVariant getCellColorData(const QModelIndex& index, int role, const AlarmsModelColumn* colorSource) const;
     bool lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const;
@@ -252,6 +276,35 @@ private:
     void addAlarmData(AlarmCollectingParams& params, const AlarmPtr& alarm, const QList<QVariant>& path,
         bool thisToAck, bool noPartnerData) const;
     static QString indicesToString(const QList<QVariant>& path);
+
+    // ---- own row order over the shared model ----
+    class BatchObserver;
+    friend class BatchObserver;
+    int sourceRowAt(int proxyRow) const;
+    int proxyRowOf(int sourceRow) const;
+    int flatRowCount() const;
+    void applyPendingRemovals();
+    void clearRowState();
+    void resizeRowState(int sourceRows);
+    bool acceptsSourceRow(int sourceRow);
+    bool systemWished(int sourceRow, const AlarmPtr& alarm) const;
+    void resetWishCache();
+    void refreshKeySpec();
+    void ensureKeys(int sourceRow);
+    bool keysLess(int left, int right) const;
+    bool rowBefore(int left, int right) const;
+    void sortRows(QVector<int>& sourceRows) const;
+    void rebuildOrder();
+    void rebuildRowOfSource(int fromProxyRow);
+    void removeProxyRows(const QVector<int>& proxyRows);
+    void insertSourceRows(QVector<int> sourceRows);
+    void repositionSourceRows(QVector<int> sourceRows);
+    void applyRowChanges(QVector<int> sourceRows);
+    void beginLayoutChange(QModelIndexList& persistent, QVector<int>& persistentSource);
+    void endLayoutChange(const QModelIndexList& persistent, const QVector<int>& persistentSource);
+    void sortFlat(int column, Qt::SortOrder order);
+    void rowsAboutToBeRemovedTogether(const QVector<int>& rows);
+    void batchRepaintsBegin();
 
     QPointer<GroupingAlarmsProxyModel> m_groupingModel; // owned; null while grouping is off
     QPointer<AlarmsProxyModel> m_innerProxy; // owned by the grouping model; set in the outer proxy of a chain only
@@ -264,10 +317,38 @@ private:
     bool m_singleRowPerPair = false;
     bool m_oldDataVisible = false;
     bool m_connectedToDps = false;
-    // Source rows the shared model inserted or repainted since its last batch end, as announced; whether rows were
-    // removed after some of them were announced (their numbers then no longer hold).
-    QVector<QPair<int, int>> m_touchedSourceRows;
-    bool m_touchedRowsShifted = false;
+    // Own row order, used while the source is the shared model (m_flat); source rows as the model numbers them,
+    // except for the removals in m_pendingRemovals, which are applied in one pass before the next use.
+    bool m_flat = false;
+    std::unique_ptr<BatchObserver> m_observer; // owned; registered with the shared model while flat
+    QVector<int> m_order; // proxy row -> source row
+    // While a batch of ranges is announced: rows below m_splitRow come from *m_head, the others from
+    // (*m_tail)[row + m_tailShift]; m_transitionRows rows in all. Null m_head: m_order alone.
+    const QVector<int>* m_head = nullptr;
+    const QVector<int>* m_tail = nullptr;
+    int m_splitRow = 0;
+    int m_tailShift = 0;
+    int m_transitionRows = 0;
+    // Per source row: the proxy row (-1 hidden), the system's slot in m_systemNames (-1
+    // not looked up yet) and the cached sort values (m_keyCount each), kept until the model announces a change of
+    // the row: a comparison then never reads or formats a property.
+    QVector<int> m_rowOfSource;
+    mutable QVector<int> m_systemSlot;
+    QVector<char> m_keysValid;
+    QVector<QVariant> m_keys;
+    QVector<QPair<int, int>> m_pendingRemovals; // source ranges removed since the last pass, in announced order
+    int m_keyCount = 0;
+    QVector<ColumnPtr> m_keyColumns; // the sort keys' columns and directions the cached values were read for
+    QVector<bool> m_keyAscending;
+    bool m_logComparisons = false;
+    // Systems by slot, so that filtering a row costs no name look-up; their wishes are asked once per pass.
+    mutable QStringList m_systemNames;
+    mutable QHash<QString, int> m_systemSlotOf;
+    mutable QVector<signed char> m_slotWish; // per system slot: 1 wished, 0 not, -1 not asked yet in this pass
+    bool m_repaintsDeferred = false;
+    QVector<int> m_changedRows; // source rows repainted in the batch under way
+    int m_flatSortColumn = -1;
+    Qt::SortOrder m_flatSortOrder = Qt::AscendingOrder;
     QVector<int> m_proxyToSource; // per proxy column: the shared model's column or -1
     QVector<int> m_sourceToProxy; // per shared-model column: the first proxy column showing it or -1
     QuickCellFilter m_quickFilter;

@@ -83,6 +83,7 @@ private slots:
     void allRowsData();
     void userSettingsValidation_data();
     void userSettingsValidation();
+    void randomBatchesMatchFreshViews_data();
     void randomBatchesMatchFreshViews();
 
 private:
@@ -861,10 +862,26 @@ void tst_AlarmsProxyModel::userSettingsValidation()
     }
 }
 
-// Random inserts, removals and changes into two views with different settings: after each batch both views
-// show exactly what a view built afresh over the same model shows, and count what it counts.
+void tst_AlarmsProxyModel::randomBatchesMatchFreshViews_data()
+{
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<int>("maxTokens");
+    QTest::addColumn<int>("numbers"); // alarms per element
+    QTest::addColumn<int>("obsoleteOneIn");
+    QTest::newRow("small batches") << 120 << 6 << 4 << 10;
+    // Many alarms per batch, a quarter of them leaving: removals in many scattered ranges of the model and of the
+    // views, insertions between the rows of a sorted view, changes that move rows.
+    QTest::newRow("large batches, scattered removals") << 25 << 50 << 30 << 4;
+}
+
+// Random inserts, removals and changes into views with different settings: after each batch every view shows
+// exactly what a view built afresh over the same model shows, and counts what it counts.
 void tst_AlarmsProxyModel::randomBatchesMatchFreshViews()
 {
+    QFETCH(int, rounds);
+    QFETCH(int, maxTokens);
+    QFETCH(int, numbers);
+    QFETCH(int, obsoleteOneIn);
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning); // thousands of batches: keep the debug lines out
     struct Setup {
         QString columns;
@@ -873,15 +890,20 @@ void tst_AlarmsProxyModel::randomBatchesMatchFreshViews()
         QStringList systems;
         QString structured;
         QString quick;
+        bool descending;
     };
     const QList<Setup> setups {
-        { "Message Prio System", "Prio- Message+", false, { "Sys1", "Sys2" }, pumpFilter, "" },
-        { "Message System", "System+", true, { "Sys2" }, "", "pump v2" },
+        { "Message Prio System", "Prio- Message+", false, { "Sys1", "Sys2" }, pumpFilter, "", false },
+        { "Message System", "System+", true, { "Sys2" }, "", "pump v2", false },
+        { "Prio Message", "Prio+", false, { "Sys1", "Sys2" }, "", "", true },
     };
     auto build = [this](const Setup& setup) {
         const ProxyPtr view = proxy();
         QString error;
         view->applyUserSettings(settings(setup.columns, setup.sort, setup.single), error);
+        if (setup.descending) {
+            view->sort(view->sortColumn(), Qt::DescendingOrder);
+        }
         for (const QString& system : setup.systems) {
             view->connectToSystem(system);
         }
@@ -900,19 +922,19 @@ void tst_AlarmsProxyModel::randomBatchesMatchFreshViews()
 
     QRandomGenerator random(1217);
     const QString letters = QStringLiteral("abcxy");
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         QStringList tokens;
-        for (int i = random.bounded(1, 7); i > 0; --i) {
+        for (int i = random.bounded(1, maxTokens + 1); i > 0; --i) {
             const bool came = random.bounded(3) != 0;
             QString flags = QStringLiteral("p");
             for (const char flag : { 'n', 'k', 'v', '+', 'o' }) {
-                if (random.bounded(flag == 'o' ? 10 : 3) == 0) {
+                if (random.bounded(flag == 'o' ? obsoleteOneIn : 3) == 0) {
                     flags += QLatin1Char(flag);
                 }
             }
             tokens << QStringLiteral("%1%2%3/%4:%5")
                           .arg(letters.at(random.bounded(letters.size())))
-                          .arg(random.bounded(4))
+                          .arg(random.bounded(numbers))
                           .arg(came ? 'c' : 'w')
                           .arg(flags)
                           .arg(random.bounded(3));
