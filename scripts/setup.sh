@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (only what is missing), then configures and builds.
+# Installs what the build and the tests need (only what is missing), then configures and builds with
+# ALARMSCREEN_JOBS jobs (default: every core).
 # Usage: scripts/setup.sh <build-dir> <cmake options...>
 #        scripts/setup.sh --packages-only
 set -euo pipefail
@@ -32,4 +33,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$1
 shift
 cmake -S "$top" -B "$build_dir" -G Ninja "$@"
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "${ALARMSCREEN_JOBS:-$(nproc)}"

@@ -16,4 +16,6 @@ function(alarmscreen_add_source_plugin target)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${ALARMSCREEN_PLUGIN_LEVEL}/bin/plugins
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${ALARMSCREEN_PLUGIN_LEVEL}/bin/plugins/
         COMMENT "Placing ${target} in ${ALARMSCREEN_PLUGIN_LEVEL}/bin/plugins")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "${ALARMSCREEN_RPATH_PLUGIN}")
+    install(TARGETS ${target} LIBRARY DESTINATION ${ALARMSCREEN_INSTALL_PLUGINDIR})
 endfunction()

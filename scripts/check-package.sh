@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs a configured and built tree into a temporary prefix, moves the prefix elsewhere (the package must not
+# depend on where it was installed), checks that every installed binary finds its libraries, then configures and
+# builds examples/alarm-table against the moved prefix with find_package and runs it off screen.
+# Usage: scripts/check-package.sh <build-dir> [cmake options for the example...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$1
+shift
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build_dir" --prefix "$work/installed" > "$work/install.log"
+mv "$work/installed" "$work/prefix"
+prefix=$work/prefix
+
+status=0
+while IFS= read -r file; do
+    if ldd "$file" | grep -q 'not found'; then
+        echo "check-package: $file does not find its libraries after the prefix moved:" >&2
+        ldd "$file" | grep 'not found' >&2
+        status=1
+    fi
+done < <(find "$prefix" -type f \( -name '*.so*' -o -name '*.ewo' -o -perm -u+x \) -exec sh -c \
+    'head -c 4 "$1" | grep -q ELF' _ {} \; -print)
+for plugin in AlarmSourceBRISOL AlarmSourceZARN; do
+    if [ ! -f "$prefix/bin/plugins/$plugin.so" ]; then
+        echo "check-package: $plugin.so is not in bin/plugins" >&2
+        status=1
+    fi
+done
+for header in "$top"/src/*/internal/*.h "$top"/platform/sim/*.h; do
+    name=$(basename "$header")
+    if [ -n "$(find "$prefix/include" -name "$name")" ]; then
+        echo "check-package: $name is installed, but it is not for users of the library" >&2
+        status=1
+    fi
+done
+[ "$status" -eq 0 ]
+
+cmake -S "$top/examples/alarm-table" -B "$work/example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$@" \
+    > "$work/configure.log" || { cat "$work/configure.log" >&2; exit 1; }
+cmake --build "$work/example" --parallel "${ALARMSCREEN_JOBS:-$(nproc)}" > "$work/build.log" || { cat "$work/build.log" >&2; exit 1; }
+# A sanitized build leaks what the tests' suppressions name (Qt's off-screen platform).
+QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0" \
+    "$work/example/alarm-table" --check
+echo "check-package: installed, moved, example built and run against $prefix"
