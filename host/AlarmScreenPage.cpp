@@ -2,15 +2,18 @@
 
 #include "AlarmColorDelegate.h"
 #include "AlarmsModel.h"
+#include "AlarmsModelColumn.h"
 #include "AlarmsProxyModel.h"
 #include "ColorEngine.h"
 #include "DialogSystemConnections.h"
 #include "EwoActions.h"
+#include "FilterStatistics.h"
 #include "GroupingConfiguration.h"
 #include "MouseEventProcessor.h"
 #include "SourceAndFiltersUi.h"
 #include "SourceAndFiltersUiFactory.h"
 #include "SysConnectMonitor.h"
+#include "SysOracleArchive.h"
 #include "TreeNodesState.h"
 #include "UserSettings.h"
 
@@ -108,6 +111,8 @@ void AlarmScreenPage::start(const QString& configDp)
         m_notice->show();
         return;
     }
+    // The systems a history query may ask for: the project's archive map and the reachable systems.
+    SysOracleArchive::init(this);
     buildTable();
     buildPanel();
     buildActions();
@@ -160,6 +165,9 @@ void AlarmScreenPage::buildTable()
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &AlarmScreenPage::showCounts);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &AlarmScreenPage::showCounts);
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &AlarmScreenPage::showCounts);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &AlarmScreenPage::showColumns);
+    connect(m_proxy, &QAbstractItemModel::headerDataChanged, this, &AlarmScreenPage::showColumns);
+    showColumns();
 
     m_mouse = new MouseEventProcessor(this, &m_actions, this);
     m_mouse->setConfig(m_config.getMouseProcessorConfig());
@@ -231,6 +239,7 @@ void AlarmScreenPage::applyPanelFilter(const SourceAndFilter& filter)
     }
     m_panel->compareWithFilter(m_proxy->getStructuredFilter(), true);
     m_panel->connectedSystemsChanged(m_proxy->getConnectedSystems());
+    showColumns();
     showCounts();
 }
 
@@ -286,6 +295,7 @@ void AlarmScreenPage::setGrouping(bool on)
     m_treeState->setGroupingConfig(m_proxy->getGroupingConfiguration());
     m_table->setRootIsDecorated(m_proxy->isTreeModel());
     m_treeState->restoreState();
+    showColumns();
     updateGroupingActions();
     showCounts();
 }
@@ -330,6 +340,18 @@ void AlarmScreenPage::connectSystems()
     connectReachable();
 }
 
+void AlarmScreenPage::showColumns()
+{
+    // Visibility may depend on the source mode; the group column of a tree always shows.
+    const QVector<QSharedPointer<AlarmsModelColumn>> columns = m_proxy->getColumnsDefinition(true);
+    const int first = m_proxy->isTreeModel() ? 1 : 0;
+    for (int column = 0; column < m_proxy->columnCount(); ++column) {
+        const bool visible = column < first || column >= columns.size() || !columns.at(column)
+            || m_proxy->isColumnVisible(*columns.at(column));
+        m_table->setColumnHidden(column, !visible);
+    }
+}
+
 void AlarmScreenPage::showCounts()
 {
     if (!m_proxy)
@@ -360,6 +382,8 @@ QJsonObject AlarmScreenPage::dump() const
         return page;
     page.insert(QStringLiteral("sourceMode"), sourceModeName(m_proxy->getSourceMode()));
     page.insert(QStringLiteral("grouped"), m_proxy->isTreeModel());
+    page.insert(QStringLiteral("connectedSystems"), QJsonArray::fromStringList(m_proxy->getConnectedSystems()));
+    page.insert(QStringLiteral("quickFilter"), m_proxy->getQuickFilter().getString());
     page.insert(QStringLiteral("alarmsShown"), m_proxy->getAlarmsCount());
     page.insert(QStringLiteral("alarmsTotal"), m_proxy->getTotalAlarmsCount());
     QJsonArray titles;

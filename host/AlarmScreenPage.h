@@ -60,6 +60,7 @@ private:
     void updateGroupingActions();
     void exportCsv();
     void showSystemConnections();
+    void showColumns();
     void showCounts();
     void showMessage(const QString& text);
     void addProblem(const QString& text);
