@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (only what is missing), then configures and builds with
 # ALARMSCREEN_JOBS jobs (default: every core).
-# Usage: scripts/setup.sh <build-dir> <cmake options...>
-#        scripts/setup.sh --packages-only
+# Usage: scripts/setup.sh [--tests] <build-dir> <cmake options...>
+#        scripts/setup.sh [--tests] --packages-only
+# --tests adds what only the test build needs.
 set -euo pipefail
 
-# tzdata: the time-range tests step through daylight-saving changes of named time zones.
-PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite tzdata
-          clang libclang-rt-14-dev lld)
+PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite)
+# tzdata: the time-range tests step through daylight-saving changes of named time zones; clang, its runtimes and
+# lld: the sanitizer and fuzzer build; xvfb, xauth: the host's test in a real X server.
+TEST_PACKAGES=(tzdata clang libclang-rt-14-dev lld xvfb xauth)
+if [ "${1:-}" = "--tests" ]; then
+    PACKAGES+=("${TEST_PACKAGES[@]}")
+    shift
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -13,7 +13,7 @@ export ALARMSCREEN_JOBS="${ALARMSCREEN_JOBS:-$(nproc)}"
 top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${ALARMSCREEN_TEST_BUILD_DIR:-$top/build-test}"
 # Packages first: which compiler and linker to use depends on what is installed.
-"$top/scripts/setup.sh" --packages-only
+"$top/scripts/setup.sh" --tests --packages-only
 options=(-DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON -DALARMSCREEN_BENCH=OFF
     -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 # The example links the sanitized library, so it is built with the same compiler and sanitizers.
@@ -32,7 +32,7 @@ fi
 if [ "${CI:-}" != "true" ] && command -v ccache > /dev/null; then
     options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-"$top/scripts/setup.sh" "$build_dir" "${options[@]}"
+"$top/scripts/setup.sh" --tests "$build_dir" "${options[@]}"
 export QT_QPA_PLATFORM=offscreen
 (cd "$build_dir" && ctest --output-on-failure --parallel "$ALARMSCREEN_JOBS" "$@")
 if [ $# -eq 0 ]; then
