@@ -1,5 +1,7 @@
 #include "Color.h"
 
+#include <QSet>
+
 Color::Color(const MsgLoggingProducer* parent)
     : MsgLoggingProducer(parent)
 {
@@ -116,22 +118,47 @@ Color::ColorEntry::ColorEntry(const MsgLoggingProducer* parent, const QString& a
 void Color::ColorEntry::findColorForAlias(
     const QMap<QString, QSharedPointer<Color>>& colors, QStringList& searchStack) const
 {
-    if (searchStack.contains(m_aliasName)) {
-        MSG_CRITICAL(this) << "infinite loop detected while searching for alias: " << m_aliasName
-                           << ", search stack is " << searchStack.join(QLatin1Char(':'));
+    // Iterative, so that a chain of any length cannot overflow the stack; `searched` mirrors the stack for
+    // constant-time loop checks. `chain` holds the entries that wait for the colour found at the end.
+    if (m_unresolvable)
         return;
+    QSet<QString> searched(searchStack.cbegin(), searchStack.cend());
+    QVector<const ColorEntry*> chain;
+    const ColorEntry* entry = this;
+    QColor found;
+    while (true) {
+        chain.append(entry);
+        const QString& aliasName = entry->m_aliasName;
+        if (searched.contains(aliasName)) {
+            MSG_CRITICAL(this) << "infinite loop detected while searching for alias: " << aliasName
+                               << ", search stack is " << searchStack.join(QLatin1Char(':'));
+            break;
+        }
+        searchStack.append(aliasName);
+        searched.insert(aliasName);
+        const QSharedPointer<Color> target = colors.value(aliasName);
+        if (!target) {
+            MSG_CRITICAL(this) << "alias '" << aliasName << "' is not found in loaded colors";
+            break;
+        }
+        if (target->m_entries.isEmpty())
+            break;
+        const ColorEntry* first = target->m_entries.first().data();
+        if (first->isAliasEntry() && !first->m_color.isValid()) {
+            // A chain that failed before fails again: it was reported once, and walking it again would make
+            // resolving a long chain quadratic.
+            if (first->m_unresolvable)
+                break;
+            entry = first;
+            continue;
+        }
+        found = first->m_color;
+        break;
     }
-    searchStack.append(m_aliasName);
-    const QSharedPointer<Color> target = colors.value(m_aliasName);
-    if (!target) {
-        MSG_CRITICAL(this) << "alias '" << m_aliasName << "' is not found in loaded colors";
-        return;
+    for (const ColorEntry* waiting : qAsConst(chain)) {
+        if (found.isValid())
+            waiting->m_color = found;
+        else
+            waiting->m_unresolvable = true;
     }
-    if (target->m_entries.isEmpty())
-        return;
-    const QSharedPointer<ColorEntry>& first = target->m_entries.first();
-    if (first->isAliasEntry() && !first->m_color.isValid())
-        first->findColorForAlias(colors, searchStack);
-    if (first->m_color.isValid())
-        m_color = first->m_color;
 }

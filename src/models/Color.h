@@ -78,13 +78,16 @@ public:
     int getDuration() const { return m_duration; }
     bool isColor() const { return m_isColor; }
 
-    // Follows the alias (through further aliases) to the first colour of the colour it names and keeps that colour.
-    // `searchStack` holds the names followed so far; a name met twice is a loop and ends the search.
+    // Follows the alias (through further aliases) to the first colour of the colour it names and keeps that colour,
+    // as does every alias entry on the way. `searchStack` holds the names followed so far; a name met twice is a
+    // loop and ends the search. A chain that cannot be resolved is reported once: a later search that reaches it
+    // stops there without a message.
     void findColorForAlias(const QMap<QString, QSharedPointer<Color>>& colors, QStringList& searchStack) const;
 
 private:
     QString m_aliasName; // empty for a colour entry
     mutable QColor m_color; // of an alias entry: invalid until resolved
+    mutable bool m_unresolvable = false; // an alias entry whose search failed
     int m_duration;
     bool m_isColor;
 };

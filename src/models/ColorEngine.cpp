@@ -61,11 +61,15 @@ const QRegExp& aliasValuePattern()
     return pattern;
 }
 
-// The text matched at the start of `rest`; empty when the pattern does not stand there.
-QString matchAtStart(const QRegExp& pattern, const QString& rest)
+// The text matched at the start of `rest`; empty when the pattern does not stand there. The rest stays a view into
+// the line, so that taking one part after another reads a long line once.
+QString matchAtStart(const QRegExp& pattern, const QStringRef& rest)
 {
+    if (rest.isEmpty() || rest.string() == nullptr)
+        return QString();
     QRegExp matcher(pattern);
-    if (matcher.indexIn(rest) != 0)
+    if (matcher.indexIn(*rest.string(), rest.position(), QRegExp::CaretAtOffset) != rest.position()
+        || matcher.matchedLength() > rest.size())
         return QString();
     return matcher.cap(0);
 }
@@ -222,6 +226,11 @@ QMap<QString, QSharedPointer<Color>> ColorEngine::parseColorDatabaseFile(
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
+    if (file.size() > MaxColorDatabaseFileSize) {
+        MSG_WARNING(log) << "color database file " << filePath << " has " << file.size()
+                         << " bytes, more than the limit of " << MaxColorDatabaseFileSize << ", not read";
+        return {};
+    }
     return parseColorDatabase(log, file);
 }
 
@@ -265,10 +274,10 @@ QSharedPointer<Color> ColorEngine::parseColorLine(const MsgLoggingProducer* log,
 bool ColorEngine::parseColorValue(const MsgLoggingProducer* log, QSharedPointer<Color>& color, const QString& value)
 {
     const bool dynamic = QRegExp(blinkingValuePattern()).exactMatch(value);
-    QString rest = dynamic ? value.mid(1, value.size() - 2) : value;
+    QStringRef rest = dynamic ? value.midRef(1, value.size() - 2) : value.midRef(0);
     while (!rest.isEmpty()) {
         if (!parseNextColorDef(log, rest, dynamic, color)) {
-            MSG_WARNING(log) << "failed to parse color definition: " << value << ", stopped on: " << rest;
+            MSG_WARNING(log) << "failed to parse color definition: " << value << ", stopped on: " << rest.toString();
             return false;
         }
     }
@@ -276,7 +285,7 @@ bool ColorEngine::parseColorValue(const MsgLoggingProducer* log, QSharedPointer<
 }
 
 bool ColorEngine::parseNextColorDef(
-    const MsgLoggingProducer* log, QString& rest, bool dynamic, QSharedPointer<Color>& color)
+    const MsgLoggingProducer* log, QStringRef& rest, bool dynamic, QSharedPointer<Color>& color)
 {
     // A colour whose channels are out of range is taken from the rest but counts as no colour.
     QString aliasName;
@@ -286,7 +295,7 @@ bool ColorEngine::parseNextColorDef(
     if (!value.isValid())
         aliasName = takeColorAlias(log, rest);
     if (!value.isValid() && aliasName.isEmpty()) {
-        MSG_WARNING(log) << "unexpected syntax: don't known how to take next color from: " << rest;
+        MSG_WARNING(log) << "unexpected syntax: don't known how to take next color from: " << rest.toString();
         return false;
     }
 
@@ -298,7 +307,7 @@ bool ColorEngine::parseNextColorDef(
         removeProcessedStringPart(digits, rest);
         duration = digits.toInt(); // 0 when it does not fit an int
         if (duration < 1) {
-            rest.clear(); // ends the sequence
+            rest = QStringRef(); // ends the sequence
             return true;
         }
     }
@@ -309,7 +318,7 @@ bool ColorEngine::parseNextColorDef(
     return true;
 }
 
-QColor ColorEngine::takeColor255Based(const MsgLoggingProducer* log, QString& rest)
+QColor ColorEngine::takeColor255Based(const MsgLoggingProducer* log, QStringRef& rest)
 {
     const QString taken = matchAtStart(color255Pattern(), rest);
     if (taken.isEmpty())
@@ -322,7 +331,7 @@ QColor ColorEngine::takeColor255Based(const MsgLoggingProducer* log, QString& re
     return makeColor(channels);
 }
 
-QColor ColorEngine::takeColor100Based(const MsgLoggingProducer* log, QString& rest)
+QColor ColorEngine::takeColor100Based(const MsgLoggingProducer* log, QStringRef& rest)
 {
     const QString taken = matchAtStart(color100Pattern(), rest);
     if (taken.isEmpty())
@@ -337,7 +346,7 @@ QColor ColorEngine::takeColor100Based(const MsgLoggingProducer* log, QString& re
     return makeColor(channels);
 }
 
-QString ColorEngine::takeColorAlias(const MsgLoggingProducer* log, QString& rest)
+QString ColorEngine::takeColorAlias(const MsgLoggingProducer* log, QStringRef& rest)
 {
     const QString taken = matchAtStart(aliasValuePattern(), rest);
     if (taken.isEmpty())
@@ -347,7 +356,7 @@ QString ColorEngine::takeColorAlias(const MsgLoggingProducer* log, QString& rest
     return QString(taken).remove(QLatin1Char('"'));
 }
 
-void ColorEngine::removeProcessedStringPart(const QString& taken, QString& rest)
+void ColorEngine::removeProcessedStringPart(const QString& taken, QStringRef& rest)
 {
     rest = rest.mid(taken.size()).trimmed();
     if (rest.startsWith(QLatin1Char(','))) {

@@ -30,7 +30,8 @@ class QTimer;
 //     "Name" N [r,g,b[,a]]            0..100 per channel
 //     "Name" N "Other"                an alias, as is the line  "Name" "Other"
 //     "Name" N <{255,0,0},4,"Other",4>   blinks: each colour for its count of 125 ms ticks
-// Lines of digits only are skipped; anything else is logged and skipped.
+// Lines of digits only are skipped; anything else is logged and skipped. Files above MaxColorDatabaseFileSize are
+// not read.
 //
 // Threads: UI thread only: creation, look-ups, the blink timer and the signal; nothing locks, m_instance included.
 // m_instance owns the engine; the engine owns its timer (a child) and shares its colours with the callers of getColor.
@@ -40,6 +41,8 @@ class ALARMMODELS_EXPORT ColorEngine : public QObject, public ColorUsageCounter
 
 public:
     static constexpr int BlinkIntervalMs = 125;
+    // A colour database file above this size is refused with a warning; real ones hold a few hundred kilobytes.
+    static constexpr qint64 MaxColorDatabaseFileSize = 4 * 1024 * 1024;
 
     // Creates and loads the engine on the first call, with this log producer; later producers are not used.
     static QSharedPointer<ColorEngine> getInstance(const MsgLoggingProducer* parent);
@@ -75,11 +78,12 @@ private:
     static QSharedPointer<Color> parseColorLine(const MsgLoggingProducer* log, QString line);
     static bool parseColorValue(const MsgLoggingProducer* log, QSharedPointer<Color>& color, const QString& value);
     static bool parseNextColorDef(
-        const MsgLoggingProducer* log, QString& rest, bool dynamic, QSharedPointer<Color>& color);
-    static QColor takeColor255Based(const MsgLoggingProducer* log, QString& rest);
-    static QColor takeColor100Based(const MsgLoggingProducer* log, QString& rest);
-    static QString takeColorAlias(const MsgLoggingProducer* log, QString& rest);
-    static void removeProcessedStringPart(const QString& taken, QString& rest);
+        const MsgLoggingProducer* log, QStringRef& rest, bool dynamic, QSharedPointer<Color>& color);
+    // `rest` is a view into the value being read, so that taking a part does not copy what follows it.
+    static QColor takeColor255Based(const MsgLoggingProducer* log, QStringRef& rest);
+    static QColor takeColor100Based(const MsgLoggingProducer* log, QStringRef& rest);
+    static QString takeColorAlias(const MsgLoggingProducer* log, QStringRef& rest);
+    static void removeProcessedStringPart(const QString& taken, QStringRef& rest);
 
     static QSharedPointer<ColorEngine> m_instance;
 

@@ -58,6 +58,9 @@ private slots:
     void fileReader();
     void aliases_data();
     void aliases();
+    void longAliasChains();
+    void longLine();
+    void fileAboveSizeLimit();
     void blinkTick_data();
     void blinkTick();
     void colorWithoutEntriesStaysInBounds();
@@ -227,20 +230,18 @@ void tst_ColorEngine::aliases_data()
                                             << "invalid" << QStringList();
     QTest::newRow("not found") << QByteArray("\"A\" \"Missing\"\n") << "A"
                                << "invalid" << QStringList { "alias 'Missing' is not found in loaded colors" };
-    QTest::newRow("chain to a missing name") << QByteArray("\"A\" \"B\"\n\"B\" \"Missing\"\n") << "A"
-                                             << "invalid"
-                                             << QStringList { "alias 'Missing' is not found in loaded colors",
-                                                    "alias 'Missing' is not found in loaded colors" };
-    QTest::newRow("names of each other") << QByteArray("\"A\" \"B\"\n\"B\" \"A\"\n") << "A"
-                                         << "invalid"
-                                         << QStringList { loop + "B, search stack is B:A",
-                                                loop + "A, search stack is A:B" };
+    // A chain that cannot be resolved is reported once, by the first search that walks it.
+    QTest::newRow("chain to a missing name")
+        << QByteArray("\"A\" \"B\"\n\"B\" \"Missing\"\n") << "B"
+        << "invalid" << QStringList { "alias 'Missing' is not found in loaded colors" };
+    QTest::newRow("names of each other") << QByteArray("\"A\" \"B\"\n\"B\" \"A\"\n") << "B"
+                                         << "invalid" << QStringList { loop + "B, search stack is B:A" };
     QTest::newRow("its own name") << QByteArray("\"A\" \"A\"\n") << "A"
                                   << "invalid" << QStringList { loop + "A, search stack is A" };
-    QTest::newRow("loop behind a chain") << QByteArray("\"A\" \"B\"\n\"B\" \"C\"\n\"C\" \"B\"\n") << "A"
-                                         << "invalid"
-                                         << QStringList { loop + "B, search stack is B:C",
-                                                loop + "C, search stack is C:B", loop + "B, search stack is B:C" };
+    QTest::newRow("loop behind a chain") << QByteArray("\"A\" \"B\"\n\"B\" \"C\"\n\"C\" \"B\"\n") << "C"
+                                         << "invalid" << QStringList { loop + "B, search stack is B:C" };
+    QTest::newRow("alias of a reported loop") << QByteArray("\"A\" \"B\"\n\"B\" \"A\"\n\"C\" N \"A\"\n") << "C"
+                                              << "invalid" << QStringList { loop + "B, search stack is B:A" };
 }
 
 void tst_ColorEngine::aliases()
@@ -257,6 +258,70 @@ void tst_ColorEngine::aliases()
 
     QCOMPARE(colorText(engine->getColor(name)->getActiveColor()), color);
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), critical);
+}
+
+// Thousands of aliases, each naming the next: every one shows the colour at the end, and a chain that ends in a loop
+// is reported once.
+void tst_ColorEngine::longAliasChains()
+{
+    const int length = 5000;
+    const auto name = [](int index) { return QStringLiteral("A%1").arg(index, 5, 10, QLatin1Char('0')); };
+    for (const bool loop : { false, true }) {
+        m_log.clear();
+        QByteArray file;
+        for (int i = 0; i < length - 1; ++i)
+            file += QStringLiteral("\"%1\" \"%2\"\n").arg(name(i), name(i + 1)).toLatin1();
+        file += QStringLiteral("\"%1\" N %2\n")
+                    .arg(name(length - 1), loop ? '"' + name(0) + '"' : "{0,0,255}")
+                    .toLatin1();
+
+        const QSharedPointer<ColorEngine> engine = newEngine();
+        engine->m_colors = parse(file);
+        QCOMPARE(engine->m_colors.size(), length);
+        engine->resoveAliases();
+        int blue = 0;
+        for (const QSharedPointer<Color>& color : qAsConst(engine->m_colors))
+            blue += color->getActiveColor() == QColor(0, 0, 255) ? 1 : 0;
+        QCOMPARE(blue, loop ? 0 : length);
+        const QStringList critical = m_log.texts(MsgLoggerEnums::Critical);
+        QCOMPARE(critical.size(), loop ? 1 : 0);
+        if (loop)
+            QVERIFY(critical.first().startsWith("infinite loop detected while searching for alias: A00001, "));
+    }
+}
+
+// One line of a blinking colour with tens of thousands of entries is read whole.
+void tst_ColorEngine::longLine()
+{
+    const int entries = 20000;
+    QByteArray value;
+    for (int i = 0; i < entries; ++i)
+        value += QByteArray("{0,0,") + QByteArray::number(i % 256) + "}, 1, ";
+    const QSharedPointer<Color> color = ColorEngine::parseColorLine(&m_log, "\"Long\" N <" + value + "\"Last\",2>");
+    QVERIFY(color);
+    QCOMPARE(color->entryCount(), entries + 1);
+    QCOMPARE(colorText(color->entryAt(entries - 1)->getColor()), QStringLiteral("#ff00001f"));
+    QCOMPARE(color->entryAt(entries)->getAliasName(), QStringLiteral("Last"));
+    QCOMPARE(color->entryAt(entries)->getDuration(), 2);
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
+}
+
+void tst_ColorEngine::fileAboveSizeLimit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("colorDB");
+    QVERIFY(writeFile(path, "\"Red\" N {255,0,0}\n"));
+    QVERIFY(QFile::resize(path, ColorEngine::MaxColorDatabaseFileSize));
+    QVERIFY(ColorEngine::parseColorDatabaseFile(&m_log, path).contains("Red"));
+
+    m_log.clear();
+    QVERIFY(QFile::resize(path, ColorEngine::MaxColorDatabaseFileSize + 1));
+    QVERIFY(ColorEngine::parseColorDatabaseFile(&m_log, path).isEmpty());
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning),
+        QStringList { QStringLiteral("color database file %1 has %2 bytes, more than the limit of %3, not read")
+                          .arg(path)
+                          .arg(ColorEngine::MaxColorDatabaseFileSize + 1)
+                          .arg(ColorEngine::MaxColorDatabaseFileSize) });
 }
 
 void tst_ColorEngine::blinkTick_data()
