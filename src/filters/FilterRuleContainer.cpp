@@ -39,12 +39,9 @@ const QMap<QString, JsonWriterParser::Methods<FilterRuleContainer>> FilterRuleCo
 
 SourceAndFilter FilterRuleContainer::createFromJson(const WildcardConfig& config, const QString& text, QString& error)
 {
-    QJsonParseError parseError;
-    const QJsonDocument document = jsonDocumentFromText(text, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        error = parseError.errorString();
+    QJsonDocument document;
+    if (!jsonDocumentFromText(text, document, error))
         return SourceAndFilter(&config);
-    }
     SourceAndFilter result(new FilterRuleContainer(config, QList<FilterRuleSet>(), false));
     // An array at the root fails as "not object": read as an empty filter it would pass every alarm unnoticed.
     const QJsonValue root = document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());

@@ -23,10 +23,29 @@ void JsonParser::reset()
     m_validationFailed = false;
 }
 
-QJsonDocument JsonParser::jsonDocumentFromText(const QString& text, QJsonParseError* error)
+bool JsonParser::jsonDocumentFromText(const QString& text, QJsonDocument& document, QString& error)
 {
+    error = documentTextLengthError(text.size());
+    if (!error.isEmpty())
+        return false;
     // The text was decoded from UTF-8 already; its Latin-1 form would lose or break every non-ASCII character.
-    return QJsonDocument::fromJson(text.toUtf8(), error);
+    QJsonParseError parseError;
+    const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        error = parseError.errorString();
+        return false;
+    }
+    document = parsed;
+    return true;
+}
+
+QString JsonParser::documentTextLengthError(int length)
+{
+    if (length <= MaxDocumentTextLength)
+        return QString();
+    return QStringLiteral("the JSON text has %1 characters, more than the limit of %2")
+        .arg(length)
+        .arg(MaxDocumentTextLength);
 }
 
 QString JsonParser::jsonHierarchyToString(const QStringList& path)
@@ -68,6 +87,12 @@ bool JsonParser::wrapChildErrors(
     return false;
 }
 
+QString JsonParser::unexpectedKeyError(const QString& key, const QStringList& path)
+{
+    return QStringLiteral("Unexpected key %1 in %2, no parser for such value found")
+        .arg(key, path.isEmpty() ? QStringLiteral("<root>") : jsonHierarchyToString(path));
+}
+
 bool JsonParser::setWrongVariantTypeError(const QStringList& path, const QString& typeName)
 {
     m_error = QStringLiteral("value for %1 is not %2").arg(jsonHierarchyToString(path), typeName);
@@ -76,13 +101,11 @@ bool JsonParser::setWrongVariantTypeError(const QStringList& path, const QString
 
 bool JsonParser::jsonTextToDocument(const QString& text, QJsonDocument& document, const QString& errorPrefix)
 {
-    QJsonParseError error;
-    const QJsonDocument parsed = jsonDocumentFromText(text, &error);
-    if (error.error != QJsonParseError::NoError) {
-        m_error = errorPrefix + error.errorString();
+    QString error;
+    if (!jsonDocumentFromText(text, document, error)) {
+        m_error = errorPrefix + error;
         return false;
     }
-    document = parsed;
     return true;
 }
 

@@ -53,8 +53,15 @@ public:
     bool isValid() const { return m_valid; }
     bool isValidationFailed() const { return m_validationFailed; }
 
-    // Reads a JSON document from a text as it arrives from a data point element, already decoded to a QString.
-    static QJsonDocument jsonDocumentFromText(const QString& text, QJsonParseError* error);
+    // Texts read as whole documents (configuration texts of data point elements) are refused above this length,
+    // far above any real one: a huge text would hold the UI thread and its memory for seconds.
+    static constexpr int MaxDocumentTextLength = 8 * 1024 * 1024;
+
+    // Reads a JSON document from a text as it arrives from a data point element, already decoded to a QString. On
+    // failure (a syntax error, or a text longer than MaxDocumentTextLength) `error` says why and the result is false.
+    static bool jsonDocumentFromText(const QString& text, QJsonDocument& document, QString& error);
+    // The error for a document text of this length: empty unless it is longer than MaxDocumentTextLength.
+    static QString documentTextLengthError(int length);
     static QString jsonHierarchyToString(const QStringList& path);
 
 protected:
@@ -75,6 +82,8 @@ protected:
     // Wraps a failed child in a text of the caller's wording: parseErrorText when the child failed to parse,
     // validationErrorText (and the validation-failed flag) when it failed its check. Returns false.
     bool wrapChildErrors(const JsonParser& child, const QString& parseErrorText, const QString& validationErrorText);
+    // "Unexpected key %1 in %2, no parser for such value found": the error of a key that the table lacks.
+    static QString unexpectedKeyError(const QString& key, const QStringList& path);
     // "value for %1 is not %2"; returns false.
     bool setWrongVariantTypeError(const QStringList& path, const QString& typeName);
 
@@ -120,8 +129,7 @@ JsonParser::ParseMethod<T> JsonParser::findParsingMethod(
 {
     const auto it = methods.constFind(key);
     if (it == methods.constEnd() || it.value() == nullptr) {
-        m_error = QStringLiteral("Unexpected key %1 in %2, no parser for such value found")
-                      .arg(key, path.isEmpty() ? QStringLiteral("<root>") : jsonHierarchyToString(path));
+        m_error = unexpectedKeyError(key, path);
         return nullptr;
     }
     return it.value();

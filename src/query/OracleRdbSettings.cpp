@@ -145,6 +145,12 @@ void OracleRdbSettings::parseVarList(const QList<Variable*>& values)
         emit changed();
         return;
     }
+    const QString tooLong = documentTextLengthError(text.size());
+    if (!tooLong.isEmpty()) {
+        setError(tooLong);
+        MSG_WARNING(this) << "error parsing ORACLE archive settings string: " << getError();
+        return;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text.toLatin1(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -166,7 +172,24 @@ void OracleRdbSettings::parseVarList(const QList<Variable*>& values)
         { QStringLiteral("batchSize"), &OracleRdbSettings::parseBatchSize },
         { QStringLiteral("maxBatches"), &OracleRdbSettings::parseMaxBatches },
     };
-    if (!parseJsonObject<OracleRdbSettings>(this, { QStringLiteral("<root>") }, document.object(), methods)) {
+    const QStringList root { QStringLiteral("<root>") };
+    const QJsonObject object = document.object();
+    if (!parseJsonObject<OracleRdbSettings>(this, root, object, methods)) {
+        // The text holds the password, and a password with an unescaped quote turns part of it into a key: an
+        // unknown key is named by its place among the keys (read in sorted order), never by its name.
+        int number = 0;
+        for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+            ++number;
+            if (methods.contains(member.key()))
+                continue;
+            if (getError() == unexpectedKeyError(member.key(), root)) {
+                setError(QStringLiteral("Unexpected key number %1 (keys in sorted order) in %2, no parser for such "
+                                        "value found")
+                             .arg(number)
+                             .arg(jsonHierarchyToString(root)));
+            }
+            break;
+        }
         MSG_WARNING(this) << "error parsing ORACLE archive settings JSON: " << getError();
     }
     emit changed();

@@ -470,6 +470,16 @@ void tst_JsonParser::documentText_data()
                                     << "";
     QTest::newRow("syntax error") << R"({"t": )" << false << ""
                                   << "bad text: unterminated object";
+
+    // A text of the longest length read, and one character more.
+    const int limit = JsonParser::MaxDocumentTextLength;
+    const QString longest = QString(limit - 9, QLatin1Char('x'));
+    QTest::newRow("longest text") << QStringLiteral(R"({"t": "%1"})").arg(longest) << true << longest << "";
+    QTest::newRow("text above the limit")
+        << QStringLiteral(R"({"t": "%1x"})").arg(longest) << false << ""
+        << QStringLiteral("bad text: the JSON text has %1 characters, more than the limit of %2")
+               .arg(limit + 1)
+               .arg(limit);
 }
 
 void tst_JsonParser::documentText()

@@ -150,7 +150,9 @@ void tst_OracleRdbSettings::sequences_data()
     QTest::newRow("extra key stops before pass and user")
         << QStringList { R"(T:{"connect": "db", "user": "u", "pass": "E1", "extra": 1})" } << QStringList { "changed" }
         << "db|||50000|500|20|Missing user name for connection to ORACLE archive"
-        << QStringList { jsonError + "Unexpected key extra in <root>, no parser for such value found" };
+        << QStringList { jsonError
+               + "Unexpected key number 2 (keys in sorted order) in <root>, no parser for such "
+                 "value found" };
     QTest::newRow("numbers") << QStringList { R"(T:{"connect": "db", "user": "u", "pass": "E1", "maxAlarms": 7,)"
                                               R"( "batchSize": 100, "maxBatches": 3})",
                                     "P:D1" }
@@ -179,6 +181,13 @@ void tst_OracleRdbSettings::sequences_data()
     QTest::newRow("not JSON changes nothing")
         << QStringList { first, "P:D1", R"(T:{"connect": "x")" } << QStringList { "decode E1", "changed", "changed" }
         << full << QStringList { stringError + "unterminated string" };
+    const QString tooLong = QStringLiteral(R"({"connect": "%1"})").arg(QString(JsonParser::MaxDocumentTextLength, 'd'));
+    QTest::newRow("a text above the limit changes nothing")
+        << QStringList { first, "P:D1", "T:" + tooLong } << QStringList { "decode E1", "changed", "changed" } << full
+        << QStringList { stringError
+               + QStringLiteral("the JSON text has %1 characters, more than the limit of %2")
+                     .arg(tooLong.size())
+                     .arg(JsonParser::MaxDocumentTextLength) };
     QTest::newRow("empty text only signals")
         << QStringList { first, "P:D1", "T:" } << QStringList { "decode E1", "changed", "changed", "changed" } << full
         << none;
@@ -212,7 +221,10 @@ void tst_OracleRdbSettings::secretsNeverLogged()
         R"(T:{"connect": "db", "user": "u", "pass": "SECRET-E1"})", R"(T:{"pass": "SECRET-E2", "user": 5})",
         R"(T:{"pass": "SECRET-E3")", R"(T:["SECRET-E4"])", R"(T:{"pass": ["SECRET-E5"]})",
         R"(T:{"batchSize": 0, "pass": "SECRET-E6"})", R"(T:{"pass": "SECRET-E7"})", "E:SECRET-E1|SECRET-D7",
-        R"(T:"SECRET-E8")" };
+        R"(T:"SECRET-E8")",
+        // A password holding unescaped quotes turns its second half into a key.
+        R"(T:{"connect": "db", "pass": "E9","SECRET-E9":"x", "user": "u"})",
+        R"(T:{"connect": "db", "pass": "E10", "user": "u","zSECRET-E10":""})" };
     for (const QString& step : steps) {
         runStep(settings, step);
         QVERIFY2(!settings->getError().contains("SECRET"), qPrintable(step));
