@@ -50,7 +50,12 @@ bool ValueFilterStringPattern::parse(const QStringList& path, const QJsonValue& 
         return false;
     }
     if (!setFilterText(text)) {
-        setError(QStringLiteral("empty/invalid filter pattern for %1").arg(jsonHierarchyToString(path)));
+        setError(text.size() > MaxFilterTextLength
+                ? QStringLiteral("filter pattern for %1 has %2 characters, more than the limit of %3")
+                      .arg(jsonHierarchyToString(path))
+                      .arg(text.size())
+                      .arg(MaxFilterTextLength)
+                : QStringLiteral("empty/invalid filter pattern for %1").arg(jsonHierarchyToString(path)));
         return false;
     }
     return true;
@@ -75,6 +80,13 @@ bool ValueFilterStringPattern::setFilterText(const QString& text)
 {
     reset();
     m_filterText = text;
+    if (text.size() > MaxFilterTextLength) {
+        setError(QStringLiteral("filter pattern has %1 characters, more than the limit of %2")
+                     .arg(text.size())
+                     .arg(MaxFilterTextLength));
+        MSG_WARNING(this) << getError();
+        return false;
+    }
     const Qt::CaseSensitivity caseSensitivity = m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const QString& pattern : getStringPatterns()) {
         const QRegExp regExp(pattern, caseSensitivity, QRegExp::WildcardUnix);

@@ -25,7 +25,12 @@ public:
     void setMatchCase(bool matchCase) override;
     QString toString() const override;
 
-    // Keeps the text in any case; true when at least one rule was built from it.
+    // A text longer than this builds no rules: compiling a longer pattern would hold the UI thread for seconds. Typed
+    // patterns hold a few dozen characters.
+    static constexpr int MaxFilterTextLength = 4096;
+
+    // Keeps the text in any case; true when at least one rule was built from it. A text longer than
+    // MaxFilterTextLength is refused with a Warning and the error text.
     bool setFilterText(const QString& text);
     QString getFilterText() const { return m_filterText; }
 

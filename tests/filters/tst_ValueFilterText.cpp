@@ -39,6 +39,7 @@ private slots:
     void patternWithoutTokens_data();
     void patternWithoutTokens();
     void patternMatchCaseRebuildsRules();
+    void patternAboveLengthLimit();
     void patternEquality();
 
 private:
@@ -343,6 +344,42 @@ void tst_ValueFilterText::patternMatchCaseRebuildsRules()
 
     filter.setMatchCase(true);
     QCOMPARE(filter.getIncludeRules().value(0), caseSensitiveRule);
+}
+
+// A pattern of thousands of characters would hold the UI thread while it compiles, again on every change of case.
+void tst_ValueFilterText::patternAboveLengthLimit()
+{
+    const int limit = ValueFilterStringPattern::MaxFilterTextLength;
+    QString longest;
+    while (longest.size() < limit)
+        longest += QStringLiteral("p*?; ");
+    longest.truncate(limit - 1);
+    longest += QLatin1Char('x');
+    ValueFilterStringPattern filter(wildcards(), "Text", Constants::This, false);
+    QVERIFY(filter.setFilterText(longest));
+    QVERIFY(filter.isValueMatch("P1"));
+
+    const QString tooLong = longest + QLatin1Char('1');
+    const QString error
+        = QStringLiteral("filter pattern has %1 characters, more than the limit of %2").arg(limit + 1).arg(limit);
+    m_log.clear();
+    QVERIFY(!filter.setFilterText(tooLong));
+    QCOMPARE(filter.getFilterText(), tooLong);
+    QVERIFY(filter.getIncludeRules().isEmpty());
+    QCOMPARE(filter.getError(), error);
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList { error });
+
+    // A change of case builds the rules again from the stored text: refused again.
+    m_log.clear();
+    filter.setMatchCase(true);
+    QVERIFY(filter.getIncludeRules().isEmpty());
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList { error });
+
+    QVERIFY(!filter.parse(payloadPath, QJsonValue(tooLong)));
+    QCOMPARE(filter.getError(),
+        QStringLiteral("filter pattern for <root>.payload has %1 characters, more than the limit of %2")
+            .arg(limit + 1)
+            .arg(limit));
 }
 
 void tst_ValueFilterText::patternEquality()
