@@ -4,8 +4,9 @@
 
 #include <QCoreApplication>
 
-// Log root of the fuzz targets: stores nothing and prints only errors, so that every input runs at full speed.
-// Also makes the application object that the log buffers expect to exist.
+// Log root of the fuzz targets: stores and prints only errors, so that every input runs at full speed. Hostile input
+// makes an error in nearly every execution: CTest's runs discard the target's own standard error (-close_fd_mask=2;
+// libFuzzer and the sanitizers still report). Also makes the application object that the log buffers expect to exist.
 class FuzzQuietLog : public MsgLoggingOwner
 {
 public:
