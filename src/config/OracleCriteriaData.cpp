@@ -1,5 +1,7 @@
 #include "OracleCriteriaData.h"
 
+#include <algorithm>
+
 OracleCriteriaData::ExtraSource::ExtraSource(
     const QString& table, const QString& alias, const QString& joinCondition, const QString& comment)
     : m_table(table)
@@ -76,7 +78,14 @@ void OracleCriteriaData::borrowBasicData(const QueryCriteriaData* other)
     if (oracle == nullptr) {
         return;
     }
-    m_elementQueryItems += oracle->m_elementQueryItems;
+    // Two members of a chain may each have added the same element column; a select list names a column once.
+    for (const converterOracle::QueryItem& item : oracle->m_elementQueryItems) {
+        const bool selected = std::any_of(m_elementQueryItems.cbegin(), m_elementQueryItems.cend(),
+            [&](const converterOracle::QueryItem& own) { return own.alias == item.alias; });
+        if (!selected) {
+            m_elementQueryItems.append(item);
+        }
+    }
     m_alarmQueryItems += oracle->m_alarmQueryItems;
     m_elementExtraSources += oracle->m_elementExtraSources;
     m_alarmExtraSources += oracle->m_alarmExtraSources;

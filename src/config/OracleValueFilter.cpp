@@ -140,8 +140,10 @@ const QString OracleValueFilter::addNewFilterField(const QString& propertyId)
 
 const QString OracleValueFilter::addFilterFieldForSystemName(const QString&)
 {
-    // The element part of the query does not select the system name yet, so the alarm source filters by it.
-    return QString();
+    // The element part of the query selects the system's name beside each element; the alarm part compares with it.
+    m_elementQueryItems.append(converterOracle::QueryItem(QStringLiteral("syst.sys_name"),
+        QStringLiteral("syst.sys_name"), QStringLiteral("sys_name"), QString(), nullptr, true));
+    return QStringLiteral("el.sys_name");
 }
 
 const QString OracleValueFilter::addFilterFieldForDpElement(const QString&)

@@ -95,6 +95,7 @@ private slots:
     void datesAreBoundInUtc_data();
     void datesAreBoundInUtc();
     void secondFilterOnSameField();
+    void systemNameSelectedOnce();
     void dateWithoutMethod();
 
     void wildcardToLike_data();
@@ -231,9 +232,9 @@ void tst_OracleValueFilter::convertFilter_data()
     QTest::newRow("unknown property")
         << R"({"numbers": "5", "valueId": "NoSuchProperty"})" << int(QueryCriteriaData::NotHandled) << "" << none
         << none << QStringList { "Don't know how to filter alarm property NoSuchProperty in query" };
-    QTest::newRow("system name is left to the source")
-        << R"({"pattern": "Sys*", "valueId": "SystemName", "matchCase": true})" << int(QueryCriteriaData::NotHandled)
-        << "" << none << none << QStringList { "Don't know how to filter alarm property SystemName in query" };
+    QTest::newRow("system name: the name selected beside the element")
+        << R"({"pattern": "Sys*", "valueId": "SystemName", "matchCase": true})" << int(QueryCriteriaData::Converted)
+        << "((el.sys_name  LIKE :Par_pattern_+1))" << QStringList { ":Par_pattern_+1=QString:Sys%" } << none << none;
     QTest::newRow("text rules are not converted")
         << R"({"textRules": [{"method": "exact", "text": "x"}], "valueId": "Text"})"
         << int(QueryCriteriaData::NotHandled) << "" << none << none
@@ -349,6 +350,29 @@ void tst_OracleValueFilter::secondFilterOnSameField()
     QCOMPARE(relative(chain.first()->getQueryCriteria(), base),
         QStringLiteral("(((ah.priority = :Par_numbers_+1)) AND ((ah.priority = :Par_numbers_+2)))"));
     QCOMPARE(chain.first()->getBindParams().size(), 2);
+}
+
+void tst_OracleValueFilter::systemNameSelectedOnce()
+{
+    const ColumnsData data(m_config);
+    const QueryValueFilterChain<OracleValueFilter> chain = m_config.getOracleCriteriaPlugins(&data);
+    QStringList warnings;
+    const int base = counterOf(Toolkit::newParameterName(QStringLiteral("base")));
+    chain.first()->processValueFilter(
+        chain, read(R"({"singleValue": {"QString": "System1"}, "valueId": "SystemName"})"), true, warnings);
+    chain.first()->processValueFilter(
+        chain, read(R"({"pattern": "Sys*", "valueId": "SystemName", "matchCase": true})"), true, warnings);
+    QCOMPARE(relative(chain.first()->getQueryCriteria(), base),
+        QStringLiteral("((el.sys_name = :Par_singleValue_+1) AND ((el.sys_name  LIKE :Par_pattern_+2)))"));
+    QCOMPARE(chain.first()->getFilterFields().value(PropertyId::SystemName), QStringLiteral("el.sys_name"));
+    const QVector<converterOracle::QueryItem> items = chain.first()->getElementQueryItems();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().selectExpression, QStringLiteral("syst.sys_name"));
+    QCOMPARE(items.first().filterExpression, QStringLiteral("syst.sys_name"));
+    QCOMPARE(items.first().alias, QStringLiteral("sys_name"));
+    QVERIFY(items.first().propertyId.isEmpty());
+    QVERIFY(items.first().conversion == nullptr);
+    QVERIFY(items.first().deferred);
 }
 
 void tst_OracleValueFilter::dateWithoutMethod()

@@ -62,6 +62,7 @@ private slots:
     void timeBinds_data();
     void timeBinds();
     void configuredAlarmCondition();
+    void systemNameFilter();
     void qualifyFunctions_data();
     void qualifyFunctions();
     void columnsAndClone();
@@ -395,6 +396,33 @@ void tst_QueryBuilderOracle::configuredAlarmCondition()
     QVERIFY2(text.contains("\n  WHERE 1 = 1\nAND \n(\n") && text.contains("\n)\n AND (" + condition + ")\n)"),
         qPrintable(text));
     QCOMPARE(text.count(condition), 1);
+}
+
+// A filter on the system name compares with the name that the element part selects beside each element; the column
+// is selected once however many filters use it, and the names are bound.
+void tst_QueryBuilderOracle::systemNameFilter()
+{
+    const QSharedPointer<QueryBuilder> builder = makeBuilder();
+    const char* const document = R"({"matchCase": true, "filterRulesSets": [
+        {"include": true, "filters": [{"filter": {"valueId": "SystemName", "pattern": "Sys*"}},
+                                      {"filter": {"valueId": "SystemName", "singleValue": {"QString": "System1"}}}]},
+        {"include": false, "filters": [{"filter": {"valueId": "SystemName", "singleValue": {"QString": "x' OR 1=1 --"}}}]}]})";
+    const SourceAndFilter filter = makeFilter(QString::fromUtf8(document));
+    filter.setSystems({ "System1", "System3" });
+    QStringList warnings;
+    QVERIFY(builder->prepareQuery(filter, QString(), warnings));
+    QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Warning).isEmpty());
+
+    const QString raw = builder->getQueryText();
+    QVERIFY2(!raw.contains("System1'") && !raw.contains("1=1"), qPrintable(raw));
+    const QString text = inlineBinds(raw, builder->getBindValues());
+    QCOMPARE(text.count("dpt.dpt_id as dpt_id\n,syst.sys_name AS sys_name     FROM "), 2);
+    QCOMPARE(text.count("syst.sys_name AS sys_name"), 2); // once in each connection's part
+    const QString where = text.mid(text.indexOf("\n  WHERE 1 = 1\n"));
+    QCOMPARE(where.left(where.indexOf("\n)\n)")),
+        QStringLiteral("\n  WHERE 1 = 1\nAND\n(\n(\n(((el.sys_name  LIKE 'Sys%')) AND (el.sys_name = 'System1'))"
+                       "\n)\nAND\n(\nNOT\n(\n((el.sys_name = 'x' OR 1=1 --'))"));
+    QCOMPARE(builder->getPostFilterLimit(), 0);
 }
 
 void tst_QueryBuilderOracle::qualifyFunctions_data()

@@ -74,6 +74,7 @@ private slots:
     void oracleFieldLookup();
 
     void oracleBorrowResult();
+    void oracleBorrowSelectsAnElementColumnOnce();
     void oracleClearKeepsFixedColumns();
     void elementsWhere();
 
@@ -261,6 +262,24 @@ void tst_QueryCriteriaData::oracleBorrowResult()
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
         QStringList({ "duplicating filter field definition Text: this old.text, borrowing ah.text",
             "duplicating query parameter definition :Par_a_1: this 1, borrowing 2" }));
+}
+
+// Two members of a chain that each added the same element column give the collection one column of that name.
+void tst_QueryCriteriaData::oracleBorrowSelectsAnElementColumnOnce()
+{
+    const AlarmSourceConfiguration config(&m_log);
+    OracleData builder(config, {});
+    OracleData first(&builder);
+    OracleData second(&builder);
+    first.addElementItem(item("syst.sys_name", "", ""));
+    second.addElementItem(item("syst.sys_name", "", ""));
+    second.addElementItem(item("el.other", "", ""));
+
+    builder.borrowResultFrom(&first);
+    builder.borrowResultFrom(&second);
+    QCOMPARE(builder.getElementQueryItems().size(), 2);
+    QCOMPARE(builder.getElementQueryItems().at(0).alias, QStringLiteral("sys_name"));
+    QCOMPARE(builder.getElementQueryItems().at(1).alias, QStringLiteral("other"));
 }
 
 void tst_QueryCriteriaData::oracleClearKeepsFixedColumns()
