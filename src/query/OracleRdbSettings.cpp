@@ -1,8 +1,9 @@
 #include "OracleRdbSettings.h"
 
+#include "HotLinkAnswer.h"
+
 #include "converter.h"
 
-#include <AnswerGroup.h>
 #include <DpHLGroup.h>
 #include <DpIdentList.h>
 #include <DpMsgAnswer.h>
@@ -102,35 +103,14 @@ void OracleRdbSettings::connectToDpe()
 
 void OracleRdbSettings::hotLinkCallBack(DpHLGroup& group)
 {
-    MSG_INFO(this) << "[OracleRdbSettings] Receiving  DpHLGroup";
-    if (group.getErrorPtr() != nullptr) {
-        MSG_CRITICAL(this) << "[OracleRdbSettings] error arrived: "
-                           << converter::decodeText(group.getErrorPtr()->toString());
-        return;
-    }
-    QList<Variable*> values;
-    for (unsigned i = 0; i < group.getNumberOfItems(); ++i) {
-        values.append(group.getItem(i)->getValuePtr());
-    }
-    parseVarList(values);
+    HotLinkAnswer::unpack(this, QStringLiteral("OracleRdbSettings"), group,
+        [this](const HotLinkAnswer::Values& values) { parseVarList(values); });
 }
 
 void OracleRdbSettings::hotLinkCallBack(DpMsgAnswer& answer)
 {
-    MSG_INFO(this) << "[OracleRdbSettings] Receiving DpMsgAnswer";
-    for (unsigned g = 0; g < answer.getNumberOfGroups(); ++g) {
-        const AnswerGroup* group = answer.getGroup(g);
-        if (group->getErrorPtr() != nullptr) {
-            MSG_CRITICAL(this) << "[OracleRdbSettings] Receiving DpMsgAnswer error: "
-                               << converter::decodeText(group->getErrorPtr()->toString());
-            return;
-        }
-        QList<Variable*> values;
-        for (unsigned i = 0; i < group->getNumberOfItems(); ++i) {
-            values.append(group->getItem(i)->getValuePtr());
-        }
-        parseVarList(values);
-    }
+    HotLinkAnswer::unpack(this, QStringLiteral("OracleRdbSettings"), answer,
+        [this](const HotLinkAnswer::Values& values) { parseVarList(values); });
 }
 
 void OracleRdbSettings::parseVarList(const QList<Variable*>& values)

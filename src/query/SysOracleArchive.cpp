@@ -1,9 +1,10 @@
 #include "SysOracleArchive.h"
 
+#include "HotLinkAnswer.h"
+
 #include "SysConnectMonitor.h"
 #include "converter.h"
 
-#include <AnswerGroup.h>
 #include <DpHLGroup.h>
 #include <DpIdentList.h>
 #include <DpMsgAnswer.h>
@@ -151,35 +152,14 @@ void SysOracleArchive::onlineSystemListChanged()
 
 void SysOracleArchive::hotLinkCallBack(DpHLGroup& group)
 {
-    MSG_INFO(this) << "[SysOracleArchive] Receiving  DpHLGroup";
-    if (group.getErrorPtr() != nullptr) {
-        MSG_CRITICAL(this) << "[SysOracleArchive] error arrived: "
-                           << converter::decodeText(group.getErrorPtr()->toString());
-        return;
-    }
-    QList<Variable*> values;
-    for (unsigned i = 0; i < group.getNumberOfItems(); ++i) {
-        values.append(group.getItem(i)->getValuePtr());
-    }
-    parseVarList(values);
+    HotLinkAnswer::unpack(this, QStringLiteral("SysOracleArchive"), group,
+        [this](const HotLinkAnswer::Values& values) { parseVarList(values); });
 }
 
 void SysOracleArchive::hotLinkCallBack(DpMsgAnswer& answer)
 {
-    MSG_INFO(this) << "[SysOracleArchive] Receiving DpMsgAnswer";
-    for (unsigned g = 0; g < answer.getNumberOfGroups(); ++g) {
-        const AnswerGroup* group = answer.getGroup(g);
-        if (group->getErrorPtr() != nullptr) {
-            MSG_CRITICAL(this) << "[SysOracleArchive] Receiving DpMsgAnswer error: "
-                               << converter::decodeText(group->getErrorPtr()->toString());
-            return;
-        }
-        QList<Variable*> values;
-        for (unsigned i = 0; i < group->getNumberOfItems(); ++i) {
-            values.append(group->getItem(i)->getValuePtr());
-        }
-        parseVarList(values);
-    }
+    HotLinkAnswer::unpack(this, QStringLiteral("SysOracleArchive"), answer,
+        [this](const HotLinkAnswer::Values& values) { parseVarList(values); });
 }
 
 void SysOracleArchive::parseVarList(const QList<Variable*>& values)

@@ -1,37 +1,16 @@
 #include "FilterStatisticsValueConsumer.h"
 
-#include "AnswerGroup.h"
-#include "AnswerItem.h"
 #include "DpHLGroup.h"
 #include "DpMsgAnswer.h"
-#include "ErrClass.h"
 #include "FilterRuleContainer.h"
 #include "FilterStatisticsValueColor.h"
 #include "FilterStatisticsValueCount.h"
 #include "FilterStatisticsValueName.h"
 #include "FilterStatisticsValueTime.h"
+#include "HotLinkAnswer.h"
 #include "Manager.h"
 #include "WildcardConfig.h"
 #include "converter.h"
-
-namespace {
-
-QList<Variable*> valuesOf(const DpItemGroup& group)
-{
-    QList<Variable*> values;
-    for (unsigned i = 0; i < group.getNumberOfItems(); ++i) {
-        const AnswerItem* item = group.getItem(i);
-        values.append(item ? item->getValuePtr() : nullptr);
-    }
-    return values;
-}
-
-QString errorText(const ErrClass& error)
-{
-    return error.getErrorText(-1).toQString();
-}
-
-} // namespace
 
 const QString FilterStatisticsValueConsumer::FilterName = QStringLiteral("%{name}");
 const QString FilterStatisticsValueConsumer::TotalCount = QStringLiteral("%{total}");
@@ -75,30 +54,17 @@ void FilterStatisticsValueConsumer::FilterConfigHotLink::hotLinkCallBack(DpMsgAn
 {
     if (detached)
         return;
-    MSG_INFO(consumer) << "[FilterStatisticsValueConsumer::FilterConfigHotLink] Receiving DpMsgAnswer";
-    for (unsigned g = 0; g < answer.getNumberOfGroups() && !detached; ++g) {
-        const AnswerGroup* group = answer.getGroup(g);
-        if (!group)
-            continue;
-        if (const ErrClass* error = group->getErrorPtr()) {
-            MSG_CRITICAL(consumer) << "[FilterStatisticsValueConsumer::FilterConfigHotLink] Receiving DpMsgAnswer error: "
-                                   << errorText(*error);
-            return;
-        }
-        parseVarList(valuesOf(*group));
-    }
+    HotLinkAnswer::unpack(
+        consumer, QStringLiteral("FilterStatisticsValueConsumer::FilterConfigHotLink"), answer,
+        [this](const HotLinkAnswer::Values& values) { parseVarList(values); }, [this] { return !detached; });
 }
 
 void FilterStatisticsValueConsumer::FilterConfigHotLink::hotLinkCallBack(DpHLGroup& group)
 {
     if (detached)
         return;
-    MSG_INFO(consumer) << "[FilterConfigHotLink] Receiving  DpHLGroup";
-    if (const ErrClass* error = group.getErrorPtr()) {
-        MSG_CRITICAL(consumer) << "[FilterConfigHotLink] error arrived: " << errorText(*error);
-        return;
-    }
-    parseVarList(valuesOf(group));
+    HotLinkAnswer::unpack(consumer, QStringLiteral("FilterConfigHotLink"), group,
+        [this](const HotLinkAnswer::Values& values) { parseVarList(values); });
 }
 
 void FilterStatisticsValueConsumer::FilterConfigHotLink::parseVarList(const QList<Variable*>& values)

@@ -1,13 +1,11 @@
 #include "FilterStatisticsView.h"
 
 #include "AlarmsModel.h"
-#include "AnswerGroup.h"
-#include "AnswerItem.h"
 #include "ColorEngine.h"
 #include "DpHLGroup.h"
 #include "DpMsgAnswer.h"
-#include "ErrClass.h"
 #include "FilterStatisticsWidget.h"
+#include "HotLinkAnswer.h"
 #include "Manager.h"
 #include "Spoiler.h"
 #include "WildcardConfig.h"
@@ -16,20 +14,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QVBoxLayout>
-
-namespace {
-
-QList<Variable*> groupValues(const DpItemGroup& group)
-{
-    QList<Variable*> values;
-    for (unsigned i = 0; i < group.getNumberOfItems(); ++i) {
-        const AnswerItem* item = group.getItem(i);
-        values.append(item ? item->getValuePtr() : nullptr);
-    }
-    return values;
-}
-
-} // namespace
 
 // ---- FilterConfigHotLink ----
 
@@ -43,30 +27,17 @@ FilterStatisticsView::FilterConfigHotLink::~FilterConfigHotLink() = default;
 
 void FilterStatisticsView::FilterConfigHotLink::hotLinkCallBack(DpMsgAnswer& answer)
 {
-    MSG_INFO(this) << "[FilterConfigHotLink] Receiving DpMsgAnswer";
-    for (unsigned g = 0; g < answer.getNumberOfGroups() && m_view; ++g) {
-        const AnswerGroup* group = answer.getGroup(g);
-        if (!group)
-            continue;
-        if (const ErrClass* error = group->getErrorPtr()) {
-            MSG_CRITICAL(this) << "[FilterConfigHotLink] Receiving DpMsgAnswer error: "
-                               << error->getErrorText(-1).toQString();
-            return;
-        }
-        parseVarList(groupValues(*group));
-    }
+    HotLinkAnswer::unpack(
+        this, QStringLiteral("FilterConfigHotLink"), answer,
+        [this](const HotLinkAnswer::Values& values) { parseVarList(values); }, [this] { return !m_view.isNull(); });
 }
 
 void FilterStatisticsView::FilterConfigHotLink::hotLinkCallBack(DpHLGroup& group)
 {
     if (!m_view)
         return;
-    MSG_INFO(this) << "[FilterConfigHotLink] Receiving  DpHLGroup";
-    if (const ErrClass* error = group.getErrorPtr()) {
-        MSG_CRITICAL(this) << "[FilterConfigHotLink] error arrived: " << error->getErrorText(-1).toQString();
-        return;
-    }
-    parseVarList(groupValues(group));
+    HotLinkAnswer::unpack(this, QStringLiteral("FilterConfigHotLink"), group,
+        [this](const HotLinkAnswer::Values& values) { parseVarList(values); });
 }
 
 void FilterStatisticsView::FilterConfigHotLink::parseVarList(const QList<Variable*>& values)
