@@ -5,6 +5,7 @@
 #include "FilterRuleRange.h"
 #include "PropertyId.h"
 #include "ValueFilter.h"
+#include "ValueFilterConversion.h"
 #include "ValueFilterDate.h"
 #include "ValueFilterFixedMulti.h"
 #include "ValueFilterNumbers.h"
@@ -19,12 +20,9 @@ namespace {
 // The time texts of the archive: Qt writes what Oracle's TO_TIMESTAMP reads.
 const char* const QtTimeFormat = "yyyy.MM.dd HH:mm:ss.zzz";
 const char* const OracleTimeFormat = "YYYY.MM.DD HH24:MI:SS.FF3";
-const char* const VarcharFieldMark = "ls.setAsVarchar2";
+using OracleConversion = ValueFilterConversion<OracleValueFilter>;
 
-bool isConversionDone(QueryCriteriaData::ConversionResult result)
-{
-    return result == QueryCriteriaData::Converted || result == QueryCriteriaData::ConvertedNeedsPostFiltering;
-}
+const char* const VarcharFieldMark = "ls.setAsVarchar2";
 
 bool isLikeWildcardOrEscape(QChar character)
 {
@@ -69,51 +67,12 @@ bool OracleValueFilter::buildQueryItems(QString&)
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilter(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    const QString type = filter->getJsonTypeName();
-    if (type == ValueFilterDate::jsonTypeName()) {
-        return processValueFilterDate(filter, include, warnings);
-    }
-    if (type == ValueFilterStringPattern::jsonTypeName()) {
-        return processValueFilterStringPattern(filter, include, warnings);
-    }
-    if (type == ValueFilterNumbers::jsonTypeName()) {
-        return processValueFilterNumbers(filter, include, warnings);
-    }
-    if (type == ValueFilterFixedMulti::jsonTypeName()) {
-        return processValueFilterFixedMulti(filter, include, warnings);
-    }
-    if (type == ValueFilterSingleValue::jsonTypeName()) {
-        return processValueFilterSingleValue(filter, include, warnings);
-    }
-    if (m_chain != nullptr) {
-        QSharedPointer<OracleValueFilter> decidedBy;
-        const ConversionResult result = m_chain->askMembersBehind(
-            this, [&](OracleValueFilter& member) { return member.processValueFilter(filter, include, warnings); },
-            decidedBy);
-        if (isConversionDone(result)) {
-            borrowResultFrom(decidedBy.data());
-        }
-        if (result != NotHandled) {
-            return result;
-        }
-    }
-    MSG_WARNING(this) << "unexpected value filter type for query: " << type;
-    return NotHandled;
+    return OracleConversion::byKind(*this, filter, include, warnings);
 }
 
 const QString OracleValueFilter::findFilterField(const QString& propertyId)
 {
-    QString field = findExistingFilterField(propertyId);
-    if (field.isEmpty()) {
-        field = addNewFilterField(propertyId);
-        if (!field.isEmpty()) {
-            m_filterFields.insert(propertyId, field);
-        }
-    }
-    if (field.isEmpty()) {
-        MSG_WARNING(this) << "Don't know how to filter alarm property " << propertyId << " in query";
-    }
-    return field;
+    return fieldOrNew(propertyId, findExistingFilterField(propertyId), [&] { return addNewFilterField(propertyId); });
 }
 
 const QString OracleValueFilter::addNewFilterField(const QString& propertyId)
@@ -124,18 +83,7 @@ const QString OracleValueFilter::addNewFilterField(const QString& propertyId)
     if (propertyId == PropertyId::DpElement) {
         return addFilterFieldForDpElement(propertyId);
     }
-    if (m_chain == nullptr) {
-        return QString();
-    }
-    QString field;
-    const QSharedPointer<OracleValueFilter> creator = m_chain->findMemberBehind(this, [&](OracleValueFilter& member) {
-        field = member.addNewFilterField(propertyId);
-        return !field.isEmpty();
-    });
-    if (!creator.isNull()) {
-        borrowResultFrom(creator.data());
-    }
-    return field;
+    return OracleConversion::fieldOfMembersBehind(*this, propertyId);
 }
 
 const QString OracleValueFilter::addFilterFieldForSystemName(const QString&)
@@ -153,18 +101,7 @@ const QString OracleValueFilter::addFilterFieldForDpElement(const QString&)
 
 QVariant OracleValueFilter::getSingleValue(const ValueFilterSingleValue& filter) const
 {
-    const QVariant& value = filter.getFilterValue();
-    if (filter.getValueId() != PropertyId::Direction) {
-        return value;
-    }
-    if (value == QVariant(QStringLiteral("CAME"))) {
-        return 1;
-    }
-    if (value == QVariant(QStringLiteral("WENT"))) {
-        return 0;
-    }
-    MSG_CRITICAL(this) << "unexpected value for " << filter.getValueId() << ": " << value.toString();
-    return QVariant();
+    return OracleConversion::singleValueOf(*this, filter);
 }
 
 QString OracleValueFilter::bindTimestamp(const QDateTime& date)
@@ -177,9 +114,8 @@ QString OracleValueFilter::bindTimestamp(const QDateTime& date)
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList&)
 {
-    const auto date = filter.dynamicCast<ValueFilterDate>();
+    const auto date = OracleConversion::cast<ValueFilterDate>(*this, filter, "ValueFilterDate");
     if (date.isNull()) {
-        MSG_WARNING(this) << "Cast to ValueFilterDate returned NULL for filter of type " << filter->getJsonTypeName();
         return NotHandled;
     }
     const QString field = findFilterField(date->getValueId());
@@ -209,31 +145,45 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringPattern(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
-    const auto patternFilter = filter.dynamicCast<ValueFilterStringPattern>();
+    const auto patternFilter
+        = OracleConversion::cast<ValueFilterStringPattern>(*this, filter, "ValueFilterStringPattern");
     if (patternFilter.isNull()) {
-        MSG_WARNING(this) << "Cast to ValueFilterStringPattern returned NULL for filter of type "
-                          << filter->getJsonTypeName();
         return NotHandled;
     }
     const QString field = findFilterField(patternFilter->getValueId());
     if (field.isEmpty()) {
         return NotHandled;
     }
-    QStringList items;
-    for (const QString& pattern : patternFilter->getStringPatterns()) {
-        WildcardConversionResult converted = unixWildCardToOracleLike(field, pattern);
-        if (!converted.ok) {
-            return NotHandled;
-        }
-        if (!converted.pattern.isEmpty()) {
-            converted.parameterName = newParameterName(filter->getJsonTypeName());
-            m_bindParams.insert(converted.parameterName, converted.pattern);
-            items.append(buildLikeClause(field, filter, converted));
-        }
-        addQueryWarning(converted.warnings, warnings);
+    return appendPatternCondition(field, filter, warnings, [](const QString& like) { return QStringList { like }; });
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::appendPatternCondition(const QString& field,
+    const QSharedPointer<ValueFilter>& filter, QStringList& warnings,
+    const std::function<QStringList(const QString&)>& valuesOf)
+{
+    return OracleConversion::patterns(*this, field, filter, warnings, valuesOf);
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::patternItems(const QString& field,
+    const QSharedPointer<ValueFilter>& filter, const QString& pattern,
+    const std::function<QStringList(const QString&)>& valuesOf, QStringList& items, QMap<QString, QVariant>& binds,
+    QStringList& warnings) const
+{
+    WildcardConversionResult converted = unixWildCardToOracleLike(field, pattern);
+    if (!converted.ok) {
+        return NotHandled;
     }
-    if (!items.isEmpty()) {
-        m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
+    if (converted.pattern.isEmpty()) {
+        return Converted;
+    }
+    const QStringList values = valuesOf(converted.pattern);
+    for (const QString& value : values) {
+        converted.parameterName = newParameterName(filter->getJsonTypeName());
+        binds.insert(converted.parameterName, value);
+        items.append(buildLikeClause(field, filter, converted));
+    }
+    if (!values.isEmpty()) {
+        addQueryWarning(converted.warnings, warnings);
     }
     return Converted;
 }
@@ -241,113 +191,72 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList&)
 {
-    const auto numbers = filter.dynamicCast<ValueFilterNumbers>();
-    if (numbers.isNull()) {
-        MSG_WARNING(this) << "Cast to ValueFilterNumbers returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return NotHandled;
+    return OracleConversion::numbers(*this, filter);
+}
+
+QString OracleValueFilter::comparisonItem(
+    const QString& field, int method, double limit, const QString& namePart, QMap<QString, QVariant>& binds)
+{
+    static const char* const operators[] = { "<", ">", "=" };
+    if (method < 0 || method > 2) {
+        return QString();
     }
-    const QString field = findFilterField(numbers->getValueId());
-    if (field.isEmpty()) {
-        return NotHandled;
-    }
-    QStringList items;
-    const QString namePart = filter->getJsonTypeName();
-    for (const QSharedPointer<FilterRule>& rule : numbers->getIncludeRules()) {
-        if (const auto* comparable = dynamic_cast<const FilterRuleComparable<double>*>(rule.data())) {
-            static const char* const operators[] = { "<", ">", "=" };
-            const QString name = newParameterName(namePart);
-            m_bindParams.insert(name, comparable->getValueLimit());
-            const int method = comparable->getComparisonMethod();
-            if (method >= 0 && method <= 2) {
-                items.append(QStringLiteral("(%1 %2 %3)").arg(field, QLatin1String(operators[method]), name));
-            }
-        } else if (const auto* range = dynamic_cast<const FilterRuleRange<double>*>(rule.data())) {
-            const QString lower = newParameterName(namePart);
-            m_bindParams.insert(lower, range->getMin());
-            const QString upper = newParameterName(namePart);
-            m_bindParams.insert(upper, range->getMax());
-            items.append(QStringLiteral("(%1 BETWEEN %2 and %3)").arg(field, lower, upper));
-        } else {
-            MSG_CRITICAL(this) << "INTERNAL: the rule for filter " << filter->getJsonTypeName()
-                               << " is neither Comparable nor Range";
-            return NotHandled;
-        }
-    }
-    if (!items.isEmpty()) {
-        m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
-    }
-    return Converted;
+    const QString name = newParameterName(namePart);
+    binds.insert(name, limit);
+    return QStringLiteral("(%1 %2 %3)").arg(field, QLatin1String(operators[method]), name);
+}
+
+QString OracleValueFilter::rangeItem(
+    const QString& field, double min, double max, const QString& namePart, QMap<QString, QVariant>& binds)
+{
+    const QString lower = newParameterName(namePart);
+    binds.insert(lower, min);
+    const QString upper = newParameterName(namePart);
+    binds.insert(upper, max);
+    return QStringLiteral("(%1 BETWEEN %2 and %3)").arg(field, lower, upper);
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMulti(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    const auto multi = filter.dynamicCast<ValueFilterFixedMulti>();
-    if (multi.isNull()) {
-        MSG_WARNING(this) << "Cast to ValueFilterFixedMulti returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return NotHandled;
-    }
-    const QString field = findFilterField(multi->getValueId());
-    if (field.isEmpty()) {
-        return NotHandled;
-    }
-    QStringList parts;
-    const ConversionResult result = QueryValueFilterChain<OracleValueFilter>::convertAlternatives(
-        *this, multi->getFilters(), include, warnings,
-        [this] { return getSourceConfig().getOracleCriteriaPlugins(this); }, parts);
-    if (result == NotHandled) {
-        return NotHandled;
-    }
-    if (parts.isEmpty()) {
-        m_includeCriteria.append(QStringLiteral("(1 = 2)"));
-    } else {
-        m_includeCriteria.append(QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" OR "))));
-    }
-    return result;
+    return OracleConversion::fixedMulti(
+        *this, filter, include, warnings, [this] { return getSourceConfig().getOracleCriteriaPlugins(this); });
+}
+
+QString OracleValueFilter::nothingPasses() const
+{
+    return QStringLiteral("(1 = 2)");
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValue(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
-    const auto single = filter.dynamicCast<ValueFilterSingleValue>();
-    if (single.isNull()) {
-        MSG_WARNING(this) << "Cast to ValueFilterSingleValue returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return NotHandled;
-    }
-    const QString field = findFilterField(single->getValueId());
-    if (field.isEmpty()) {
-        return NotHandled;
-    }
-    if (single->getValueId() == PropertyId::AckState) {
-        return processValueFilterSingleValueAckState(*single, field, warnings);
-    }
-    const QVariant value = getSingleValue(*single);
-    if (!value.isValid()) {
-        return NotHandled;
-    }
-    const QString name = newParameterName(filter->getJsonTypeName());
-    m_includeCriteria.append(QStringLiteral("(%1 = %2)").arg(field, name));
-    m_bindParams.insert(name, value);
+    return OracleConversion::singleValue(*this, filter, warnings);
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::valueItem(const ValueFilterSingleValue& filter,
+    const QString& field, const QVariant& value, QString& item, QMap<QString, QVariant>& binds)
+{
+    const QString name = newParameterName(filter.getJsonTypeName());
+    binds.insert(name, value);
+    item = QStringLiteral("(%1 = %2)").arg(field, name);
     return Converted;
+}
+
+QVariant OracleValueFilter::cameValue() const
+{
+    return 1;
+}
+
+QVariant OracleValueFilter::wentValue() const
+{
+    return 0;
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValueAckState(
     const ValueFilterSingleValue& filter, const QString& field, QStringList&)
 {
-    const QVariant& value = filter.getFilterValue();
-    if (value == QVariant(QStringLiteral("Yes"))) {
-        m_includeCriteria.append(QStringLiteral("(%1 != 0)").arg(field));
-        return Converted;
-    }
-    if (value == QVariant(QStringLiteral("No"))) {
-        m_includeCriteria.append(QStringLiteral("(%1 = 0)").arg(field));
-        return Converted;
-    }
-    MSG_CRITICAL(this) << "unexpected single filter value for " << filter.getValueId() << ": " << value.toString();
-    return NotHandled;
+    return OracleConversion::ackState(*this, filter, field);
 }
 
 OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOracleLike(

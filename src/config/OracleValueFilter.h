@@ -5,13 +5,17 @@
 #include "QueryValueFilterChain.h"
 
 #include <QChar>
+#include <QMap>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class ValueFilter;
 class ValueFilterSingleValue;
+template <class T> class ValueFilterConversion;
 
 // Converter of value filters into criteria of the Oracle-archive SQL, and the base of the plug-ins' Oracle
 // converters. A converter works for the criteria data it is made for (its parent, where field look-ups end),
@@ -102,6 +106,12 @@ protected:
     // Appends the new warnings that the list does not hold yet.
     static void addQueryWarning(const QStringList& newWarnings, QStringList& warnings);
 
+    // One condition for a string-pattern filter: LIKE clauses on the field, OR-ed. valuesOf makes of each pattern,
+    // converted to a LIKE pattern, the values to compare with (none: the pattern adds no clause); each is bound. A
+    // pattern that LIKE cannot express (a character class) answers NotHandled and adds nothing, nor any warning.
+    ConversionResult appendPatternCondition(const QString& field, const QSharedPointer<ValueFilter>& filter,
+        QStringList& warnings, const std::function<QStringList(const QString&)>& valuesOf);
+
     static const QChar m_wildcardAny;
     static const QChar m_wildcardOne;
     static const QChar m_openBracket;
@@ -113,6 +123,21 @@ protected:
 
 private:
     friend class QueryValueFilterChain<OracleValueFilter>;
+    friend class ValueFilterConversion<OracleValueFilter>;
+
+    // The pieces of conditions in the SQL, for the conversion both query kinds share.
+    QString comparisonItem(
+        const QString& field, int method, double limit, const QString& namePart, QMap<QString, QVariant>& binds);
+    QString rangeItem(
+        const QString& field, double min, double max, const QString& namePart, QMap<QString, QVariant>& binds);
+    ConversionResult valueItem(const ValueFilterSingleValue& filter, const QString& field, const QVariant& value,
+        QString& item, QMap<QString, QVariant>& binds);
+    ConversionResult patternItems(const QString& field, const QSharedPointer<ValueFilter>& filter,
+        const QString& pattern, const std::function<QStringList(const QString&)>& valuesOf, QStringList& items,
+        QMap<QString, QVariant>& binds, QStringList& warnings) const;
+    QString nothingPasses() const;
+    QVariant cameValue() const;
+    QVariant wentValue() const;
 
     // Binds the date, in UTC, to a new parameter and returns the SQL timestamp of it.
     QString bindTimestamp(const QDateTime& date);

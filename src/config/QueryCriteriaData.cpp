@@ -89,3 +89,19 @@ void QueryCriteriaData::borrowResultFrom(const QueryCriteriaData* other, bool in
         m_excludeCriteria.append(criteria);
     }
 }
+
+QString QueryCriteriaData::fieldOrNew(
+    const QString& propertyId, const QString& existing, const std::function<QString()>& makeNew)
+{
+    QString field = existing;
+    if (field.isEmpty()) {
+        field = makeNew();
+        if (!field.isEmpty()) {
+            m_filterFields.insert(propertyId, field);
+        }
+    }
+    if (field.isEmpty()) {
+        MSG_WARNING(this) << "Don't know how to filter alarm property " << propertyId << " in query";
+    }
+    return field;
+}

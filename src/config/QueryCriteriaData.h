@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class AlarmSourceConfiguration;
 
 // The criteria collected for one archive query: the fields that name properties in the query, the include and
@@ -68,6 +70,10 @@ protected:
     virtual void borrowResultFrom(const QueryCriteriaData* other, bool include);
     // What a query kind collects beside the criteria.
     virtual void borrowBasicData(const QueryCriteriaData* other) = 0;
+
+    // existing when not empty, else what makeNew gives, recorded as the field of the property; empty, with a
+    // warning, when the property cannot be filtered.
+    QString fieldOrNew(const QString& propertyId, const QString& existing, const std::function<QString()>& makeNew);
 
     const QueryCriteriaData* m_parent; // not owned; null for a criteria builder
     const AlarmSourceConfiguration* m_sourceConfig; // not owned

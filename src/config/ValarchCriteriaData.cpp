@@ -29,17 +29,7 @@ void ValarchCriteriaData::borrowBasicData(const QueryCriteriaData*) { }
 
 const QString ValarchCriteriaData::findFilterField(const QString& propertyId)
 {
-    QString field = findExistingFilterField(propertyId);
-    if (field.isEmpty()) {
-        field = addNewFilterField(propertyId);
-        if (!field.isEmpty()) {
-            m_filterFields.insert(propertyId, field);
-        }
-    }
-    if (field.isEmpty()) {
-        MSG_WARNING(this) << "Don't know how to filter alarm property " << propertyId << " in query";
-    }
-    return field;
+    return fieldOrNew(propertyId, findExistingFilterField(propertyId), [&] { return addNewFilterField(propertyId); });
 }
 
 const QString ValarchCriteriaData::findExistingFilterField(const QString& propertyId) const

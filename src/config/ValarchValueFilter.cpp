@@ -5,6 +5,7 @@
 #include "FilterRuleRange.h"
 #include "PropertyId.h"
 #include "ValueFilter.h"
+#include "ValueFilterConversion.h"
 #include "ValueFilterDate.h"
 #include "ValueFilterFixed.h"
 #include "ValueFilterFixedMulti.h"
@@ -15,6 +16,8 @@
 #include <QLocale>
 
 namespace {
+
+using ValarchConversion = ValueFilterConversion<ValarchValueFilter>;
 
 // The shortest text that reads back as the same double: a rounded limit would compare with another number.
 QString numberText(double value)
@@ -80,53 +83,16 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilter(
 const QString ValarchValueFilter::addNewFilterField(const QString& propertyId)
 {
     const QString known = ValarchCriteriaData::addNewFilterField(propertyId);
-    if (!known.isEmpty() || m_chain == nullptr) {
+    if (!known.isEmpty()) {
         return known;
     }
-    QString field;
-    const QSharedPointer<ValarchValueFilter> creator = m_chain->findMemberBehind(this, [&](ValarchValueFilter& member) {
-        field = member.addNewFilterField(propertyId);
-        return !field.isEmpty();
-    });
-    if (!creator.isNull()) {
-        borrowResultFrom(creator.data());
-    }
-    return field;
+    return ValarchConversion::fieldOfMembersBehind(*this, propertyId);
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilter(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    const QString type = filter->getJsonTypeName();
-    if (type == ValueFilterDate::jsonTypeName()) {
-        return NotHandled;
-    }
-    if (type == ValueFilterStringPattern::jsonTypeName()) {
-        return processValueFilterStringPattern(filter, include, warnings);
-    }
-    if (type == ValueFilterNumbers::jsonTypeName()) {
-        return processValueFilterNumbers(filter, include, warnings);
-    }
-    if (type == ValueFilterFixedMulti::jsonTypeName()) {
-        return processValueFilterFixedMulti(filter, include, warnings);
-    }
-    if (type == ValueFilterSingleValue::jsonTypeName()) {
-        return processValueFilterSingleValue(filter, include, warnings);
-    }
-    if (m_chain != nullptr) {
-        QSharedPointer<ValarchValueFilter> decidedBy;
-        const ConversionResult result = m_chain->askMembersBehind(
-            this, [&](ValarchValueFilter& member) { return member.processValueFilter(filter, include, warnings); },
-            decidedBy);
-        if (result == Converted || result == ConvertedNeedsPostFiltering) {
-            borrowResultFrom(decidedBy.data());
-        }
-        if (result != NotHandled) {
-            return result;
-        }
-    }
-    MSG_WARNING(this) << "unexpected value filter type for query: " << type;
-    return NotHandled;
+    return ValarchConversion::byKind(*this, filter, include, warnings);
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterDate(
@@ -136,12 +102,11 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterDate(
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterStringPattern(
-    const QSharedPointer<ValueFilter>& filter, bool, QStringList&)
+    const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
-    const auto* patternFilter = dynamic_cast<const ValueFilterStringPattern*>(filter.data());
-    if (patternFilter == nullptr) {
-        MSG_WARNING(this) << "Cast to ValueFilterStringPattern returned NULL for filter of type "
-                          << filter->getJsonTypeName();
+    const auto patternFilter
+        = ValarchConversion::cast<ValueFilterStringPattern>(*this, filter, "ValueFilterStringPattern");
+    if (patternFilter.isNull()) {
         return NotHandled;
     }
     // LIKE of the alert query compares case-sensitively.
@@ -152,15 +117,31 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterString
     if (field.isEmpty()) {
         return NotHandled;
     }
-    QStringList items;
-    for (const QString& pattern : patternFilter->getStringPatterns()) {
-        if (cannotBeQuoted(pattern)) {
-            return NotConvertible;
-        }
-        items.append(QStringLiteral("(%1 LIKE \"%2\")").arg(field, pattern));
+    return appendPatternCondition(
+        field, filter, warnings, [](const QString& pattern) { return QStringList { pattern }; });
+}
+
+QueryCriteriaData::ConversionResult ValarchValueFilter::appendPatternCondition(const QString& field,
+    const QSharedPointer<ValueFilter>& filter, QStringList& warnings,
+    const std::function<QStringList(const QString&)>& valuesOf)
+{
+    // LIKE of the alert query compares case-sensitively.
+    if (!filter->isMatchCase()) {
+        return Skipped;
     }
-    if (!items.isEmpty()) {
-        m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
+    return ValarchConversion::patterns(*this, field, filter, warnings, valuesOf);
+}
+
+QueryCriteriaData::ConversionResult ValarchValueFilter::patternItems(const QString& field,
+    const QSharedPointer<ValueFilter>&, const QString& pattern,
+    const std::function<QStringList(const QString&)>& valuesOf, QStringList& items, QMap<QString, QVariant>&,
+    QStringList&) const
+{
+    if (cannotBeQuoted(pattern)) {
+        return NotConvertible;
+    }
+    for (const QString& value : valuesOf(pattern)) {
+        items.append(QStringLiteral("(%1 LIKE \"%2\")").arg(field, value));
     }
     return Converted;
 }
@@ -168,134 +149,78 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterString
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterNumbers(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList&)
 {
-    const auto* numbers = dynamic_cast<const ValueFilterNumbers*>(filter.data());
-    if (numbers == nullptr) {
-        MSG_WARNING(this) << "Cast to ValueFilterNumbers returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return NotHandled;
+    return ValarchConversion::numbers(*this, filter);
+}
+
+QString ValarchValueFilter::comparisonItem(
+    const QString& field, int method, double limit, const QString&, QMap<QString, QVariant>&)
+{
+    switch (method) {
+    case FilterRule::Less:
+        return QStringLiteral("(%1 < %2)").arg(field, numberText(limit));
+    case FilterRule::Greater:
+        return QStringLiteral("(%1 > %2)").arg(field, numberText(limit));
+    case FilterRule::Equal:
+        return QStringLiteral("(%1 = %2)").arg(field, numberText(limit));
+    default:
+        return QString();
     }
-    const QString field = findFilterField(numbers->getValueId());
-    if (field.isEmpty()) {
-        return NotHandled;
-    }
-    QStringList items;
-    for (const QSharedPointer<FilterRule>& rule : numbers->getIncludeRules()) {
-        if (const auto* comparable = dynamic_cast<const FilterRuleComparable<double>*>(rule.data())) {
-            const QString limit = numberText(comparable->getValueLimit());
-            switch (comparable->getComparisonMethod()) {
-            case FilterRule::Less:
-                items.append(QStringLiteral("(%1 < %2)").arg(field, limit));
-                break;
-            case FilterRule::Greater:
-                items.append(QStringLiteral("(%1 > %2)").arg(field, limit));
-                break;
-            case FilterRule::Equal:
-                items.append(QStringLiteral("(%1 = %2)").arg(field, limit));
-                break;
-            }
-        } else if (const auto* range = dynamic_cast<const FilterRuleRange<double>*>(rule.data())) {
-            items.append(QStringLiteral("((%1 >= %2) AND (%1 <= %3))")
-                             .arg(field, numberText(range->getMin()), numberText(range->getMax())));
-        } else {
-            MSG_CRITICAL(this) << "INTERNAL: the rule for filter " << numbers->getJsonTypeName()
-                               << " is neither Comparable nor Range";
-            return NotHandled;
-        }
-    }
-    if (!items.isEmpty()) {
-        m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
-    }
-    // The excluded numbers are not in the condition, so it selects more than the filter passes.
-    return numbers->getExcludeRules().isEmpty() ? Converted : ConvertedNeedsPostFiltering;
+}
+
+QString ValarchValueFilter::rangeItem(
+    const QString& field, double min, double max, const QString&, QMap<QString, QVariant>&)
+{
+    return QStringLiteral("((%1 >= %2) AND (%1 <= %3))").arg(field, numberText(min), numberText(max));
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterFixedMulti(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    const auto* multi = dynamic_cast<const ValueFilterFixedMulti*>(filter.data());
-    if (multi == nullptr) {
-        MSG_WARNING(this) << "Cast to ValueFilterFixedMulti returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return NotHandled;
-    }
-    const QString field = findFilterField(multi->getValueId());
-    if (field.isEmpty()) {
-        return NotHandled;
-    }
-    QStringList parts;
-    const ConversionResult result = QueryValueFilterChain<ValarchValueFilter>::convertAlternatives(
-        *this, multi->getFilters(), include, warnings,
-        [this] { return getSourceConfig().getValarchCriteriaPlugins(this); }, parts);
-    if (result == NotHandled) {
-        return NotHandled;
-    }
-    if (parts.isEmpty()) {
-        // No include member: nothing passes.
-        m_includeCriteria.append(QStringLiteral("(_SYS = \"\"\")"));
-    } else {
-        m_includeCriteria.append(QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" OR "))));
-    }
-    return result;
+    return ValarchConversion::fixedMulti(
+        *this, filter, include, warnings, [this] { return getSourceConfig().getValarchCriteriaPlugins(this); });
+}
+
+QString ValarchValueFilter::nothingPasses() const
+{
+    return QStringLiteral("(_SYS = \"\"\")");
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingleValue(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
-    const auto* single = dynamic_cast<const ValueFilterSingleValue*>(filter.data());
-    if (single == nullptr) {
-        MSG_WARNING(this) << "Cast to ValueFilterSingleValue returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return NotHandled;
-    }
-    const QString field = findFilterField(single->getValueId());
-    if (field.isEmpty()) {
-        return NotHandled;
-    }
-    if (single->getValueId() == PropertyId::AckState) {
-        return processValueFilterSingleValueAckState(*single, field, warnings);
-    }
-    const QVariant value = getSingleValue(*single);
-    if (!value.isValid()) {
-        return NotHandled;
-    }
+    return ValarchConversion::singleValue(*this, filter, warnings);
+}
+
+QueryCriteriaData::ConversionResult ValarchValueFilter::valueItem(const ValueFilterSingleValue& filter,
+    const QString& field, const QVariant& value, QString& item, QMap<QString, QVariant>&)
+{
     QString literal;
-    if (single->getValueId() == PropertyId::Direction) {
+    if (filter.getValueId() == PropertyId::Direction) {
         literal = value.toString(); // already a quoted word
     } else if (!literalOf(value, literal)) {
         return NotConvertible;
     }
-    m_includeCriteria.append(QStringLiteral("(%1 = %2)").arg(field, literal));
+    item = QStringLiteral("(%1 = %2)").arg(field, literal);
     return Converted;
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingleValueAckState(
     const ValueFilterSingleValue& filter, const QString& field, QStringList&)
 {
-    const QVariant& value = filter.getFilterValue();
-    if (value == QVariant(QStringLiteral("Yes"))) {
-        m_includeCriteria.append(QStringLiteral("(%1 != 0)").arg(field));
-        return Converted;
-    }
-    if (value == QVariant(QStringLiteral("No"))) {
-        m_includeCriteria.append(QStringLiteral("(%1 = 0)").arg(field));
-        return Converted;
-    }
-    MSG_CRITICAL(this) << "unexpected single filter value for " << filter.getValueId() << ": " << value.toString();
-    return NotHandled;
+    return ValarchConversion::ackState(*this, filter, field);
 }
 
 QVariant ValarchValueFilter::getSingleValue(const ValueFilterSingleValue& filter) const
 {
-    const QVariant& value = filter.getFilterValue();
-    if (filter.getValueId() != PropertyId::Direction) {
-        return value;
-    }
-    if (value == QVariant(QStringLiteral("CAME"))) {
-        return QStringLiteral("\"TRUE\"");
-    }
-    if (value == QVariant(QStringLiteral("WENT"))) {
-        return QStringLiteral("\"FALSE\"");
-    }
-    MSG_CRITICAL(this) << "unexpected value for " << filter.getValueId() << ": " << value.toString();
-    return QVariant();
+    return ValarchConversion::singleValueOf(*this, filter);
+}
+
+QVariant ValarchValueFilter::cameValue() const
+{
+    return QStringLiteral("\"TRUE\"");
+}
+
+QVariant ValarchValueFilter::wentValue() const
+{
+    return QStringLiteral("\"FALSE\"");
 }

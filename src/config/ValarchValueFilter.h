@@ -4,11 +4,15 @@
 #include "QueryValueFilterChain.h"
 #include "ValarchCriteriaData.h"
 
+#include <QMap>
 #include <QSharedPointer>
 #include <QStringList>
 
+#include <functional>
+
 class ValueFilter;
 class ValueFilterSingleValue;
+template <class T> class ValueFilterConversion;
 
 // Converter of value filters into criteria of the value-archive alert query, and the base of the plug-ins'
 // value-archive converters. A converter works for the criteria data it is made for (its parent, where field
@@ -62,9 +66,31 @@ protected:
     ConversionResult processValueFilterSingleValueAckState(
         const ValueFilterSingleValue& filter, const QString& field, QStringList& warnings);
 
+    // One condition for a string-pattern filter: LIKE clauses on the field, OR-ed. valuesOf makes of each pattern,
+    // as typed (the alert query's wildcards are the user's), the values to compare with (none: the pattern adds no
+    // clause). A filter that is not match-case answers Skipped; a pattern holding a double quote or a NUL, which the
+    // query cannot enclose, NotConvertible; both add nothing.
+    ConversionResult appendPatternCondition(const QString& field, const QSharedPointer<ValueFilter>& filter,
+        QStringList& warnings, const std::function<QStringList(const QString&)>& valuesOf);
+
     // The chain of the conversion running now; valid only while a rule set is being converted.
     const QueryValueFilterChain<ValarchValueFilter>* m_chain = nullptr; // not owned
 
 private:
     friend class QueryValueFilterChain<ValarchValueFilter>;
+    friend class ValueFilterConversion<ValarchValueFilter>;
+
+    // The pieces of conditions in the alert query language, for the conversion both query kinds share.
+    QString comparisonItem(
+        const QString& field, int method, double limit, const QString& namePart, QMap<QString, QVariant>& binds);
+    QString rangeItem(
+        const QString& field, double min, double max, const QString& namePart, QMap<QString, QVariant>& binds);
+    ConversionResult valueItem(const ValueFilterSingleValue& filter, const QString& field, const QVariant& value,
+        QString& item, QMap<QString, QVariant>& binds);
+    ConversionResult patternItems(const QString& field, const QSharedPointer<ValueFilter>& filter,
+        const QString& pattern, const std::function<QStringList(const QString&)>& valuesOf, QStringList& items,
+        QMap<QString, QVariant>& binds, QStringList& warnings) const;
+    QString nothingPasses() const;
+    QVariant cameValue() const;
+    QVariant wentValue() const;
 };

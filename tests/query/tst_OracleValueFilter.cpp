@@ -2,12 +2,13 @@
 #include "OracleCriteriaData.h"
 #include "OracleValueFilter.h"
 #include "PropertyId.h"
+#include "TestJson.h"
 #include "TestLog.h"
+#include "TestValueFilter.h"
 #include "ValueFilterDate.h"
 #include "ValueFilterFixed.h"
 #include "ValueFilterFixedMulti.h"
 #include "ValueFilterStringPattern.h"
-#include "TestJson.h"
 #include "WildcardConfig.h"
 
 #include <QRegularExpression>
@@ -136,24 +137,7 @@ void tst_OracleValueFilter::cleanupTestCase()
 
 QSharedPointer<ValueFilter> tst_OracleValueFilter::read(const QString& definition)
 {
-    const QJsonValue value = TestJson::fromText(definition);
-    const QString key = value.toObject().begin().key();
-    QSharedPointer<ValueFilter> filter;
-    if (key == QLatin1String("fixedMultiFilter")) {
-        filter = QSharedPointer<ValueFilterFixedMulti>::create(m_wildcards, false);
-        if (!filter->parse({ "<root>", key }, value.toObject().value(key))) {
-            qFatal("bad filter in test: %s", qPrintable(filter->getError()));
-        }
-        return filter;
-    }
-    // Match case is a setting of the filter's container, not of its definition.
-    QJsonObject definitionObject = value.toObject();
-    const bool matchCase = definitionObject.take(QStringLiteral("matchCase")).toBool();
-    ValueFilterFixed wrapper(m_wildcards, matchCase);
-    if (!wrapper.parse({ "<root>", "filter" }, QJsonObject { { "filter", definitionObject } })) {
-        qFatal("bad filter in test: %s", qPrintable(wrapper.getError()));
-    }
-    return wrapper.getFilter();
+    return TestValueFilter::read(m_wildcards, definition);
 }
 
 void tst_OracleValueFilter::convertFilter_data()
@@ -181,9 +165,15 @@ void tst_OracleValueFilter::convertFilter_data()
         << R"({"numbers": ">7, 9", "valueId": "Priority"})" << int(QueryCriteriaData::Converted)
         << "((ah.priority > :Par_numbers_+1) OR (ah.priority = :Par_numbers_+2))"
         << QStringList { ":Par_numbers_+1=double:7", ":Par_numbers_+2=double:9" } << none << none;
-    QTest::newRow("numbers: exclude rules only add nothing")
-        << R"({"numbers": "!3", "valueId": "Priority"})" << int(QueryCriteriaData::Converted) << "" << none << none
-        << none;
+    // The excluded numbers are not in the condition, which so selects more than the filter passes: the query must
+    // not cut the rows before the filtering afterwards.
+    QTest::newRow("numbers: exclude rules only add nothing and need filtering afterwards")
+        << R"({"numbers": "!3", "valueId": "Priority"})" << int(QueryCriteriaData::ConvertedNeedsPostFiltering) << ""
+        << none << none << none;
+    QTest::newRow("numbers: an exclude rule beside an include rule")
+        << R"({"numbers": "1-5, !3", "valueId": "Priority"})" << int(QueryCriteriaData::ConvertedNeedsPostFiltering)
+        << "((ah.priority BETWEEN :Par_numbers_+1 and :Par_numbers_+2))"
+        << QStringList { ":Par_numbers_+1=double:1", ":Par_numbers_+2=double:5" } << none << none;
     QTest::newRow("single value: direction CAME binds 1")
         << R"({"singleValue": {"QString": "CAME"}, "valueId": "Direction"})" << int(QueryCriteriaData::Converted)
         << "(ah.direction = :Par_singleValue_+1)" << QStringList { ":Par_singleValue_+1=int:1" } << none << none;
@@ -217,9 +207,10 @@ void tst_OracleValueFilter::convertFilter_data()
         << QStringList { ":Par_pattern_+1=QString:%50\\%" }
         << QStringList { "string pattern starts with wildcard '*50%'", "case-insensitive string pattern for filter on Text" }
         << none;
+    // Nothing of a filter left to the source stays behind: a bound name that the SQL does not use fails the query.
     QTest::newRow("pattern: character class in the second pattern")
-        << R"({"pattern": "pump*; valve[12]", "valueId": "Text", "matchCase": true})"
-        << int(QueryCriteriaData::NotHandled) << "" << QStringList { ":Par_pattern_+1=QString:pump%" } << none
+        << R"({"pattern": "*pump; valve[12]", "valueId": "Text", "matchCase": true})"
+        << int(QueryCriteriaData::NotHandled) << "" << none << none
         << QStringList { "can't convert wildcard to ORACLE LIKE because of [...] in wildcard: valve[12]" };
     QTest::newRow("pattern: element name field")
         << R"({"pattern": "pump_1.*", "valueId": "dpElement", "matchCase": true})"
