@@ -1,13 +1,15 @@
 #include "OracleValueFilterBRISOL.h"
 
 #include "AlarmInstance.h"
+#include "CriteriaBRISOL.h"
 #include "MsgLoggingMessage.h"
 #include "ParserMetaDataBRISOL.h"
 #include "PropertiesSet.h"
 #include "PropertyIdBRISOL.h"
-#include "ValueFilterStringPattern.h"
 
 namespace {
+
+using OracleCriteria = CriteriaBRISOL<OracleValueFilterBRISOL>;
 
 const QString oracleWildcardAny = QStringLiteral("%");
 const QString elementNameKey = QStringLiteral("elementName");
@@ -85,166 +87,79 @@ void OracleValueFilterBRISOL::addCommentSource()
 QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilter(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    using namespace PropertyIdBRISOL;
-    const QString id = filter->getValueId();
-    if (id == Application || id == DeviceType) {
-        return processValueFilterDpName(filter, include, warnings);
-    }
-    if (id == Domain || id == Nature || id == Alias || id == Description || id == BrPanel) {
-        return processValueFilterDpeComment(filter, include, warnings);
-    }
-    if (id == AlarmType) {
-        return processValueFilterAlarmType(filter, include, warnings);
-    }
-    if (id == Master) {
-        return processValueFilterMaster(filter, include, warnings);
-    }
-    if (id == TimeUTC || id == AlarmLevel || id == S) {
-        return Skipped;
-    }
-    return NotHandled;
+    return OracleCriteria::process(*this, filter, include, warnings);
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterDpName(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    if (filter->getJsonTypeName() == ValueFilterStringPattern::jsonTypeName()) {
-        return processValueFilterDpNameStringPattern(filter, include, warnings);
-    }
-    return Skipped;
+    return OracleCriteria::isPattern(filter) ? processValueFilterDpNameStringPattern(filter, include, warnings)
+                                             : Skipped;
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterDpeComment(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    if (filter->getJsonTypeName() == ValueFilterStringPattern::jsonTypeName()) {
-        return processValueFilterDpeCommentStringPattern(filter, include, warnings);
-    }
-    return Skipped;
+    return OracleCriteria::isPattern(filter) ? processValueFilterDpeCommentStringPattern(filter, include, warnings)
+                                             : Skipped;
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterDpNameStringPattern(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
-    const auto pattern = filter.dynamicCast<ValueFilterStringPattern>();
-    if (pattern.isNull()) {
-        MSG_WARNING(this) << "Cast to ValueFilterStringPattern returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return Skipped;
-    }
-    const QString field = findFilterField(elementNameKey);
-    if (field.isEmpty()) {
-        return Skipped;
-    }
-    QStringList clauses;
-    QStringList newWarnings;
-    QMap<QString, QVariant> newBinds;
-    for (const QString& text : pattern->getStringPatterns()) {
-        WildcardConversionResult wc = unixWildCardToOracleLike(field, text);
-        if (!wc.ok) {
-            return Skipped;
-        }
-        if (wc.pattern.isEmpty()) {
-            continue;
-        }
-        const QStringList values
-            = ParserMetaDataBRISOL::combineDpNameCriteriaOracle(this, filter->getValueId(), wc.pattern);
-        for (const QString& value : values) {
-            wc.parameterName = newParameterName(filter->getJsonTypeName());
-            newBinds.insert(wc.parameterName, QVariant(value));
-            clauses << buildLikeClause(field, filter, wc);
-        }
-        if (!values.isEmpty()) {
-            addQueryWarning(wc.warnings, newWarnings);
-        }
-    }
-    // Nothing of a filter that is skipped half-way may stay behind.
-    for (auto bind = newBinds.constBegin(); bind != newBinds.constEnd(); ++bind) {
-        m_bindParams.insert(bind.key(), bind.value());
-    }
-    addQueryWarning(newWarnings, warnings);
-    if (!clauses.isEmpty()) {
-        m_includeCriteria << QStringLiteral("(%1)").arg(clauses.join(QStringLiteral(" OR ")));
-    }
-    return Converted;
+    return OracleCriteria::dpNamePattern(*this, filter, warnings);
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterDpeCommentStringPattern(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
-    const auto pattern = filter.dynamicCast<ValueFilterStringPattern>();
-    if (pattern.isNull()) {
-        MSG_WARNING(this) << "Cast to ValueFilterStringPattern returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return Skipped;
-    }
-    addCommentSource();
-    const QString field = findFilterField(commentKey);
-    if (field.isEmpty()) {
-        return Skipped;
-    }
-    QStringList clauses;
-    QStringList newWarnings;
-    QMap<QString, QVariant> newBinds;
-    for (const QString& text : pattern->getStringPatterns()) {
-        WildcardConversionResult wc = unixWildCardToOracleLike(field, text);
-        if (!wc.ok) {
-            return Skipped;
-        }
-        if (wc.pattern.isEmpty()) {
-            continue;
-        }
-        const QString value
-            = ParserMetaDataBRISOL::combineCommentCriteria(this, filter->getValueId(), wc.pattern, oracleWildcardAny);
-        if (value.isEmpty()) {
-            continue;
-        }
-        wc.parameterName = newParameterName(filter->getJsonTypeName());
-        newBinds.insert(wc.parameterName, QVariant(value));
-        clauses << buildLikeClause(field, filter, wc);
-        addQueryWarning(wc.warnings, newWarnings);
-    }
-    for (auto bind = newBinds.constBegin(); bind != newBinds.constEnd(); ++bind) {
-        m_bindParams.insert(bind.key(), bind.value());
-    }
-    addQueryWarning(newWarnings, warnings);
-    if (!clauses.isEmpty()) {
-        m_includeCriteria << QStringLiteral("(%1)").arg(clauses.join(QStringLiteral(" OR ")));
-    }
-    return Converted;
+    return OracleCriteria::commentPattern(*this, filter, warnings);
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterAlarmType(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    const ConversionResult result = processValueFilterDpeComment(filter, include, warnings);
-    if (result != Converted) {
-        return result;
-    }
-    const QString field = findFilterField(dpTypeNameKey);
-    if (field.isEmpty()) {
-        return Skipped;
-    }
-    m_includeCriteria << QStringLiteral("( NOT (%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm')))").arg(field);
-    if (include) {
-        const QString joined = m_includeCriteria.join(QStringLiteral(" AND "));
-        m_includeCriteria = QStringList {
-            QStringLiteral("((%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm')) OR (%2))").arg(field, joined)
-        };
-    }
-    return ConvertedNeedsPostFiltering;
+    return OracleCriteria::alarmType(*this, filter, include, warnings);
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterMaster(
     const QSharedPointer<ValueFilter>&, bool include, QStringList&)
 {
-    if (!include) {
-        return NotConvertible;
-    }
-    const QString field = findFilterField(dpTypeNameKey);
-    if (field.isEmpty()) {
-        return Skipped;
-    }
-    m_includeCriteria << QStringLiteral("(%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm'))").arg(field);
-    return ConvertedNeedsPostFiltering;
+    return OracleCriteria::master(*this, include);
+}
+
+QString OracleValueFilterBRISOL::dpNameField()
+{
+    return findFilterField(elementNameKey);
+}
+
+QStringList OracleValueFilterBRISOL::dpNameValues(const QString& propertyId, const QString& pattern) const
+{
+    return ParserMetaDataBRISOL::combineDpNameCriteriaOracle(this, propertyId, pattern);
+}
+
+QString OracleValueFilterBRISOL::commentField()
+{
+    addCommentSource();
+    return findFilterField(commentKey);
+}
+
+QString OracleValueFilterBRISOL::commentValue(const QString& propertyId, const QString& pattern) const
+{
+    return ParserMetaDataBRISOL::combineCommentCriteria(this, propertyId, pattern, oracleWildcardAny);
+}
+
+QString OracleValueFilterBRISOL::typeField()
+{
+    return findFilterField(dpTypeNameKey);
+}
+
+QString OracleValueFilterBRISOL::typesIn(const QString& field) const
+{
+    return QStringLiteral("(%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm'))").arg(field);
+}
+
+QString OracleValueFilterBRISOL::typesNotIn(const QString& field) const
+{
+    return QStringLiteral("( NOT (%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm')))").arg(field);
 }

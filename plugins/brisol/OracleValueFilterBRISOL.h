@@ -2,6 +2,8 @@
 
 #include "OracleValueFilter.h"
 
+template <class Converter> class CriteriaBRISOL;
+
 // Oracle-archive converter of the BRISOL plug-in. Adds the BRISOL columns to the query (a name column whose parser
 // derives application and device type, the element alias and the element comment valid at alarm time, from two
 // LEFT JOINed tables) and turns string patterns on BRISOL properties into LIKE conditions on the element name and
@@ -36,4 +38,16 @@ protected:
 
     // Joins the comment table and selects its column, unless the query has it already.
     void addCommentSource();
+
+private:
+    friend class CriteriaBRISOL<OracleValueFilterBRISOL>;
+
+    // The fragments in the SQL, for the conversion both query kinds share.
+    QString dpNameField();
+    QStringList dpNameValues(const QString& propertyId, const QString& pattern) const;
+    QString commentField();
+    QString commentValue(const QString& propertyId, const QString& pattern) const;
+    QString typeField();
+    QString typesIn(const QString& field) const;
+    QString typesNotIn(const QString& field) const;
 };

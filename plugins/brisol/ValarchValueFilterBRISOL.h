@@ -2,6 +2,8 @@
 
 #include "ValarchValueFilter.h"
 
+template <class Converter> class CriteriaBRISOL;
+
 // Value-archive converter of the BRISOL plug-in: turns match-case string patterns on BRISOL properties into
 // conditions of the alert query on the element name (_DP) and the element comment (_COMMENT). Alarm type and master
 // of the framework's alarm types come from the device configuration read later: for them the conditions select a
@@ -30,4 +32,16 @@ protected:
         const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings);
     ConversionResult processValueFilterAlarmType(
         const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings);
+
+private:
+    friend class CriteriaBRISOL<ValarchValueFilterBRISOL>;
+
+    // The fragments in the alert query language, for the conversion both query kinds share.
+    QString dpNameField();
+    QStringList dpNameValues(const QString& propertyId, const QString& pattern) const;
+    QString commentField();
+    QString commentValue(const QString& propertyId, const QString& pattern) const;
+    QString typeField();
+    QString typesIn(const QString& field) const;
+    QString typesNotIn(const QString& field) const;
 };

@@ -1,8 +1,12 @@
 #include "OracleValueFilterZARN.h"
 
-#include "PropertyId.h"
-#include "PropertyIdZARN.h"
-#include "ValueFilterSingleValue.h"
+#include "CriteriaZARN.h"
+
+namespace {
+
+using OracleCriteria = CriteriaZARN<OracleValueFilterZARN>;
+
+} // namespace
 
 OracleValueFilterZARN::OracleValueFilterZARN(const OracleCriteriaData* data, const QMap<QString, QString>& deviceTypes)
     : OracleValueFilter(data)
@@ -15,29 +19,29 @@ OracleValueFilterZARN::~OracleValueFilterZARN() = default;
 QueryCriteriaData::ConversionResult OracleValueFilterZARN::processValueFilter(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
-    const QString id = filter->getValueId();
-    if (id == PropertyIdZARN::DeviceType) {
-        return processValueFilterDeviceType(filter, warnings);
-    }
-    if (id == PropertyIdZARN::Scope) {
-        return processValueFilterScope(filter, warnings);
-    }
-    if (id == PropertyIdZARN::Alias || id == PropertyIdZARN::DeviceDescription || id == PropertyIdZARN::OnlineValue
-        || id == PropertyIdZARN::CameTime) {
-        return Skipped;
-    }
-    return NotHandled;
+    return OracleCriteria::process(*this, filter, warnings);
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterZARN::processValueFilterDeviceType(
     const QSharedPointer<ValueFilter>& filter, QStringList&)
 {
-    QStringList dpTypes;
-    for (auto entry = m_deviceTypes.constBegin(); entry != m_deviceTypes.constEnd(); ++entry) {
-        if (!entry.value().isEmpty() && filter->isValueMatch(QVariant(entry.value()))) {
-            dpTypes.append(entry.key());
-        }
-    }
+    return OracleCriteria::deviceType(*this, filter, m_deviceTypes);
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilterZARN::processValueFilterScope(
+    const QSharedPointer<ValueFilter>& filter, QStringList& warnings)
+{
+    return OracleCriteria::scope(*this, filter, warnings);
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilterZARN::processValueFilterScopeSingleValue(
+    const QSharedPointer<ValueFilter>& filter, QStringList&)
+{
+    return OracleCriteria::scopeValue(*this, filter);
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilterZARN::appendTypeCondition(const QStringList& dpTypes)
+{
     if (dpTypes.isEmpty()) {
         m_includeCriteria.append(QStringLiteral("(1 = 2)"));
         return Converted;
@@ -48,7 +52,7 @@ QueryCriteriaData::ConversionResult OracleValueFilterZARN::processValueFilterDev
     }
     // The names are project data: bound, so that no quote in them changes the query.
     QStringList parameters;
-    for (const QString& dpType : qAsConst(dpTypes)) {
+    for (const QString& dpType : dpTypes) {
         const QString parameter = newParameterName(QStringLiteral("deviceType"));
         m_bindParams.insert(parameter, dpType);
         parameters.append(parameter);
@@ -57,40 +61,16 @@ QueryCriteriaData::ConversionResult OracleValueFilterZARN::processValueFilterDev
     return Converted;
 }
 
-QueryCriteriaData::ConversionResult OracleValueFilterZARN::processValueFilterScope(
-    const QSharedPointer<ValueFilter>& filter, QStringList& warnings)
+QString OracleValueFilterZARN::scopeCondition(const QString& field, int scope) const
 {
-    if (filter->getJsonTypeName() != ValueFilterSingleValue::jsonTypeName()) {
-        return Skipped;
+    switch (scope) {
+    case OracleCriteria::Local:
+        return QStringLiteral("((%1 BETWEEN 40 AND 49) OR (%1 BETWEEN 60 AND 69) OR (%1 BETWEEN 80 AND 89))")
+            .arg(field);
+    case OracleCriteria::Global:
+        return QStringLiteral("((%1 BETWEEN 50 AND 59) OR (%1 BETWEEN 70 AND 79) OR (%1 BETWEEN 90 AND 255))")
+            .arg(field);
+    default:
+        return QStringLiteral("(%1 = 1)").arg(field);
     }
-    return processValueFilterScopeSingleValue(filter, warnings);
-}
-
-QueryCriteriaData::ConversionResult OracleValueFilterZARN::processValueFilterScopeSingleValue(
-    const QSharedPointer<ValueFilter>& filter, QStringList&)
-{
-    const auto* single = dynamic_cast<const ValueFilterSingleValue*>(filter.data());
-    if (!single) {
-        MSG_WARNING(this) << "Cast to ValueFilterSingleValue returned NULL for filter of type "
-                          << filter->getJsonTypeName();
-        return Skipped;
-    }
-    const QString field = findFilterField(PropertyId::Priority);
-    if (field.isEmpty()) {
-        return Skipped;
-    }
-    const QString value = single->getFilterValue().toString();
-    if (value == QLatin1String("Local")) {
-        m_includeCriteria.append(
-            QStringLiteral("((%1 BETWEEN 40 AND 49) OR (%1 BETWEEN 60 AND 69) OR (%1 BETWEEN 80 AND 89))").arg(field));
-    } else if (value == QLatin1String("Global")) {
-        m_includeCriteria.append(
-            QStringLiteral("((%1 BETWEEN 50 AND 59) OR (%1 BETWEEN 70 AND 79) OR (%1 BETWEEN 90 AND 255))").arg(field));
-    } else if (value == QLatin1String("Local-Global")) {
-        m_includeCriteria.append(QStringLiteral("(%1 = 1)").arg(field));
-    } else {
-        MSG_WARNING(this) << "unexpected selection for scope: " << value;
-        return Skipped;
-    }
-    return Converted;
 }

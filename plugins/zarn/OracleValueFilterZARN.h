@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+template <class Converter> class CriteriaZARN;
+
 // Oracle-archive converter of the ZARN plug-in: a filter on "deviceType" restricts the data point type column to
 // the types whose device type the filter accepts; a single-value filter on "scope" becomes ranges of the priority.
 // Filters on the plug-in's other properties are left to the final filtering (Skipped), others go on (NotHandled).
@@ -27,5 +29,11 @@ protected:
         const QSharedPointer<ValueFilter>& filter, QStringList& warnings);
 
 private:
+    friend class CriteriaZARN<OracleValueFilterZARN>;
+
+    // The fragments in the SQL, for the conversion both query kinds share.
+    ConversionResult appendTypeCondition(const QStringList& dpTypes);
+    QString scopeCondition(const QString& field, int scope) const;
+
     const QMap<QString, QString>& m_deviceTypes; // not owned: the factory's map
 };

@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+template <class Converter> class CriteriaZARN;
+
 // Value-archive converter of the ZARN plug-in: a filter on "deviceType" restricts "_DPT" to the data point types
 // whose device type the filter accepts; a single-value filter on "scope" becomes ranges of the priority. Filters on
 // the plug-in's other properties are left to the final filtering (Skipped), others go on (NotHandled).
@@ -28,5 +30,11 @@ protected:
         const QSharedPointer<ValueFilter>& filter, QStringList& warnings);
 
 private:
+    friend class CriteriaZARN<ValarchValueFilterZARN>;
+
+    // The fragments in the alert query language, for the conversion both query kinds share.
+    ConversionResult appendTypeCondition(const QStringList& dpTypes);
+    QString scopeCondition(const QString& field, int scope) const;
+
     const QMap<QString, QString>& m_deviceTypes; // not owned: the factory's map
 };

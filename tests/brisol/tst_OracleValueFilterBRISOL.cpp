@@ -2,6 +2,7 @@
 #include "OracleValueFilterBRISOL.h"
 #include "TestJson.h"
 #include "TestLog.h"
+#include "TestValueFilter.h"
 #include "ValueFilterFixed.h"
 #include "WildcardConfig.h"
 
@@ -85,13 +86,7 @@ private:
 
 QSharedPointer<ValueFilter> tst_OracleValueFilterBRISOL::read(const QString& definition)
 {
-    QJsonObject object = TestJson::fromText(definition).toObject();
-    const bool matchCase = object.take(QStringLiteral("matchCase")).toBool();
-    ValueFilterFixed wrapper(m_wildcards, matchCase);
-    if (!wrapper.parse({ "<root>", "filter" }, QJsonObject { { "filter", object } })) {
-        qFatal("bad filter in test: %s", qPrintable(wrapper.getError()));
-    }
-    return wrapper.getFilter();
+    return TestValueFilter::read(m_wildcards, definition);
 }
 
 void tst_OracleValueFilterBRISOL::queryItems()
@@ -181,6 +176,11 @@ void tst_OracleValueFilterBRISOL::convert_data()
                                          << QStringList { "((brisolDpeComment.comment_  LIKE :P))",
                                                 QStringLiteral("( NOT (%1))").arg(types) }
                                          << QStringList { "%~%~%~%~T1~%" } << none;
+    // The alarm type of the framework's alarm types arrives late: a comment condition that cannot be written leaves
+    // the filter to the filtering after those properties, as in the value archive.
+    QTest::newRow("alarm type the query cannot express waits for late properties")
+        << R"({"pattern": "T[12]", "valueId": "alarmType", "matchCase": true})" << true
+        << int(QueryCriteriaData::NotConvertible) << none << none << none;
     QTest::newRow("master, exclude") << R"({"pattern": "M1", "valueId": "master"})" << false
                                      << int(QueryCriteriaData::NotConvertible) << none << none << none;
     QTest::newRow("master, include") << R"({"pattern": "M1", "valueId": "master"})" << true

@@ -1,6 +1,7 @@
 #include "AlarmSourceConfiguration.h"
 #include "TestJson.h"
 #include "TestLog.h"
+#include "TestValueFilter.h"
 #include "ValarchValueFilterBRISOL.h"
 #include "ValueFilterFixed.h"
 #include "WildcardConfig.h"
@@ -39,13 +40,7 @@ private:
 
 QSharedPointer<ValueFilter> tst_ValarchValueFilterBRISOL::read(const QString& definition)
 {
-    QJsonObject object = TestJson::fromText(definition).toObject();
-    const bool matchCase = object.take(QStringLiteral("matchCase")).toBool();
-    ValueFilterFixed wrapper(m_wildcards, matchCase);
-    if (!wrapper.parse({ "<root>", "filter" }, QJsonObject { { "filter", object } })) {
-        qFatal("bad filter in test: %s", qPrintable(wrapper.getError()));
-    }
-    return wrapper.getFilter();
+    return TestValueFilter::read(m_wildcards, definition);
 }
 
 void tst_ValarchValueFilterBRISOL::convert_data()

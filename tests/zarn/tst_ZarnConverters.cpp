@@ -5,6 +5,7 @@
 #include "PropertyId.h"
 #include "TestJson.h"
 #include "TestLog.h"
+#include "TestValueFilter.h"
 #include "ValarchCriteriaData.h"
 #include "ValarchValueFilterZARN.h"
 #include "ValueFilterFixed.h"
@@ -75,13 +76,7 @@ private:
 
 QSharedPointer<ValueFilter> tst_ZarnConverters::read(const QString& definition)
 {
-    QJsonObject object = TestJson::fromText(definition).toObject();
-    const bool matchCase = object.take(QStringLiteral("matchCase")).toBool();
-    ValueFilterFixed wrapper(m_wildcards, matchCase);
-    if (!wrapper.parse({ "<root>", "filter" }, QJsonObject { { "filter", object } })) {
-        qFatal("bad filter in test: %s", qPrintable(wrapper.getError()));
-    }
-    return wrapper.getFilter();
+    return TestValueFilter::read(m_wildcards, definition);
 }
 
 void tst_ZarnConverters::convert_data()
