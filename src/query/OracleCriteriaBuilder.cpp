@@ -3,6 +3,7 @@
 #include "AlarmSourceConfiguration.h"
 #include "FilterRuleSet.h"
 #include "QueryTemplate.h"
+#include "RuleSetWalk.h"
 #include "SourceAndFilter.h"
 
 OracleCriteriaBuilder::OracleCriteriaBuilder(
@@ -40,11 +41,7 @@ bool OracleCriteriaBuilder::buildFilterRules(
     for (const FilterRuleSet& ruleSet : filter->getRuleSets()) {
         addRuleSetToQuery(ruleSet, warnings);
     }
-    if (m_includeSetLeftOut && m_includeCriteria.size() > permanentIncludes) {
-        MSG_DEBUG(this) << "an include rule set could not be converted, so the query is not restricted by the others";
-        m_includeCriteria.erase(m_includeCriteria.begin() + permanentIncludes, m_includeCriteria.end());
-        m_convertedFilterCount = 0;
-    }
+    RuleSetWalk<OracleCriteriaBuilder>::dropIncludesWhenOneSetLeftOut(*this, permanentIncludes);
     return true;
 }
 
@@ -144,35 +141,7 @@ bool OracleCriteriaBuilder::buildQueryItems(QString& error)
 
 bool OracleCriteriaBuilder::addRuleSetToQuery(const FilterRuleSet& ruleSet, QStringList& warnings)
 {
-    const QueryValueFilterChain<OracleValueFilter> chain = getCriteriaChain();
-    if (chain.isEmpty()) {
-        MSG_CRITICAL(this)
-            << "INTERNAL: OracleCriteriaBuilder::addRuleSetToQuery(): empty list of OracleValueFilter(s)";
-        m_filterComplete = false;
-        m_includeSetLeftOut = m_includeSetLeftOut || ruleSet.isInclude();
-        return false;
-    }
-    OracleValueFilter& first = *chain.first();
-    QStringList localWarnings;
-    RuleSetTally tally;
-    for (const QSharedPointer<ValueFilter>& filter : ruleSet.getValueFilters()) {
-        tally.add(first.processValueFilter(chain, filter, ruleSet.isInclude(), localWarnings));
-    }
-    m_filterComplete = m_filterComplete && tally.complete;
-    m_requireDelayedPostFiltering = m_requireDelayedPostFiltering || tally.delayed;
-    // An include set without a condition selects every alarm.
-    if (ruleSet.isInclude() && (tally.converted == 0 || first.getQueryCriteria().isEmpty())) {
-        m_includeSetLeftOut = true;
-    }
-    if (tally.converted == 0) {
-        return false;
-    }
-    if (ruleSet.isInclude() || tally.exact) {
-        borrowResultFrom(&first, ruleSet.isInclude());
-        m_convertedFilterCount += tally.converted;
-        warnings.append(localWarnings);
-    } else {
-        m_filterComplete = false;
-    }
-    return true;
+    // The SQL can negate an exclude set whose every filter converted exactly.
+    return RuleSetWalk<OracleCriteriaBuilder>::addRuleSet(*this, getCriteriaChain(), ruleSet, warnings, true,
+        "INTERNAL: OracleCriteriaBuilder::addRuleSetToQuery(): empty list of OracleValueFilter(s)");
 }

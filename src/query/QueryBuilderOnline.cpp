@@ -1,6 +1,7 @@
 #include "QueryBuilderOnline.h"
 
 #include "AlarmInstance.h"
+#include "AlertQueryParts.h"
 #include "AlertQueryText.h"
 #include "SourceAndFilter.h"
 
@@ -29,14 +30,7 @@ void QueryBuilderOnline::buildQueryProperties()
 
 bool QueryBuilderOnline::getFromClause(QString& clause, QString& error) const
 {
-    const QString text = getQueryFilter(onlineFrom());
-    if (text.isEmpty()) {
-        clause = QStringLiteral("FROM '*'");
-    } else if (!AlertQueryText::fillTemplate(text, getQueryFilterParams(onlineFrom()), clause, error)) {
-        return false;
-    }
-    MSG_DEBUG(this) << "FROM clause: " << clause;
-    return true;
+    return AlertQueryParts::fromClause(*this, clause, error);
 }
 
 bool QueryBuilderOnline::getWhereClause(const QStringList& dpNames, QString& clause, QString& error) const
@@ -49,19 +43,8 @@ bool QueryBuilderOnline::getWhereClause(const QStringList& dpNames, QString& cla
             return false;
         clause = QStringLiteral(" WHERE ") + filled;
     }
-    if (!dpNames.isEmpty()) {
-        QStringList quoted;
-        for (const QString& name : dpNames) {
-            QString item;
-            if (!AlertQueryText::quotedString(name, item)) {
-                error = AlertQueryText::refusal(QStringLiteral("the data point name"), name, QLatin1Char('"'));
-                return false;
-            }
-            quoted.append(item);
-        }
-        clause += clause.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        clause += QStringLiteral(" (_DP IN (") + quoted.join(QLatin1Char(',')) + QStringLiteral(")) ");
-    }
+    if (!AlertQueryParts::appendDpNames(dpNames, clause, error))
+        return false;
     MSG_DEBUG(this) << "WHERE clause: " << clause;
     return true;
 }
@@ -69,10 +52,6 @@ bool QueryBuilderOnline::getWhereClause(const QStringList& dpNames, QString& cla
 bool QueryBuilderOnline::prepareQuery(const SourceAndFilter& filter, const QString& systemName, QStringList& warnings)
 {
     buildQueryProperties();
-    QStringList attributes;
-    for (const AlarmProp& prop : qAsConst(m_queryProps))
-        attributes.append(prop.getAttrName());
-
     QString from;
     QString where;
     QString remote;
@@ -95,18 +74,14 @@ bool QueryBuilderOnline::prepareQuery(const SourceAndFilter& filter, const QStri
         warnings.append(error);
         return false;
     }
-    m_queryText = QStringLiteral("SELECT ALERT '") + attributes.join(QStringLiteral("', '")) + QStringLiteral("' ")
-        + from + QStringLiteral(" ") + remote + where;
+    m_queryText = AlertQueryParts::selectAlert(m_queryProps) + from + QStringLiteral(" ") + remote + where;
     MSG_DEBUG(this) << "Resulting query is: " << m_queryText;
     return true;
 }
 
 QString QueryBuilderOnline::getQueryText() const
 {
-    if (m_queryText.isEmpty() || m_queryProps.isEmpty()) {
-        MSG_CRITICAL(this) << "INTERNAL: no query prepared: " << getError();
-    }
-    return m_queryText;
+    return AlertQueryParts::preparedText(*this, m_queryText, !m_queryProps.isEmpty());
 }
 
 QList<AlarmProp> QueryBuilderOnline::getQueryProps() const

@@ -1,6 +1,7 @@
 #include "QueryBuilderValarch.h"
 
 #include "AlarmInstance.h"
+#include "AlertQueryParts.h"
 #include "AlertQueryText.h"
 #include "SourceAndFilter.h"
 #include "ValarchCriteriaBuilder.h"
@@ -73,12 +74,7 @@ bool QueryBuilderValarch::buildQueryText(
     if (!getFromClause(from, error) || !getWhereClause(filter, criteria, where, error)) {
         return false;
     }
-    QStringList attributes;
-    for (const AlarmProp& prop : qAsConst(m_queryProps)) {
-        attributes.append(prop.getAttrName());
-    }
-    QString text = QStringLiteral("SELECT ALERT '") + attributes.join(QStringLiteral("', '")) + QStringLiteral("' ")
-        + from + QLatin1Char(' ');
+    QString text = AlertQueryParts::selectAlert(m_queryProps) + from + QLatin1Char(' ');
     if (!systemName.isEmpty()) {
         QString remote;
         if (!AlertQueryText::quotedName(systemName, remote)) {
@@ -108,14 +104,7 @@ bool QueryBuilderValarch::buildQueryText(
 
 bool QueryBuilderValarch::getFromClause(QString& clause, QString& error) const
 {
-    const QString text = getQueryFilter(onlineFrom());
-    if (text.isEmpty()) {
-        clause = QStringLiteral("FROM '*'");
-    } else if (!AlertQueryText::fillTemplate(text, getQueryFilterParams(onlineFrom()), clause, error)) {
-        return false;
-    }
-    MSG_DEBUG(this) << "FROM clause: " << clause;
-    return true;
+    return AlertQueryParts::fromClause(*this, clause, error);
 }
 
 bool QueryBuilderValarch::makePermanentFilter(QString& filter, QString& error) const
@@ -136,19 +125,8 @@ bool QueryBuilderValarch::getWhereClause(
     if (!permanent.isEmpty()) {
         clause = QStringLiteral(" WHERE (%1)").arg(permanent);
     }
-    const QStringList dpNames = filter.getDpNames();
-    if (!dpNames.isEmpty()) {
-        QStringList quoted;
-        for (const QString& name : dpNames) {
-            QString item;
-            if (!AlertQueryText::quotedString(name, item)) {
-                error = AlertQueryText::refusal(QStringLiteral("the data point name"), name, QLatin1Char('"'));
-                return false;
-            }
-            quoted.append(item);
-        }
-        clause += clause.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        clause += QStringLiteral(" (_DP IN (") + quoted.join(QLatin1Char(',')) + QStringLiteral(")) ");
+    if (!AlertQueryParts::appendDpNames(filter.getDpNames(), clause, error)) {
+        return false;
     }
     const QString criteriaText = buildCriteriaText(criteria.getIncludeCriteria(), criteria.getExcludeCriteria());
     if (!criteriaText.isEmpty()) {
@@ -168,10 +146,7 @@ QString QueryBuilderValarch::buildCriteriaText(const QStringList& includeCriteri
 
 QString QueryBuilderValarch::getQueryText() const
 {
-    if (m_queryText.isEmpty() || m_queryProps.isEmpty()) {
-        MSG_CRITICAL(this) << "INTERNAL: no query prepared: " << getError();
-    }
-    return m_queryText;
+    return AlertQueryParts::preparedText(*this, m_queryText, !m_queryProps.isEmpty());
 }
 
 QList<AlarmProp> QueryBuilderValarch::getQueryProps() const
