@@ -2,6 +2,7 @@
 
 #include "AlarmInstance.h"
 #include "AlarmSourceConfiguration.h"
+#include "ArchiveFilterCheck.h"
 #include "OracleRdbSettings.h"
 #include "QueryBuilder.h"
 
@@ -81,25 +82,12 @@ QString AlarmSourceArchiveOracle::validateFilter(const SourceAndFilter& filter) 
     if (!settings->isFilled()) {
         return QStringLiteral("archive query is not possible: %1").arg(settings->getMissingDescr());
     }
-    if (filter.isNull()) {
-        return QStringLiteral("INTERNAL: request to execute query without filter");
-    }
-    if (!filter.getTimeRange().isValid()) {
-        return QStringLiteral("time range is not valid for query");
-    }
-    if (filter.getSystems().isEmpty() && filter.getDpNames().isEmpty()) {
-        return QStringLiteral("neither system(s) nor DP(s) are selected");
-    }
-    return QString();
+    return ArchiveFilterCheck::problemOf(filter);
 }
 
 bool AlarmSourceArchiveOracle::newFilterWillResetData(const SourceAndFilter& filter) const
 {
-    if (filter.getSourceMode() != Constants::ArchiveOracle) {
-        MSG_CRITICAL(this) << "calling newFilterWillResetData of ORACLE archive source with"
-                           << " filter for source " << int(filter.getSourceMode());
-    }
-    return true;
+    return ArchiveFilterCheck::resetsData(this, filter, Constants::ArchiveOracle, "ORACLE");
 }
 
 QStringList AlarmSourceArchiveOracle::tryFilter(const SourceAndFilter& filter)

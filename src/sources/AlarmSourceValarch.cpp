@@ -1,6 +1,7 @@
 #include "AlarmSourceValarch.h"
 
 #include "AlarmInstance.h"
+#include "ArchiveFilterCheck.h"
 #include "QueryBuilder.h"
 
 #include <CharString.h>
@@ -75,25 +76,12 @@ bool AlarmSourceValarch::disconnectFromDps(const AlarmSourceTarget*)
 
 QString AlarmSourceValarch::validateFilter(const SourceAndFilter& filter) const
 {
-    if (filter.isNull()) {
-        return QStringLiteral("INTERNAL: request to execute query without filter");
-    }
-    if (!filter.getTimeRange().isValid()) {
-        return QStringLiteral("time range is not valid for query");
-    }
-    if (filter.getSystems().isEmpty() && filter.getDpNames().isEmpty()) {
-        return QStringLiteral("neither system(s) nor DP(s) are selected");
-    }
-    return QString();
+    return ArchiveFilterCheck::problemOf(filter);
 }
 
 bool AlarmSourceValarch::newFilterWillResetData(const SourceAndFilter& filter) const
 {
-    if (filter.getSourceMode() != Constants::ArchiveValarch) {
-        MSG_CRITICAL(this) << "calling newFilterWillResetData of valarch archive source with"
-                           << " filter for source " << int(filter.getSourceMode());
-    }
-    return true;
+    return ArchiveFilterCheck::resetsData(this, filter, Constants::ArchiveValarch, "valarch");
 }
 
 QStringList AlarmSourceValarch::tryFilter(const SourceAndFilter& filter)
