@@ -1,8 +1,8 @@
 #include "AlarmSourceConfiguration.h"
+#include "ConverterTest.h"
 #include "OracleValueFilterBRISOL.h"
 #include "TestJson.h"
 #include "TestLog.h"
-#include "TestValueFilter.h"
 #include "ValueFilterFixed.h"
 #include "WildcardConfig.h"
 
@@ -65,7 +65,7 @@ QStringList sourceTables(const QVector<OracleCriteriaData::ExtraSource>& sources
 
 } // namespace
 
-class tst_OracleValueFilterBRISOL : public QObject
+class tst_OracleValueFilterBRISOL : public ConverterTest
 {
     Q_OBJECT
 
@@ -75,19 +75,7 @@ private slots:
     void commentTableJoinedOnce();
     void convert_data();
     void convert();
-
-private:
-    QSharedPointer<ValueFilter> read(const QString& definition);
-
-    TestLog m_log;
-    WildcardConfig m_wildcards { &m_log };
-    AlarmSourceConfiguration m_config { &m_log };
 };
-
-QSharedPointer<ValueFilter> tst_OracleValueFilterBRISOL::read(const QString& definition)
-{
-    return TestValueFilter::read(m_wildcards, definition);
-}
 
 void tst_OracleValueFilterBRISOL::queryItems()
 {

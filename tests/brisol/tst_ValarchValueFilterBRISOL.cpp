@@ -1,7 +1,7 @@
 #include "AlarmSourceConfiguration.h"
+#include "ConverterTest.h"
 #include "TestJson.h"
 #include "TestLog.h"
-#include "TestValueFilter.h"
 #include "ValarchValueFilterBRISOL.h"
 #include "ValueFilterFixed.h"
 #include "WildcardConfig.h"
@@ -21,7 +21,7 @@ public:
 
 } // namespace
 
-class tst_ValarchValueFilterBRISOL : public QObject
+class tst_ValarchValueFilterBRISOL : public ConverterTest
 {
     Q_OBJECT
 
@@ -29,19 +29,7 @@ private slots:
     void init() { m_log.clear(); }
     void convert_data();
     void convert();
-
-private:
-    QSharedPointer<ValueFilter> read(const QString& definition);
-
-    TestLog m_log;
-    WildcardConfig m_wildcards { &m_log };
-    AlarmSourceConfiguration m_config { &m_log };
 };
-
-QSharedPointer<ValueFilter> tst_ValarchValueFilterBRISOL::read(const QString& definition)
-{
-    return TestValueFilter::read(m_wildcards, definition);
-}
 
 void tst_ValarchValueFilterBRISOL::convert_data()
 {

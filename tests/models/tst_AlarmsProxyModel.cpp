@@ -1,4 +1,4 @@
-#include "AlarmTokens.h"
+#include "AlarmTokensTest.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -13,8 +13,6 @@
 #include "TestLog.h"
 #include "UserSettings.h"
 #include "WildcardConfig.h"
-
-#include <SimRuntime.h>
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -46,7 +44,7 @@ const QString standardColumns = QStringLiteral(R"({"columns": [
 
 } // namespace
 
-class tst_AlarmsProxyModel : public QObject
+class tst_AlarmsProxyModel : public AlarmTokensTest
 {
     Q_OBJECT
 
@@ -98,9 +96,6 @@ private:
     QString titles(const AlarmsProxyModel& view) const;
     bool logged(const QString& text) const { return m_log.messages().join(QLatin1Char('\n')).contains(text); }
 
-    TestLog m_log;
-    QScopedPointer<AlarmTokens> m_alarms;
-    QScopedPointer<FakeAlarmSource::Install> m_fakes;
     QList<QSharedPointer<QAbstractItemModelTester>> m_testers;
     QList<ProxyPtr> m_views;
 };
@@ -108,36 +103,29 @@ private:
 void tst_AlarmsProxyModel::initTestCase()
 {
     QString error;
-    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+    QVERIFY2(installProject(&error), qPrintable(error));
 }
 
 void tst_AlarmsProxyModel::cleanupTestCase()
 {
-    SimRuntime::instance().reset();
+    removeProject();
 }
 
 void tst_AlarmsProxyModel::init()
 {
-    m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug);
-    m_log.clear();
-    m_alarms.reset(new AlarmTokens(&m_log));
-    m_fakes.reset(new FakeAlarmSource::Install());
+    startTest(MsgLoggerEnums::Debug);
 }
 
 void tst_AlarmsProxyModel::cleanup()
 {
     m_testers.clear();
     m_views.clear();
-    m_fakes.reset();
+    stopTest();
 }
 
 ProxyModelConfiguration tst_AlarmsProxyModel::config(const QString& json)
 {
-    ProxyModelConfiguration made(&m_log);
-    if (!made.parse({ QStringLiteral("<root>") }, QJsonDocument::fromJson(json.toUtf8()).object())) {
-        qWarning() << "configuration refused:" << made.getError();
-    }
-    return made;
+    return configuration<ProxyModelConfiguration>(json);
 }
 
 ProxyPtr tst_AlarmsProxyModel::proxy(const QString& json)

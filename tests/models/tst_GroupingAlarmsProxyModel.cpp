@@ -1,7 +1,7 @@
 // The grouping tree over a per-view proxy: its shape after a rebuild, its cells and headers, the order of group rows,
 // its updates row by row (checked against a tree computed independently and against a fresh rebuild, with model
 // testers on every model of the chain), and the per-view proxy as the outer proxy of the grouping chain.
-#include "AlarmTokens.h"
+#include "AlarmTokensTest.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -18,8 +18,6 @@
 #include "UserSettings.h"
 #include "VariantCompare.h"
 #include "WildcardConfig.h"
-
-#include <SimRuntime.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -127,7 +125,7 @@ private:
     QStringList m_entries;
 };
 
-class tst_GroupingAlarmsProxyModel : public QObject
+class tst_GroupingAlarmsProxyModel : public AlarmTokensTest
 {
     Q_OBJECT
 
@@ -194,9 +192,6 @@ private:
     }
     bool logged(const QString& text) const { return m_log.messages().join(QLatin1Char('\n')).contains(text); }
 
-    TestLog m_log;
-    QScopedPointer<AlarmTokens> m_alarms;
-    QScopedPointer<FakeAlarmSource::Install> m_fakes;
     QList<ProxyPtr> m_views;
     QList<TreePtr> m_trees;
 };
@@ -204,36 +199,29 @@ private:
 void tst_GroupingAlarmsProxyModel::initTestCase()
 {
     QString error;
-    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+    QVERIFY2(installProject(&error), qPrintable(error));
 }
 
 void tst_GroupingAlarmsProxyModel::cleanupTestCase()
 {
-    SimRuntime::instance().reset();
+    removeProject();
 }
 
 void tst_GroupingAlarmsProxyModel::init()
 {
-    m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
-    m_log.clear();
-    m_alarms.reset(new AlarmTokens(&m_log));
-    m_fakes.reset(new FakeAlarmSource::Install());
+    startTest(MsgLoggerEnums::Info);
 }
 
 void tst_GroupingAlarmsProxyModel::cleanup()
 {
     m_trees.clear();
     m_views.clear();
-    m_fakes.reset();
+    stopTest();
 }
 
 ProxyModelConfiguration tst_GroupingAlarmsProxyModel::config()
 {
-    ProxyModelConfiguration made(&m_log);
-    if (!made.parse({ QStringLiteral("<root>") }, QJsonDocument::fromJson(standardColumns.toUtf8()).object())) {
-        qWarning() << "configuration refused:" << made.getError();
-    }
-    return made;
+    return configuration<ProxyModelConfiguration>(standardColumns);
 }
 
 ProxyPtr tst_GroupingAlarmsProxyModel::proxy()

@@ -1,10 +1,10 @@
 #include "AlarmSourceConfiguration.h"
+#include "ConverterTest.h"
 #include "OracleCriteriaData.h"
 #include "OracleValueFilter.h"
 #include "PropertyId.h"
 #include "TestJson.h"
 #include "TestLog.h"
-#include "TestValueFilter.h"
 #include "ValueFilterDate.h"
 #include "ValueFilterFixed.h"
 #include "ValueFilterFixedMulti.h"
@@ -82,7 +82,7 @@ QStringList bindsText(const QMap<QString, QVariant>& binds, int base)
 
 } // namespace
 
-class tst_OracleValueFilter : public QObject
+class tst_OracleValueFilter : public ConverterTest
 {
     Q_OBJECT
 
@@ -110,11 +110,6 @@ private slots:
     void regularExpressions();
 
 private:
-    QSharedPointer<ValueFilter> read(const QString& definition);
-
-    TestLog m_log;
-    WildcardConfig m_wildcards { &m_log };
-    AlarmSourceConfiguration m_config { &m_log };
     QByteArray m_savedTz;
 };
 
@@ -133,11 +128,6 @@ void tst_OracleValueFilter::cleanupTestCase()
         qputenv("TZ", m_savedTz);
     }
     tzset();
-}
-
-QSharedPointer<ValueFilter> tst_OracleValueFilter::read(const QString& definition)
-{
-    return TestValueFilter::read(m_wildcards, definition);
 }
 
 void tst_OracleValueFilter::convertFilter_data()

@@ -1,13 +1,11 @@
-#include "AlarmTokens.h"
+#include "AlarmTokensTest.h"
 #include "AlarmsModel.h"
 #include "FakeAlarmSource.h"
-#include "FilterStatistics.h"
 #include "FilterRuleContainer.h"
+#include "FilterStatistics.h"
 #include "SystemConnectionsControl.h"
 #include "TestLog.h"
 #include "WildcardConfig.h"
-
-#include <SimRuntime.h>
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -62,7 +60,7 @@ QString worstText(const FilterStatistics& stats, Type type)
 
 } // namespace
 
-class tst_FilterStatistics : public QObject
+class tst_FilterStatistics : public AlarmTokensTest
 {
     Q_OBJECT
 
@@ -92,45 +90,35 @@ private:
     void deliver(const QString& tokens, const QString& system = QStringLiteral("Sys1"));
     bool logged(const QString& text) const { return m_log.messages().join(QLatin1Char('\n')).contains(text); }
 
-    TestLog m_log;
-    QScopedPointer<AlarmTokens> m_alarms;
-    QScopedPointer<FakeAlarmSource::Install> m_fakes;
     QList<QSharedPointer<QAbstractItemModelTester>> m_testers;
 };
 
 void tst_FilterStatistics::initTestCase()
 {
     QString error;
-    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+    QVERIFY2(installProject(&error), qPrintable(error));
     qRegisterMetaType<const FilterStatistics*>();
 }
 
 void tst_FilterStatistics::cleanupTestCase()
 {
-    SimRuntime::instance().reset();
+    removeProject();
 }
 
 void tst_FilterStatistics::init()
 {
-    m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug);
-    m_log.clear();
-    m_alarms.reset(new AlarmTokens(&m_log));
-    m_fakes.reset(new FakeAlarmSource::Install());
+    startTest(MsgLoggerEnums::Debug);
 }
 
 void tst_FilterStatistics::cleanup()
 {
     m_testers.clear();
-    m_fakes.reset();
+    stopTest();
 }
 
 ModelPtr tst_FilterStatistics::model(const QString& json)
 {
-    AlarmModelConfiguration config(&m_log);
-    if (!config.parse({ QStringLiteral("<root>") }, QJsonDocument::fromJson(json.toUtf8()).object())) {
-        qWarning() << "configuration refused:" << config.getError();
-    }
-    const ModelPtr made = AlarmsModel::getInstance(config, {}, Constants::Online);
+    const ModelPtr made = AlarmsModel::getInstance(configuration<AlarmModelConfiguration>(json), {}, Constants::Online);
     m_testers << QSharedPointer<QAbstractItemModelTester>::create(
         made.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     return made;

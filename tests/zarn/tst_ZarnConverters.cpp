@@ -1,11 +1,11 @@
 #include "AlarmProp.h"
 #include "AlarmSourceConfiguration.h"
+#include "ConverterTest.h"
 #include "OracleCriteriaData.h"
 #include "OracleValueFilterZARN.h"
 #include "PropertyId.h"
 #include "TestJson.h"
 #include "TestLog.h"
-#include "TestValueFilter.h"
 #include "ValarchCriteriaData.h"
 #include "ValarchValueFilterZARN.h"
 #include "ValueFilterFixed.h"
@@ -56,7 +56,7 @@ QMap<QString, QString> toMap(const QVariantMap& map)
 } // namespace
 
 // The ZARN converters: filters on the device type and the scope as Oracle SQL and value-archive alert query.
-class tst_ZarnConverters : public QObject
+class tst_ZarnConverters : public ConverterTest
 {
     Q_OBJECT
 
@@ -65,19 +65,7 @@ private slots:
     void convert_data();
     void convert();
     void noDataPointTypeField();
-
-private:
-    QSharedPointer<ValueFilter> read(const QString& definition);
-
-    TestLog m_log;
-    WildcardConfig m_wildcards { &m_log };
-    AlarmSourceConfiguration m_config { &m_log };
 };
-
-QSharedPointer<ValueFilter> tst_ZarnConverters::read(const QString& definition)
-{
-    return TestValueFilter::read(m_wildcards, definition);
-}
 
 void tst_ZarnConverters::convert_data()
 {
