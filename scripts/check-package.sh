@@ -40,7 +40,8 @@ done
 
 cmake -S "$top/examples/alarm-table" -B "$work/example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$@" \
     > "$work/configure.log" || { cat "$work/configure.log" >&2; exit 1; }
-cmake --build "$work/example" --parallel "${ALARMSCREEN_JOBS:-$(nproc)}" > "$work/build.log" || { cat "$work/build.log" >&2; exit 1; }
+cmake --build "$work/example" --parallel "${ALARMSCREEN_JOBS:-$(nproc)}" > "$work/build.log" ||
+    { cat "$work/build.log" >&2; exit 1; }
 # A sanitized build leaks what the tests' suppressions name (Qt's off-screen platform).
 QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0" \
     "$work/example/alarm-table" --check

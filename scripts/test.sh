@@ -5,9 +5,9 @@
 # The build is tuned for time: unity builds (16 sources a unit: names private to a source must be unique within its
 # folder), line tables only as debug information (enough for the sanitizers' stack traces), lld as the linker where
 # it is there, no benchmarks (they are not run here), and no ccache under CI, whose every run starts from a clean clone.
-# A full run (no arguments) then installs the build into a temporary prefix and builds and runs examples/alarm-table
-# against it (scripts/check-package.sh). ALARMSCREEN_JOBS limits the jobs of the build and of ctest (default: every
-# core).
+# Warnings are errors (ALARMSCREEN_WERROR). A full run (no arguments) then installs the build into a temporary prefix
+# and builds and runs examples/alarm-table against it (scripts/check-package.sh). ALARMSCREEN_JOBS limits the jobs of
+# the build and of ctest (default: every core).
 set -euo pipefail
 export ALARMSCREEN_JOBS="${ALARMSCREEN_JOBS:-$(nproc)}"
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +15,7 @@ build_dir="${ALARMSCREEN_TEST_BUILD_DIR:-$top/build-test}"
 # Packages first: which compiler and linker to use depends on what is installed.
 "$top/scripts/setup.sh" --tests --packages-only
 options=(-DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON -DALARMSCREEN_BENCH=OFF
-    -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
+    -DALARMSCREEN_WERROR=ON -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 # The example links the sanitized library, so it is built with the same compiler and sanitizers.
 example_options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined")
 if command -v clang++ > /dev/null; then
