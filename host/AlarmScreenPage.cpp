@@ -10,6 +10,7 @@
 #include "FilterStatistics.h"
 #include "GroupingConfiguration.h"
 #include "MouseEventProcessor.h"
+#include "QuickFilterEditor.h"
 #include "SourceAndFiltersUi.h"
 #include "SourceAndFiltersUiFactory.h"
 #include "SysConnectMonitor.h"
@@ -196,6 +197,9 @@ void AlarmScreenPage::buildPanel()
         return;
     }
     m_panel->setObjectName(QStringLiteral("sourceAndFilters"));
+    // The quick filter line says what it is for while it is empty.
+    for (QuickFilterEditor* quick : m_panel->findChildren<QuickFilterEditor*>())
+        quick->setPlaceholderText(QStringLiteral("Quick filter: text in any column (Return applies)"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(1, m_panel);
 
     connect(m_panel, &SourceAndFiltersUi::applyStructuredFilter, this,

@@ -8,6 +8,7 @@
 #include "StatisticsPage.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,7 +34,7 @@ PanelHost::PanelHost(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs, 1);
     layout->addWidget(m_status);
-    resize(1240, 760); // fits a 1280 x 800 screen with a window frame
+    resize(1270, 760); // fits a 1280 x 800 screen with a window frame
 }
 
 PanelHost::~PanelHost()
@@ -54,7 +55,7 @@ bool PanelHost::start(const Options& options, QString& error)
     m_screen->start(options.screenConfigDp);
     showPage(options.page);
     const QStringList all = problems();
-    m_status->setText(all.isEmpty() ? QStringLiteral("Project %1").arg(QDir::toNativeSeparators(options.projectFile))
+    m_status->setText(all.isEmpty() ? QStringLiteral("Project %1").arg(QFileInfo(options.projectFile).fileName())
                                     : all.join(QLatin1Char('\n')));
     if (!all.isEmpty())
         m_status->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));

@@ -29,14 +29,14 @@ const char* const EwoVersion = "4";
 const QString ViewSetType = QStringLiteral("MrnPellStatisticsSet");
 
 // The columns of the alarm table, each in the alarm's colours: enough to tell each counted alarm and why a filter
-// counts it.
+// counts it; the short values last, where the table's right edge may cut the title.
 const QByteArray TableColumns = R"({"columns": [
     {"id": "AlarmTime", "title": "Time", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
     {"id": "Priority", "title": "Prio", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
+    {"id": "AckState", "title": "Ack", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
     {"id": "dpElement", "title": "Element", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
     {"id": "Text", "title": "Message", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
-    {"id": "Direction", "title": "Came/Went", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
-    {"id": "AckState", "title": "Ack", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}}]})";
+    {"id": "Direction", "title": "Came/Went", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}}]})";
 const QString NewestFirst = QStringLiteral(R"({"sortingOrder": [{"columnTitle": "Time", "sortAscending": false}]})");
 
 // The view sets of the own system, and the type name of `name` when it is a data point of another type.
@@ -71,6 +71,8 @@ StatisticsPage::StatisticsPage(QWidget* parent)
     splitter->addWidget(m_panel);
     splitter->addWidget(m_table);
     splitter->setStretchFactor(1, 2);
+    // The grid needs little room; the table needs all of it for its columns on a 1280-pixel screen.
+    splitter->setSizes({ 1, 10000 }); // the grid at its minimum width
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
     m_table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

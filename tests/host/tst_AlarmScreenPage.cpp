@@ -20,6 +20,9 @@
 // newest first, the value archive's history over the panel's time range, the quick filter, grouping into a tree.
 class tst_AlarmScreenPage : public QObject
 {
+    // Time, Prio, Element, ... as the demo's configuration lists them.
+    static constexpr int ElementColumn = 2;
+
     Q_OBJECT
 
 private slots:
@@ -110,8 +113,8 @@ void tst_AlarmScreenPage::historyFromTheValueArchive()
     QCOMPARE(dump().value(QStringLiteral("sourceMode")).toString(), QStringLiteral("ArchiveValarch"));
     // The demo's history of the last hour: tank1's overflow 50 minutes ago, System2's tank2 and pump1's alarm
     // later, each with its CAME and WENT rows.
-    QTRY_VERIFY_WITH_TIMEOUT(column(3).contains(QStringLiteral("System1:tank1.overflow")), 10000);
-    const QStringList elements = column(3);
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System1:tank1.overflow")), 10000);
+    const QStringList elements = column(ElementColumn);
     QVERIFY2(elements.contains(QStringLiteral("System1:pump1.alarm")), qPrintable(elements.join(' ')));
     QVERIFY2(!elements.contains(QStringLiteral("System1:pump1.pressure")), qPrintable(elements.join(' ')));
     // Back to live alarms.
@@ -123,15 +126,15 @@ void tst_AlarmScreenPage::historyFromTheValueArchive()
 
 void tst_AlarmScreenPage::quickFilterNarrowsTheTable()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(column(3).contains(QStringLiteral("System1:tank1.level")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System1:tank1.level")), 10000);
     auto* quick = m_page->findChild<QLineEdit*>();
     QVERIFY(quick);
     quick->setFocus();
     quick->setText(QStringLiteral("tank"));
     QTest::keyClick(quick, Qt::Key_Return);
     QCOMPARE(dump().value(QStringLiteral("quickFilter")).toString(), QStringLiteral("tank"));
-    QTRY_VERIFY(!column(3).isEmpty());
-    for (const QString& element : column(3))
+    QTRY_VERIFY(!column(ElementColumn).isEmpty());
+    for (const QString& element : column(ElementColumn))
         QVERIFY2(element.contains(QStringLiteral("tank")), qPrintable(element));
     // The line's clear button fades in; an animation cut short by the page's end is never freed.
     for (const QToolButton* button : quick->findChildren<QToolButton*>()) {

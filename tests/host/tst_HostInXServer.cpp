@@ -104,8 +104,8 @@ void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
     QCOMPARE(rows.size(), 2);
     const QJsonObject newest = rows.at(0).toObject();
     const QJsonObject oldest = rows.at(1).toObject();
-    QCOMPARE(newest.value(QStringLiteral("cells")).toArray().at(3).toString(), QStringLiteral("System1:tank1.level"));
-    QCOMPARE(oldest.value(QStringLiteral("cells")).toArray().at(3).toString(), QStringLiteral("System1:pump1.state"));
+    QCOMPARE(newest.value(QStringLiteral("cells")).toArray().at(2).toString(), QStringLiteral("System1:tank1.level"));
+    QCOMPARE(oldest.value(QStringLiteral("cells")).toArray().at(2).toString(), QStringLiteral("System1:pump1.state"));
     QCOMPARE(oldest.value(QStringLiteral("backgroundName")).toString(), QStringLiteral("AlarmCameUnack"));
 
     // Along each row's middle: how many pixels show a colour. The warning colour stays; the unacknowledged alarm

@@ -158,7 +158,7 @@ void tst_PanelHost::dumpsTheDemoCells()
     for (const QJsonValue& row : rows) {
         const QJsonArray cellTexts = row.toObject().value(QStringLiteral("cells")).toArray();
         times.append(cellTexts.at(0).toString());
-        elements.append(cellTexts.at(3).toString());
+        elements.append(cellTexts.at(2).toString());
         // Each row in a colour of the colour database, never the black of an unknown name.
         const QString background = row.toObject().value(QStringLiteral("background")).toArray().at(0).toString();
         QVERIFY2(background != QLatin1String("#000000") && !background.isEmpty(), qPrintable(background));
