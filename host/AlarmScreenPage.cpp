@@ -82,6 +82,7 @@ AlarmScreenPage::AlarmScreenPage(QWidget* parent)
     m_message->setWordWrap(true);
 
     auto* footer = new QHBoxLayout;
+    footer->setSpacing(16);
     footer->addWidget(m_counts);
     footer->addWidget(m_message, 1);
 

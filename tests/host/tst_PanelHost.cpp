@@ -22,6 +22,8 @@ private slots:
     void runsWithoutDisplay();
     void reportsMissingColourDatabase();
     void sleepsWhenIdle();
+    void screenWithoutOracleArchiveSaysSo();
+    void unknownScreenConfigurationIsAProblem();
 
 private:
     // Runs the host with `arguments`; its exit code, standard output and error.
@@ -309,6 +311,35 @@ void tst_PanelHost::sleepsWhenIdle()
     // A 20 ms timer would have woken 100 times; what remains are the start-up answers.
     const int wakeups = QJsonDocument::fromJson(dump).object().value(QStringLiteral("dispatchWakeups")).toInt(-1);
     QVERIFY2(wakeups >= 0 && wakeups < 30, qPrintable(QString::number(wakeups)));
+}
+
+// The demo's second screen reads its history from the Oracle archive, which no machine here has.
+void tst_PanelHost::screenWithoutOracleArchiveSaysSo()
+{
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--screen-config"), QStringLiteral("AlarmScreenOracle"), QStringLiteral("--dump"),
+                     QStringLiteral("--after"), QStringLiteral("100") },
+                 &out, &err),
+        0);
+    const QJsonObject screen = QJsonDocument::fromJson(out).object().value(QStringLiteral("screen")).toObject();
+    QVERIFY2(screen.value(QStringLiteral("notice"))
+                 .toString()
+                 .startsWith(QStringLiteral("No Oracle archive is configured here")),
+        out.constData());
+}
+
+void tst_PanelHost::unknownScreenConfigurationIsAProblem()
+{
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--screen-config"), QStringLiteral("NoScreen"), QStringLiteral("--dump"),
+                     QStringLiteral("--after"), QStringLiteral("100") },
+                 &out, &err),
+        3);
+    const QStringList problems
+        = QJsonDocument::fromJson(out).object().value(QStringLiteral("problems")).toVariant().toStringList();
+    QCOMPARE(problems.filter(QStringLiteral("alarm screen configuration NoScreen: ")).size(), 1);
 }
 
 QTEST_MAIN(tst_PanelHost)
