@@ -158,25 +158,14 @@ UserSettings tst_AlarmsProxyModel::settings(const QString& columns, const QStrin
 
 SourceAndFilter tst_AlarmsProxyModel::filter(const QString& json, Constants::SourceMode mode)
 {
-    QString error;
-    SourceAndFilter made = json.isEmpty() ? SourceAndFilter(&m_log)
-                                          : FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json, error);
-    if (!error.isEmpty()) {
-        qWarning() << "filter refused:" << error;
-    }
+    SourceAndFilter made = filterOf(json);
     made.setSourceMode(mode);
     return made;
 }
 
 void tst_AlarmsProxyModel::deliver(const QString& tokens)
 {
-    QMap<QString, QStringList> bySystem;
-    for (const QString& token : tokens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        bySystem[AlarmTokens::systemOf(token.at(0))] << token;
-    }
-    for (auto it = bySystem.cbegin(); it != bySystem.cend(); ++it) {
-        FakeAlarmSource::last()->updateAlarms(it.key(), m_alarms->batch(it.value().join(QLatin1Char(' '))));
-    }
+    deliverTokens(tokens);
 }
 
 QString tst_AlarmsProxyModel::rowsText(const AlarmsProxyModel& view) const

@@ -286,12 +286,7 @@ TreePtr tst_GroupingAlarmsProxyModel::tree(const QString& rules, AlarmsProxyMode
 
 SourceAndFilter tst_GroupingAlarmsProxyModel::filter(const QString& json, Constants::SourceMode mode)
 {
-    QString error;
-    SourceAndFilter made = json.isEmpty() ? SourceAndFilter(&m_log)
-                                          : FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json, error);
-    if (!error.isEmpty()) {
-        qWarning() << "filter refused:" << error;
-    }
+    SourceAndFilter made = filterOf(json);
     made.setSourceMode(mode);
     return made;
 }
@@ -299,13 +294,7 @@ SourceAndFilter tst_GroupingAlarmsProxyModel::filter(const QString& json, Consta
 void tst_GroupingAlarmsProxyModel::deliver(const QString& deliveries)
 {
     for (const QString& tokens : deliveries.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        QMap<QString, QStringList> bySystem;
-        for (const QString& token : tokens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            bySystem[AlarmTokens::systemOf(token.at(0))] << token;
-        }
-        for (auto it = bySystem.cbegin(); it != bySystem.cend(); ++it) {
-            FakeAlarmSource::last()->updateAlarms(it.key(), m_alarms->batch(it.value().join(QLatin1Char(' '))));
-        }
+        deliverTokens(tokens);
     }
 }
 

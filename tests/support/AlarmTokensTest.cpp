@@ -1,5 +1,8 @@
 #include "AlarmTokensTest.h"
 
+#include "FilterRuleContainer.h"
+#include "WildcardConfig.h"
+
 #include <SimRuntime.h>
 
 void AlarmTokensTest::removeProject()
@@ -13,4 +16,28 @@ void AlarmTokensTest::startTest(MsgLoggerEnums::LogSeverity threshold)
     m_log.clear();
     m_alarms.reset(new AlarmTokens(&m_log));
     m_fakes.reset(new FakeAlarmSource::Install());
+}
+
+SourceAndFilter AlarmTokensTest::filterOf(const QString& json)
+{
+    if (json.isEmpty()) {
+        return SourceAndFilter(&m_log);
+    }
+    QString error;
+    const SourceAndFilter made = FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json, error);
+    if (!error.isEmpty()) {
+        qWarning() << "filter refused:" << error;
+    }
+    return made;
+}
+
+void AlarmTokensTest::deliverTokens(const QString& tokens)
+{
+    QMap<QString, QStringList> bySystem;
+    for (const QString& token : tokens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        bySystem[AlarmTokens::systemOf(token.at(0))] << token;
+    }
+    for (auto it = bySystem.cbegin(); it != bySystem.cend(); ++it) {
+        FakeAlarmSource::last()->updateAlarms(it.key(), m_alarms->batch(it.value().join(QLatin1Char(' '))));
+    }
 }

@@ -3,6 +3,7 @@
 #include "AlarmTokens.h"
 #include "FakeAlarmSource.h"
 #include "MsgLoggerEnums.h"
+#include "SourceAndFilter.h"
 #include "TestLog.h"
 
 #include <QJsonDocument>
@@ -35,6 +36,11 @@ protected:
         }
         return made;
     }
+
+    // A filter read from its JSON document, no filter for an empty text; a refused one is reported.
+    SourceAndFilter filterOf(const QString& json);
+    // The alarms of the tokens, those of each system in one batch, through the newest fake source.
+    void deliverTokens(const QString& tokens);
 
     TestLog m_log;
     QScopedPointer<AlarmTokens> m_alarms;
