@@ -36,6 +36,72 @@ QString sqlStringLiteral(QString text)
 
 } // namespace
 
+// The pieces of conditions in the SQL: every value is bound.
+template <> struct CriterionDialect<OracleValueFilter>
+{
+    using Result = QueryCriteriaData::ConversionResult;
+    using Binds = QMap<QString, QVariant>;
+
+    static QString comparisonItem(
+        OracleValueFilter&, const QString& field, int method, double limit, const QString& namePart, Binds& binds)
+    {
+        static const char* const operators[] = { "<", ">", "=" };
+        if (method < 0 || method > 2) {
+            return QString();
+        }
+        const QString name = OracleValueFilter::newParameterName(namePart);
+        binds.insert(name, limit);
+        return QStringLiteral("(%1 %2 %3)").arg(field, QLatin1String(operators[method]), name);
+    }
+
+    static QString rangeItem(
+        OracleValueFilter&, const QString& field, double min, double max, const QString& namePart, Binds& binds)
+    {
+        const QString lower = OracleValueFilter::newParameterName(namePart);
+        binds.insert(lower, min);
+        const QString upper = OracleValueFilter::newParameterName(namePart);
+        binds.insert(upper, max);
+        return QStringLiteral("(%1 BETWEEN %2 and %3)").arg(field, lower, upper);
+    }
+
+    static Result valueItem(OracleValueFilter&, const ValueFilterSingleValue& filter, const QString& field,
+        const QVariant& value, QString& item, Binds& binds)
+    {
+        const QString name = OracleValueFilter::newParameterName(filter.getJsonTypeName());
+        binds.insert(name, value);
+        item = QStringLiteral("(%1 = %2)").arg(field, name);
+        return QueryCriteriaData::Converted;
+    }
+
+    static Result patternItems(const OracleValueFilter& self, const QString& field,
+        const QSharedPointer<ValueFilter>& filter, const QString& pattern,
+        const std::function<QStringList(const QString&)>& valuesOf, QStringList& items, Binds& binds,
+        QStringList& warnings)
+    {
+        OracleValueFilter::WildcardConversionResult converted = self.unixWildCardToOracleLike(field, pattern);
+        if (!converted.ok) {
+            return QueryCriteriaData::NotHandled;
+        }
+        if (converted.pattern.isEmpty()) {
+            return QueryCriteriaData::Converted;
+        }
+        const QStringList values = valuesOf(converted.pattern);
+        for (const QString& value : values) {
+            converted.parameterName = OracleValueFilter::newParameterName(filter->getJsonTypeName());
+            binds.insert(converted.parameterName, value);
+            items.append(self.buildLikeClause(field, filter, converted));
+        }
+        if (!values.isEmpty()) {
+            OracleValueFilter::addQueryWarning(converted.warnings, warnings);
+        }
+        return QueryCriteriaData::Converted;
+    }
+
+    static QString nothingPasses() { return QStringLiteral("(1 = 2)"); }
+    static QVariant cameValue() { return 1; }
+    static QVariant wentValue() { return 0; }
+};
+
 const QChar OracleValueFilter::m_wildcardAny = QLatin1Char('*');
 const QChar OracleValueFilter::m_wildcardOne = QLatin1Char('?');
 const QChar OracleValueFilter::m_openBracket = QLatin1Char('[');
@@ -164,56 +230,10 @@ QueryCriteriaData::ConversionResult OracleValueFilter::appendPatternCondition(co
     return OracleConversion::patterns(*this, field, filter, warnings, valuesOf);
 }
 
-QueryCriteriaData::ConversionResult OracleValueFilter::patternItems(const QString& field,
-    const QSharedPointer<ValueFilter>& filter, const QString& pattern,
-    const std::function<QStringList(const QString&)>& valuesOf, QStringList& items, QMap<QString, QVariant>& binds,
-    QStringList& warnings) const
-{
-    WildcardConversionResult converted = unixWildCardToOracleLike(field, pattern);
-    if (!converted.ok) {
-        return NotHandled;
-    }
-    if (converted.pattern.isEmpty()) {
-        return Converted;
-    }
-    const QStringList values = valuesOf(converted.pattern);
-    for (const QString& value : values) {
-        converted.parameterName = newParameterName(filter->getJsonTypeName());
-        binds.insert(converted.parameterName, value);
-        items.append(buildLikeClause(field, filter, converted));
-    }
-    if (!values.isEmpty()) {
-        addQueryWarning(converted.warnings, warnings);
-    }
-    return Converted;
-}
-
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList&)
 {
     return OracleConversion::numbers(*this, filter);
-}
-
-QString OracleValueFilter::comparisonItem(
-    const QString& field, int method, double limit, const QString& namePart, QMap<QString, QVariant>& binds)
-{
-    static const char* const operators[] = { "<", ">", "=" };
-    if (method < 0 || method > 2) {
-        return QString();
-    }
-    const QString name = newParameterName(namePart);
-    binds.insert(name, limit);
-    return QStringLiteral("(%1 %2 %3)").arg(field, QLatin1String(operators[method]), name);
-}
-
-QString OracleValueFilter::rangeItem(
-    const QString& field, double min, double max, const QString& namePart, QMap<QString, QVariant>& binds)
-{
-    const QString lower = newParameterName(namePart);
-    binds.insert(lower, min);
-    const QString upper = newParameterName(namePart);
-    binds.insert(upper, max);
-    return QStringLiteral("(%1 BETWEEN %2 and %3)").arg(field, lower, upper);
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMulti(
@@ -223,34 +243,10 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMu
         *this, filter, include, warnings, [this] { return getSourceConfig().getOracleCriteriaPlugins(this); });
 }
 
-QString OracleValueFilter::nothingPasses() const
-{
-    return QStringLiteral("(1 = 2)");
-}
-
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValue(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
     return OracleConversion::singleValue(*this, filter, warnings);
-}
-
-QueryCriteriaData::ConversionResult OracleValueFilter::valueItem(const ValueFilterSingleValue& filter,
-    const QString& field, const QVariant& value, QString& item, QMap<QString, QVariant>& binds)
-{
-    const QString name = newParameterName(filter.getJsonTypeName());
-    binds.insert(name, value);
-    item = QStringLiteral("(%1 = %2)").arg(field, name);
-    return Converted;
-}
-
-QVariant OracleValueFilter::cameValue() const
-{
-    return 1;
-}
-
-QVariant OracleValueFilter::wentValue() const
-{
-    return 0;
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValueAckState(

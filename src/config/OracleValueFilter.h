@@ -16,6 +16,7 @@
 class ValueFilter;
 class ValueFilterSingleValue;
 template <class T> class ValueFilterConversion;
+template <class T> struct CriterionDialect;
 
 // Converter of value filters into criteria of the Oracle-archive SQL, and the base of the plug-ins' Oracle
 // converters. A converter works for the criteria data it is made for (its parent, where field look-ups end),
@@ -124,20 +125,7 @@ protected:
 private:
     friend class QueryValueFilterChain<OracleValueFilter>;
     friend class ValueFilterConversion<OracleValueFilter>;
-
-    // The pieces of conditions in the SQL, for the conversion both query kinds share.
-    QString comparisonItem(
-        const QString& field, int method, double limit, const QString& namePart, QMap<QString, QVariant>& binds);
-    QString rangeItem(
-        const QString& field, double min, double max, const QString& namePart, QMap<QString, QVariant>& binds);
-    ConversionResult valueItem(const ValueFilterSingleValue& filter, const QString& field, const QVariant& value,
-        QString& item, QMap<QString, QVariant>& binds);
-    ConversionResult patternItems(const QString& field, const QSharedPointer<ValueFilter>& filter,
-        const QString& pattern, const std::function<QStringList(const QString&)>& valuesOf, QStringList& items,
-        QMap<QString, QVariant>& binds, QStringList& warnings) const;
-    QString nothingPasses() const;
-    QVariant cameValue() const;
-    QVariant wentValue() const;
+    friend struct CriterionDialect<OracleValueFilter>;
 
     // Binds the date, in UTC, to a new parameter and returns the SQL timestamp of it.
     QString bindTimestamp(const QDateTime& date);

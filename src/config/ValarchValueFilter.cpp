@@ -64,6 +64,63 @@ bool literalOf(const QVariant& value, QString& literal)
 
 } // namespace
 
+// The pieces of conditions in the alert query language: values are written, as the language has no binds.
+template <> struct CriterionDialect<ValarchValueFilter>
+{
+    using Result = QueryCriteriaData::ConversionResult;
+    using Binds = QMap<QString, QVariant>;
+
+    static QString comparisonItem(
+        ValarchValueFilter&, const QString& field, int method, double limit, const QString&, Binds&)
+    {
+        switch (method) {
+        case FilterRule::Less:
+            return QStringLiteral("(%1 < %2)").arg(field, numberText(limit));
+        case FilterRule::Greater:
+            return QStringLiteral("(%1 > %2)").arg(field, numberText(limit));
+        case FilterRule::Equal:
+            return QStringLiteral("(%1 = %2)").arg(field, numberText(limit));
+        default:
+            return QString();
+        }
+    }
+
+    static QString rangeItem(ValarchValueFilter&, const QString& field, double min, double max, const QString&, Binds&)
+    {
+        return QStringLiteral("((%1 >= %2) AND (%1 <= %3))").arg(field, numberText(min), numberText(max));
+    }
+
+    static Result valueItem(ValarchValueFilter&, const ValueFilterSingleValue& filter, const QString& field,
+        const QVariant& value, QString& item, Binds&)
+    {
+        QString literal;
+        if (filter.getValueId() == PropertyId::Direction) {
+            literal = value.toString(); // already a quoted word
+        } else if (!literalOf(value, literal)) {
+            return QueryCriteriaData::NotConvertible;
+        }
+        item = QStringLiteral("(%1 = %2)").arg(field, literal);
+        return QueryCriteriaData::Converted;
+    }
+
+    static Result patternItems(const ValarchValueFilter&, const QString& field, const QSharedPointer<ValueFilter>&,
+        const QString& pattern, const std::function<QStringList(const QString&)>& valuesOf, QStringList& items,
+        Binds&, QStringList&)
+    {
+        if (cannotBeQuoted(pattern)) {
+            return QueryCriteriaData::NotConvertible;
+        }
+        for (const QString& value : valuesOf(pattern)) {
+            items.append(QStringLiteral("(%1 LIKE \"%2\")").arg(field, value));
+        }
+        return QueryCriteriaData::Converted;
+    }
+
+    static QString nothingPasses() { return QStringLiteral("(_SYS = \"\"\")"); }
+    static QVariant cameValue() { return QStringLiteral("\"TRUE\""); }
+    static QVariant wentValue() { return QStringLiteral("\"FALSE\""); }
+};
+
 ValarchValueFilter::ValarchValueFilter(const ValarchCriteriaData* data)
     : ValarchCriteriaData(data)
 {
@@ -132,45 +189,10 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::appendPatternCondition(c
     return ValarchConversion::patterns(*this, field, filter, warnings, valuesOf);
 }
 
-QueryCriteriaData::ConversionResult ValarchValueFilter::patternItems(const QString& field,
-    const QSharedPointer<ValueFilter>&, const QString& pattern,
-    const std::function<QStringList(const QString&)>& valuesOf, QStringList& items, QMap<QString, QVariant>&,
-    QStringList&) const
-{
-    if (cannotBeQuoted(pattern)) {
-        return NotConvertible;
-    }
-    for (const QString& value : valuesOf(pattern)) {
-        items.append(QStringLiteral("(%1 LIKE \"%2\")").arg(field, value));
-    }
-    return Converted;
-}
-
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterNumbers(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList&)
 {
     return ValarchConversion::numbers(*this, filter);
-}
-
-QString ValarchValueFilter::comparisonItem(
-    const QString& field, int method, double limit, const QString&, QMap<QString, QVariant>&)
-{
-    switch (method) {
-    case FilterRule::Less:
-        return QStringLiteral("(%1 < %2)").arg(field, numberText(limit));
-    case FilterRule::Greater:
-        return QStringLiteral("(%1 > %2)").arg(field, numberText(limit));
-    case FilterRule::Equal:
-        return QStringLiteral("(%1 = %2)").arg(field, numberText(limit));
-    default:
-        return QString();
-    }
-}
-
-QString ValarchValueFilter::rangeItem(
-    const QString& field, double min, double max, const QString&, QMap<QString, QVariant>&)
-{
-    return QStringLiteral("((%1 >= %2) AND (%1 <= %3))").arg(field, numberText(min), numberText(max));
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterFixedMulti(
@@ -180,28 +202,10 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterFixedM
         *this, filter, include, warnings, [this] { return getSourceConfig().getValarchCriteriaPlugins(this); });
 }
 
-QString ValarchValueFilter::nothingPasses() const
-{
-    return QStringLiteral("(_SYS = \"\"\")");
-}
-
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingleValue(
     const QSharedPointer<ValueFilter>& filter, bool, QStringList& warnings)
 {
     return ValarchConversion::singleValue(*this, filter, warnings);
-}
-
-QueryCriteriaData::ConversionResult ValarchValueFilter::valueItem(const ValueFilterSingleValue& filter,
-    const QString& field, const QVariant& value, QString& item, QMap<QString, QVariant>&)
-{
-    QString literal;
-    if (filter.getValueId() == PropertyId::Direction) {
-        literal = value.toString(); // already a quoted word
-    } else if (!literalOf(value, literal)) {
-        return NotConvertible;
-    }
-    item = QStringLiteral("(%1 = %2)").arg(field, literal);
-    return Converted;
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingleValueAckState(
@@ -215,12 +219,3 @@ QVariant ValarchValueFilter::getSingleValue(const ValueFilterSingleValue& filter
     return ValarchConversion::singleValueOf(*this, filter);
 }
 
-QVariant ValarchValueFilter::cameValue() const
-{
-    return QStringLiteral("\"TRUE\"");
-}
-
-QVariant ValarchValueFilter::wentValue() const
-{
-    return QStringLiteral("\"FALSE\"");
-}

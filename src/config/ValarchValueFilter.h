@@ -13,6 +13,7 @@
 class ValueFilter;
 class ValueFilterSingleValue;
 template <class T> class ValueFilterConversion;
+template <class T> struct CriterionDialect;
 
 // Converter of value filters into criteria of the value-archive alert query, and the base of the plug-ins'
 // value-archive converters. A converter works for the criteria data it is made for (its parent, where field
@@ -79,18 +80,5 @@ protected:
 private:
     friend class QueryValueFilterChain<ValarchValueFilter>;
     friend class ValueFilterConversion<ValarchValueFilter>;
-
-    // The pieces of conditions in the alert query language, for the conversion both query kinds share.
-    QString comparisonItem(
-        const QString& field, int method, double limit, const QString& namePart, QMap<QString, QVariant>& binds);
-    QString rangeItem(
-        const QString& field, double min, double max, const QString& namePart, QMap<QString, QVariant>& binds);
-    ConversionResult valueItem(const ValueFilterSingleValue& filter, const QString& field, const QVariant& value,
-        QString& item, QMap<QString, QVariant>& binds);
-    ConversionResult patternItems(const QString& field, const QSharedPointer<ValueFilter>& filter,
-        const QString& pattern, const std::function<QStringList(const QString&)>& valuesOf, QStringList& items,
-        QMap<QString, QVariant>& binds, QStringList& warnings) const;
-    QString nothingPasses() const;
-    QVariant cameValue() const;
-    QVariant wentValue() const;
+    friend struct CriterionDialect<ValarchValueFilter>;
 };

@@ -24,7 +24,8 @@
 
 // The conversion of value filters as both archive kinds do it, written once: the choice by filter kind, the field
 // look-up, the walk over a filter's rules, patterns or members and what its outcome answers. T, the converter of one
-// kind (OracleValueFilter or ValarchValueFilter), writes each piece of a condition in its own query language:
+// kind (OracleValueFilter or ValarchValueFilter), writes each piece of a condition in its own query language through
+// CriterionDialect<T>, whose static functions take the converter first:
 //   QString comparisonItem(field, method, limit, namePart, binds)   one comparison rule, empty for an unknown method
 //   QString rangeItem(field, min, max, namePart, binds)             one range rule
 //   ConversionResult valueItem(filter, field, value, item, binds)   a single value's condition
@@ -36,11 +37,15 @@
 // does not name makes the database refuse the statement.
 //
 // Threads: the thread that prepares the query, like the converters.
+// How a query kind writes the pieces of a condition; specialised next to each converter.
+template <class T> struct CriterionDialect;
+
 template <class T> class ValueFilterConversion
 {
 public:
     using Result = QueryCriteriaData::ConversionResult;
     using Binds = QMap<QString, QVariant>;
+    using Dialect = CriterionDialect<T>;
 
     static bool isDone(Result result)
     {
@@ -127,13 +132,13 @@ public:
         Binds binds;
         for (const QSharedPointer<FilterRule>& rule : numbers->getIncludeRules()) {
             if (const auto* comparable = dynamic_cast<const FilterRuleComparable<double>*>(rule.data())) {
-                const QString item = self.comparisonItem(
-                    field, comparable->getComparisonMethod(), comparable->getValueLimit(), namePart, binds);
+                const QString item = Dialect::comparisonItem(
+                    self, field, comparable->getComparisonMethod(), comparable->getValueLimit(), namePart, binds);
                 if (!item.isEmpty()) {
                     items.append(item);
                 }
             } else if (const auto* range = dynamic_cast<const FilterRuleRange<double>*>(rule.data())) {
-                items.append(self.rangeItem(field, range->getMin(), range->getMax(), namePart, binds));
+                items.append(Dialect::rangeItem(self, field, range->getMin(), range->getMax(), namePart, binds));
             } else {
                 MSG_CRITICAL(&self) << "INTERNAL: the rule for filter " << filter->getJsonTypeName()
                                     << " is neither Comparable nor Range";
@@ -164,7 +169,7 @@ public:
         }
         QString item;
         Binds binds;
-        const Result result = self.valueItem(*single, field, value, item, binds);
+        const Result result = Dialect::valueItem(self, *single, field, value, item, binds);
         if (isDone(result)) {
             bind(self, binds);
             self.m_includeCriteria.append(item);
@@ -195,10 +200,10 @@ public:
             return value;
         }
         if (value == QVariant(QStringLiteral("CAME"))) {
-            return self.cameValue();
+            return Dialect::cameValue();
         }
         if (value == QVariant(QStringLiteral("WENT"))) {
-            return self.wentValue();
+            return Dialect::wentValue();
         }
         MSG_CRITICAL(&self) << "unexpected value for " << filter.getValueId() << ": " << value.toString();
         return QVariant();
@@ -224,7 +229,7 @@ public:
         }
         if (parts.isEmpty()) {
             // No include member: nothing passes.
-            self.m_includeCriteria.append(self.nothingPasses());
+            self.m_includeCriteria.append(Dialect::nothingPasses());
         } else {
             appendAlternatives(self, parts, Binds());
         }
@@ -244,7 +249,8 @@ public:
         Binds binds;
         QStringList newWarnings;
         for (const QString& pattern : patternFilter->getStringPatterns()) {
-            const Result result = self.patternItems(field, filter, pattern, valuesOf, items, binds, newWarnings);
+            const Result result
+                = Dialect::patternItems(self, field, filter, pattern, valuesOf, items, binds, newWarnings);
             if (result != QueryCriteriaData::Converted) {
                 return result;
             }
