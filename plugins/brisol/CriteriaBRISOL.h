@@ -10,8 +10,9 @@
 #include <QString>
 #include <QStringList>
 
-// How the BRISOL converters turn a filter into criteria, the same for both archive kinds. Converter
-// (OracleValueFilterBRISOL or ValarchValueFilterBRISOL) writes the fragments in its query's language:
+// How the BRISOL converters turn a filter into criteria, the same for both archive kinds. Each converter
+// (OracleValueFilterBRISOL or ValarchValueFilterBRISOL) writes the fragments in its query's language through
+// FragmentsBRISOL<Converter>, whose static functions take the converter first:
 //   QString dpNameField()                          the field of the full element name
 //   QStringList dpNameValues(propertyId, pattern)  the element names a pattern on a name part stands for
 //   QString commentField()                         the field of the element comment (joining what it needs)
@@ -21,10 +22,14 @@
 // The patterns come in the query's wildcard form (ValarchValueFilter / OracleValueFilter::appendPatternCondition).
 //
 // Threads: the thread that prepares the query.
+// The fragments of one query kind; specialised next to each converter.
+template <class Converter> struct FragmentsBRISOL;
+
 template <class Converter> class CriteriaBRISOL
 {
 public:
     using Result = QueryCriteriaData::ConversionResult;
+    using Fragments = FragmentsBRISOL<Converter>;
 
     static Result process(
         Converter& self, const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
@@ -61,13 +66,13 @@ public:
         if (!isPatternFilter(self, filter)) {
             return QueryCriteriaData::Skipped;
         }
-        const QString field = self.dpNameField();
+        const QString field = Fragments::dpNameField(self);
         if (field.isEmpty()) {
             return QueryCriteriaData::Skipped;
         }
         const QString id = filter->getValueId();
-        return convertedOrSkipped(self.appendPatternCondition(
-            field, filter, warnings, [&](const QString& pattern) { return self.dpNameValues(id, pattern); }));
+        return convertedOrSkipped(self.appendPatternCondition(field, filter, warnings,
+            [&](const QString& pattern) { return Fragments::dpNameValues(self, id, pattern); }));
     }
 
     // Comment fields: one LIKE clause per pattern on the whole comment, the other fields left open.
@@ -76,13 +81,13 @@ public:
         if (!isPatternFilter(self, filter)) {
             return QueryCriteriaData::Skipped;
         }
-        const QString field = self.commentField();
+        const QString field = Fragments::commentField(self);
         if (field.isEmpty()) {
             return QueryCriteriaData::Skipped;
         }
         const QString id = filter->getValueId();
         return convertedOrSkipped(self.appendPatternCondition(field, filter, warnings, [&](const QString& pattern) {
-            const QString value = self.commentValue(id, pattern);
+            const QString value = Fragments::commentValue(self, id, pattern);
             return value.isEmpty() ? QStringList() : QStringList { value };
         }));
     }
@@ -101,14 +106,15 @@ public:
         if (result != QueryCriteriaData::Converted) {
             return result;
         }
-        const QString field = self.typeField();
+        const QString field = Fragments::typeField(self);
         if (field.isEmpty()) {
             return QueryCriteriaData::Skipped;
         }
-        self.m_includeCriteria << self.typesNotIn(field);
+        self.m_includeCriteria << Fragments::typesNotIn(self, field);
         if (include) {
             const QString joined = self.m_includeCriteria.join(QStringLiteral(" AND "));
-            self.m_includeCriteria = QStringList { QStringLiteral("(%1 OR (%2))").arg(self.typesIn(field), joined) };
+            self.m_includeCriteria
+                = QStringList { QStringLiteral("(%1 OR (%2))").arg(Fragments::typesIn(self, field), joined) };
         }
         return QueryCriteriaData::ConvertedNeedsPostFiltering;
     }
@@ -119,11 +125,11 @@ public:
         if (!include) {
             return QueryCriteriaData::NotConvertible;
         }
-        const QString field = self.typeField();
+        const QString field = Fragments::typeField(self);
         if (field.isEmpty()) {
             return QueryCriteriaData::Skipped;
         }
-        self.m_includeCriteria << self.typesIn(field);
+        self.m_includeCriteria << Fragments::typesIn(self, field);
         return QueryCriteriaData::ConvertedNeedsPostFiltering;
     }
 

@@ -54,6 +54,41 @@ PropertiesSet parseCommentFromArchive(
 
 } // namespace
 
+// The fragments in the SQL.
+template <> struct FragmentsBRISOL<OracleValueFilterBRISOL>
+{
+    static QString dpNameField(OracleValueFilterBRISOL& self) { return self.findFilterField(elementNameKey); }
+
+    static QStringList dpNameValues(
+        const OracleValueFilterBRISOL& self, const QString& propertyId, const QString& pattern)
+    {
+        return ParserMetaDataBRISOL::combineDpNameCriteriaOracle(&self, propertyId, pattern);
+    }
+
+    static QString commentField(OracleValueFilterBRISOL& self)
+    {
+        self.addCommentSource();
+        return self.findFilterField(commentKey);
+    }
+
+    static QString commentValue(const OracleValueFilterBRISOL& self, const QString& propertyId, const QString& pattern)
+    {
+        return ParserMetaDataBRISOL::combineCommentCriteria(&self, propertyId, pattern, oracleWildcardAny);
+    }
+
+    static QString typeField(OracleValueFilterBRISOL& self) { return self.findFilterField(dpTypeNameKey); }
+
+    static QString typesIn(const OracleValueFilterBRISOL&, const QString& field)
+    {
+        return QStringLiteral("(%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm'))").arg(field);
+    }
+
+    static QString typesNotIn(const OracleValueFilterBRISOL&, const QString& field)
+    {
+        return QStringLiteral("( NOT (%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm')))").arg(field);
+    }
+};
+
 OracleValueFilterBRISOL::OracleValueFilterBRISOL(const OracleCriteriaData* data)
     : OracleValueFilter(data)
 {
@@ -126,40 +161,4 @@ QueryCriteriaData::ConversionResult OracleValueFilterBRISOL::processValueFilterM
     const QSharedPointer<ValueFilter>&, bool include, QStringList&)
 {
     return OracleCriteria::master(*this, include);
-}
-
-QString OracleValueFilterBRISOL::dpNameField()
-{
-    return findFilterField(elementNameKey);
-}
-
-QStringList OracleValueFilterBRISOL::dpNameValues(const QString& propertyId, const QString& pattern) const
-{
-    return ParserMetaDataBRISOL::combineDpNameCriteriaOracle(this, propertyId, pattern);
-}
-
-QString OracleValueFilterBRISOL::commentField()
-{
-    addCommentSource();
-    return findFilterField(commentKey);
-}
-
-QString OracleValueFilterBRISOL::commentValue(const QString& propertyId, const QString& pattern) const
-{
-    return ParserMetaDataBRISOL::combineCommentCriteria(this, propertyId, pattern, oracleWildcardAny);
-}
-
-QString OracleValueFilterBRISOL::typeField()
-{
-    return findFilterField(dpTypeNameKey);
-}
-
-QString OracleValueFilterBRISOL::typesIn(const QString& field) const
-{
-    return QStringLiteral("(%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm'))").arg(field);
-}
-
-QString OracleValueFilterBRISOL::typesNotIn(const QString& field) const
-{
-    return QStringLiteral("( NOT (%1 IN ('OVD_AnalogAlarm', 'OVD_DigitalAlarm')))").arg(field);
 }

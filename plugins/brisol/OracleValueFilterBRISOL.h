@@ -3,6 +3,7 @@
 #include "OracleValueFilter.h"
 
 template <class Converter> class CriteriaBRISOL;
+template <class Converter> struct FragmentsBRISOL;
 
 // Oracle-archive converter of the BRISOL plug-in. Adds the BRISOL columns to the query (a name column whose parser
 // derives application and device type, the element alias and the element comment valid at alarm time, from two
@@ -41,13 +42,5 @@ protected:
 
 private:
     friend class CriteriaBRISOL<OracleValueFilterBRISOL>;
-
-    // The fragments in the SQL, for the conversion both query kinds share.
-    QString dpNameField();
-    QStringList dpNameValues(const QString& propertyId, const QString& pattern) const;
-    QString commentField();
-    QString commentValue(const QString& propertyId, const QString& pattern) const;
-    QString typeField();
-    QString typesIn(const QString& field) const;
-    QString typesNotIn(const QString& field) const;
+    friend struct FragmentsBRISOL<OracleValueFilterBRISOL>;
 };

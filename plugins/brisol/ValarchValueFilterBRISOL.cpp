@@ -11,6 +11,41 @@ const QString valarchWildcardAny = QStringLiteral("*");
 
 } // namespace
 
+// The fragments in the alert query language.
+template <> struct FragmentsBRISOL<ValarchValueFilterBRISOL>
+{
+    static QString dpNameField(ValarchValueFilterBRISOL& self)
+    {
+        // The field is the query language's own; looking it up only has to succeed.
+        return self.findFilterField(ValarchCriteriaData::_DP).isEmpty() ? QString() : ValarchCriteriaData::_DP;
+    }
+
+    static QStringList dpNameValues(
+        const ValarchValueFilterBRISOL& self, const QString& propertyId, const QString& pattern)
+    {
+        return ParserMetaDataBRISOL::combineDpNameCriteriaValarch(&self, propertyId, pattern);
+    }
+
+    static QString commentField(ValarchValueFilterBRISOL&) { return ValarchCriteriaData::_COMMENT; }
+
+    static QString commentValue(const ValarchValueFilterBRISOL& self, const QString& propertyId, const QString& pattern)
+    {
+        return ParserMetaDataBRISOL::combineCommentCriteria(&self, propertyId, pattern, valarchWildcardAny);
+    }
+
+    static QString typeField(ValarchValueFilterBRISOL&) { return QStringLiteral("_DPT"); }
+
+    static QString typesIn(const ValarchValueFilterBRISOL&, const QString& field)
+    {
+        return QStringLiteral("(%1 IN (\"OVD_AnalogAlarm\", \"OVD_DigitalAlarm\"))").arg(field);
+    }
+
+    static QString typesNotIn(const ValarchValueFilterBRISOL&, const QString& field)
+    {
+        return QStringLiteral("((%1 != \"OVD_AnalogAlarm\") AND (%1 != \"OVD_DigitalAlarm\"))").arg(field);
+    }
+};
+
 ValarchValueFilterBRISOL::ValarchValueFilterBRISOL(const ValarchCriteriaData* data)
     : ValarchValueFilter(data)
 {
@@ -58,40 +93,4 @@ QueryCriteriaData::ConversionResult ValarchValueFilterBRISOL::processValueFilter
     const QSharedPointer<ValueFilter>&, bool include, QStringList&)
 {
     return ValarchCriteria::master(*this, include);
-}
-
-QString ValarchValueFilterBRISOL::dpNameField()
-{
-    // The field is the query language's own; looking it up only has to succeed.
-    return findFilterField(ValarchCriteriaData::_DP).isEmpty() ? QString() : ValarchCriteriaData::_DP;
-}
-
-QStringList ValarchValueFilterBRISOL::dpNameValues(const QString& propertyId, const QString& pattern) const
-{
-    return ParserMetaDataBRISOL::combineDpNameCriteriaValarch(this, propertyId, pattern);
-}
-
-QString ValarchValueFilterBRISOL::commentField()
-{
-    return ValarchCriteriaData::_COMMENT;
-}
-
-QString ValarchValueFilterBRISOL::commentValue(const QString& propertyId, const QString& pattern) const
-{
-    return ParserMetaDataBRISOL::combineCommentCriteria(this, propertyId, pattern, valarchWildcardAny);
-}
-
-QString ValarchValueFilterBRISOL::typeField()
-{
-    return QStringLiteral("_DPT");
-}
-
-QString ValarchValueFilterBRISOL::typesIn(const QString& field) const
-{
-    return QStringLiteral("(%1 IN (\"OVD_AnalogAlarm\", \"OVD_DigitalAlarm\"))").arg(field);
-}
-
-QString ValarchValueFilterBRISOL::typesNotIn(const QString& field) const
-{
-    return QStringLiteral("((%1 != \"OVD_AnalogAlarm\") AND (%1 != \"OVD_DigitalAlarm\"))").arg(field);
 }

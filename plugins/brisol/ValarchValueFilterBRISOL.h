@@ -3,6 +3,7 @@
 #include "ValarchValueFilter.h"
 
 template <class Converter> class CriteriaBRISOL;
+template <class Converter> struct FragmentsBRISOL;
 
 // Value-archive converter of the BRISOL plug-in: turns match-case string patterns on BRISOL properties into
 // conditions of the alert query on the element name (_DP) and the element comment (_COMMENT). Alarm type and master
@@ -35,13 +36,5 @@ protected:
 
 private:
     friend class CriteriaBRISOL<ValarchValueFilterBRISOL>;
-
-    // The fragments in the alert query language, for the conversion both query kinds share.
-    QString dpNameField();
-    QStringList dpNameValues(const QString& propertyId, const QString& pattern) const;
-    QString commentField();
-    QString commentValue(const QString& propertyId, const QString& pattern) const;
-    QString typeField();
-    QString typesIn(const QString& field) const;
-    QString typesNotIn(const QString& field) const;
+    friend struct FragmentsBRISOL<ValarchValueFilterBRISOL>;
 };

@@ -13,16 +13,21 @@
 #include <QStringList>
 #include <QVariant>
 
-// How the ZARN converters turn a filter into criteria, the same for both archive kinds. Converter
-// (OracleValueFilterZARN or ValarchValueFilterZARN) writes the fragments in its query's language:
-//   ConversionResult appendTypeCondition(dpTypes)  the data point types, in key order; none: no alarm passes
-//   QString scopeCondition(field, scope)           the priorities of a scope (Local, Global, LocalGlobal)
+// How the ZARN converters turn a filter into criteria, the same for both archive kinds. Each converter
+// (OracleValueFilterZARN or ValarchValueFilterZARN) writes the fragments in its query's language through
+// FragmentsZARN<Converter>:
+//   ConversionResult appendTypeCondition(self, dpTypes)  the data point types, in key order; none: no alarm passes
+//   QString scopeCondition(field, scope)                 the priorities of a scope (Local, Global, LocalGlobal)
 //
 // Threads: the thread that prepares the query.
+// The fragments of one query kind; specialised next to each converter.
+template <class Converter> struct FragmentsZARN;
+
 template <class Converter> class CriteriaZARN
 {
 public:
     using Result = QueryCriteriaData::ConversionResult;
+    using Fragments = FragmentsZARN<Converter>;
     enum Scope { Local, Global, LocalGlobal };
 
     static Result process(Converter& self, const QSharedPointer<ValueFilter>& filter, QStringList& warnings)
@@ -51,7 +56,7 @@ public:
                 dpTypes.append(entry.key());
             }
         }
-        return self.appendTypeCondition(dpTypes);
+        return Fragments::appendTypeCondition(self, dpTypes);
     }
 
     static Result scope(Converter& self, const QSharedPointer<ValueFilter>& filter, QStringList& warnings)
@@ -87,7 +92,7 @@ public:
             MSG_WARNING(&self) << "unexpected selection for scope: " << value;
             return QueryCriteriaData::Skipped;
         }
-        self.m_includeCriteria.append(self.scopeCondition(field, scope));
+        self.m_includeCriteria.append(Fragments::scopeCondition(field, scope));
         return QueryCriteriaData::Converted;
     }
 };

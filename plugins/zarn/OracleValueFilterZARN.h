@@ -6,6 +6,7 @@
 #include <QString>
 
 template <class Converter> class CriteriaZARN;
+template <class Converter> struct FragmentsZARN;
 
 // Oracle-archive converter of the ZARN plug-in: a filter on "deviceType" restricts the data point type column to
 // the types whose device type the filter accepts; a single-value filter on "scope" becomes ranges of the priority.
@@ -30,10 +31,7 @@ protected:
 
 private:
     friend class CriteriaZARN<OracleValueFilterZARN>;
-
-    // The fragments in the SQL, for the conversion both query kinds share.
-    ConversionResult appendTypeCondition(const QStringList& dpTypes);
-    QString scopeCondition(const QString& field, int scope) const;
+    friend struct FragmentsZARN<OracleValueFilterZARN>;
 
     const QMap<QString, QString>& m_deviceTypes; // not owned: the factory's map
 };

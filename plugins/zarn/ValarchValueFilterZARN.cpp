@@ -8,6 +8,49 @@ using ValarchCriteria = CriteriaZARN<ValarchValueFilterZARN>;
 
 } // namespace
 
+// The fragments in the alert query language.
+template <> struct FragmentsZARN<ValarchValueFilterZARN>
+{
+    static QueryCriteriaData::ConversionResult appendTypeCondition(
+        ValarchValueFilterZARN& self, const QStringList& dpTypes)
+    {
+        QStringList items;
+        for (const QString& dpType : dpTypes) {
+            // The query language has no escape for '"'. Leaving the name out would drop (include) or keep (exclude)
+            // that type's alarms against the filter, so the whole filter is left to the final filtering.
+            if (dpType.contains(QLatin1Char('"'))) {
+                MSG_WARNING(&self) << "data point type name " << dpType << " of device type "
+                                   << self.m_deviceTypes.value(dpType)
+                                   << " cannot be written into the query; device type filter left to filtering";
+                return QueryCriteriaData::Skipped;
+            }
+            items.append(QLatin1Char('"') + dpType + QLatin1Char('"'));
+        }
+        if (items.isEmpty()) {
+            self.m_includeCriteria.append(QStringLiteral("(0)"));
+            return QueryCriteriaData::Converted;
+        }
+        self.m_includeCriteria.append(QStringLiteral("(_DPT IN (%1))").arg(items.join(QLatin1Char(','))));
+        return QueryCriteriaData::Converted;
+    }
+
+    static QString scopeCondition(const QString& field, int scope)
+    {
+        switch (scope) {
+        case ValarchCriteria::Local:
+            return QStringLiteral(
+                "(((%1 >= 40) AND (%1 <= 49)) OR ((%1 >= 60) AND (%1 <= 69)) OR ((%1 >= 80) AND (%1 <= 89)))")
+                .arg(field);
+        case ValarchCriteria::Global:
+            return QStringLiteral(
+                "(((%1 >= 50) AND (%1 <= 59)) OR ((%1 >= 70) AND (%1 <= 79)) OR ((%1 >= 90) AND (%1 <= 255)))")
+                .arg(field);
+        default:
+            return QStringLiteral("(%1 = 1)").arg(field);
+        }
+    }
+};
+
 ValarchValueFilterZARN::ValarchValueFilterZARN(
     const ValarchCriteriaData* data, const QMap<QString, QString>& deviceTypes)
     : ValarchValueFilter(data)
@@ -39,41 +82,4 @@ QueryCriteriaData::ConversionResult ValarchValueFilterZARN::processValueFilterSc
     const QSharedPointer<ValueFilter>& filter, QStringList&)
 {
     return ValarchCriteria::scopeValue(*this, filter);
-}
-
-QueryCriteriaData::ConversionResult ValarchValueFilterZARN::appendTypeCondition(const QStringList& dpTypes)
-{
-    QStringList items;
-    for (const QString& dpType : dpTypes) {
-        // The query language has no escape for '"'. Leaving the name out would drop (include) or keep (exclude)
-        // that type's alarms against the filter, so the whole filter is left to the final filtering.
-        if (dpType.contains(QLatin1Char('"'))) {
-            MSG_WARNING(this) << "data point type name " << dpType << " of device type " << m_deviceTypes.value(dpType)
-                              << " cannot be written into the query; device type filter left to filtering";
-            return Skipped;
-        }
-        items.append(QLatin1Char('"') + dpType + QLatin1Char('"'));
-    }
-    if (items.isEmpty()) {
-        m_includeCriteria.append(QStringLiteral("(0)"));
-        return Converted;
-    }
-    m_includeCriteria.append(QStringLiteral("(_DPT IN (%1))").arg(items.join(QLatin1Char(','))));
-    return Converted;
-}
-
-QString ValarchValueFilterZARN::scopeCondition(const QString& field, int scope) const
-{
-    switch (scope) {
-    case ValarchCriteria::Local:
-        return QStringLiteral(
-            "(((%1 >= 40) AND (%1 <= 49)) OR ((%1 >= 60) AND (%1 <= 69)) OR ((%1 >= 80) AND (%1 <= 89)))")
-            .arg(field);
-    case ValarchCriteria::Global:
-        return QStringLiteral(
-            "(((%1 >= 50) AND (%1 <= 59)) OR ((%1 >= 70) AND (%1 <= 79)) OR ((%1 >= 90) AND (%1 <= 255)))")
-            .arg(field);
-    default:
-        return QStringLiteral("(%1 = 1)").arg(field);
-    }
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 template <class Converter> class CriteriaZARN;
+template <class Converter> struct FragmentsZARN;
 
 // Value-archive converter of the ZARN plug-in: a filter on "deviceType" restricts "_DPT" to the data point types
 // whose device type the filter accepts; a single-value filter on "scope" becomes ranges of the priority. Filters on
@@ -31,10 +32,7 @@ protected:
 
 private:
     friend class CriteriaZARN<ValarchValueFilterZARN>;
-
-    // The fragments in the alert query language, for the conversion both query kinds share.
-    ConversionResult appendTypeCondition(const QStringList& dpTypes);
-    QString scopeCondition(const QString& field, int scope) const;
+    friend struct FragmentsZARN<ValarchValueFilterZARN>;
 
     const QMap<QString, QString>& m_deviceTypes; // not owned: the factory's map
 };
