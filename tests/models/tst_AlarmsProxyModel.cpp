@@ -48,12 +48,13 @@ class tst_AlarmsProxyModel : public AlarmTokensTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_AlarmsProxyModel()
+        : AlarmTokensTest(MsgLoggerEnums::Debug)
+    {
+    }
 
+private slots:
     void filterOrder_data();
     void filterOrder();
     void countsAgainstTotal_data();
@@ -85,6 +86,11 @@ private slots:
     void randomBatchesMatchFreshViews();
 
 private:
+    void releaseModels() override
+    {
+        m_testers.clear();
+        m_views.clear();
+    }
     ProxyModelConfiguration config(const QString& json = standardColumns);
     ProxyPtr proxy(const QString& json = standardColumns);
     // "Message:always:80 Prio:never" in order; sort keys "Prio+ Message-".
@@ -99,29 +105,6 @@ private:
     QList<QSharedPointer<QAbstractItemModelTester>> m_testers;
     QList<ProxyPtr> m_views;
 };
-
-void tst_AlarmsProxyModel::initTestCase()
-{
-    QString error;
-    QVERIFY2(installProject(&error), qPrintable(error));
-}
-
-void tst_AlarmsProxyModel::cleanupTestCase()
-{
-    removeProject();
-}
-
-void tst_AlarmsProxyModel::init()
-{
-    startTest(MsgLoggerEnums::Debug);
-}
-
-void tst_AlarmsProxyModel::cleanup()
-{
-    m_testers.clear();
-    m_views.clear();
-    stopTest();
-}
 
 ProxyModelConfiguration tst_AlarmsProxyModel::config(const QString& json)
 {

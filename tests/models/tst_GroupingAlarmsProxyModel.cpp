@@ -129,12 +129,13 @@ class tst_GroupingAlarmsProxyModel : public AlarmTokensTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_GroupingAlarmsProxyModel()
+        : AlarmTokensTest(MsgLoggerEnums::Info)
+    {
+    }
 
+private slots:
     void treeShape_data();
     void treeShape();
     void cellsAndHeaders();
@@ -159,6 +160,11 @@ private slots:
     void destroyingTheOuterProxy();
 
 private:
+    void releaseModels() override
+    {
+        m_trees.clear();
+        m_views.clear();
+    }
     ProxyModelConfiguration config();
     ProxyPtr proxy();
     // "Text Priority:display:desc": property id, then the role (display by default) and the direction (asc by default).
@@ -195,29 +201,6 @@ private:
     QList<ProxyPtr> m_views;
     QList<TreePtr> m_trees;
 };
-
-void tst_GroupingAlarmsProxyModel::initTestCase()
-{
-    QString error;
-    QVERIFY2(installProject(&error), qPrintable(error));
-}
-
-void tst_GroupingAlarmsProxyModel::cleanupTestCase()
-{
-    removeProject();
-}
-
-void tst_GroupingAlarmsProxyModel::init()
-{
-    startTest(MsgLoggerEnums::Info);
-}
-
-void tst_GroupingAlarmsProxyModel::cleanup()
-{
-    m_trees.clear();
-    m_views.clear();
-    stopTest();
-}
 
 ProxyModelConfiguration tst_GroupingAlarmsProxyModel::config()
 {

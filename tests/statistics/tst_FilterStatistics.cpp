@@ -64,12 +64,14 @@ class tst_FilterStatistics : public AlarmTokensTest
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_FilterStatistics()
+        : AlarmTokensTest(MsgLoggerEnums::Debug)
+    {
+        qRegisterMetaType<const FilterStatistics*>();
+    }
 
+private slots:
     void membership_data();
     void membership();
     void worstAlarm_data();
@@ -85,6 +87,7 @@ private slots:
     void randomChangesKeepCountsEqualToRecount();
 
 private:
+    void releaseModels() override { m_testers.clear(); }
     ModelPtr model(const QString& json = QStringLiteral("{}"));
     SourceAndFilter filter(const QString& json);
     void deliver(const QString& tokens, const QString& system = QStringLiteral("Sys1"));
@@ -92,29 +95,6 @@ private:
 
     QList<QSharedPointer<QAbstractItemModelTester>> m_testers;
 };
-
-void tst_FilterStatistics::initTestCase()
-{
-    QString error;
-    QVERIFY2(installProject(&error), qPrintable(error));
-    qRegisterMetaType<const FilterStatistics*>();
-}
-
-void tst_FilterStatistics::cleanupTestCase()
-{
-    removeProject();
-}
-
-void tst_FilterStatistics::init()
-{
-    startTest(MsgLoggerEnums::Debug);
-}
-
-void tst_FilterStatistics::cleanup()
-{
-    m_testers.clear();
-    stopTest();
-}
 
 ModelPtr tst_FilterStatistics::model(const QString& json)
 {

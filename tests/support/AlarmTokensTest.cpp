@@ -5,17 +5,31 @@
 
 #include <SimRuntime.h>
 
-void AlarmTokensTest::removeProject()
+#include <QtTest>
+
+void AlarmTokensTest::initTestCase()
+{
+    QString error;
+    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
+}
+
+void AlarmTokensTest::cleanupTestCase()
 {
     SimRuntime::instance().reset();
 }
 
-void AlarmTokensTest::startTest(MsgLoggerEnums::LogSeverity threshold)
+void AlarmTokensTest::init()
 {
-    m_log.setLogUserLogThreshold(threshold);
+    m_log.setLogUserLogThreshold(m_threshold);
     m_log.clear();
     m_alarms.reset(new AlarmTokens(&m_log));
     m_fakes.reset(new FakeAlarmSource::Install());
+}
+
+void AlarmTokensTest::cleanup()
+{
+    releaseModels();
+    m_fakes.reset();
 }
 
 SourceAndFilter AlarmTokensTest::filterOf(const QString& json)

@@ -14,18 +14,20 @@
 #include <QtDebug>
 
 // The base of the tests of models over the alarm tokens' stand-in project: a log, alarms made from tokens and fake
-// sources in place of the real ones, fresh for each test function. The test's own slots call the steps.
+// sources in place of the real ones, fresh for each test function; its slots set them up and take them down for the
+// derived test, whose log shows messages from the threshold on.
 class AlarmTokensTest : public QObject
 {
+    Q_OBJECT
+
 protected:
-    // initTestCase: false, with the reason in error, when the project cannot be installed.
-    static bool installProject(QString* error) { return AlarmTokens::installProject(error); }
-    // cleanupTestCase.
-    static void removeProject();
-    // init: the log cleared and logging from threshold on, fresh alarms, fake sources.
-    void startTest(MsgLoggerEnums::LogSeverity threshold);
-    // cleanup, after the test's own models and views are gone: the fake sources go.
-    void stopTest() { m_fakes.reset(); }
+    explicit AlarmTokensTest(MsgLoggerEnums::LogSeverity threshold)
+        : m_threshold(threshold)
+    {
+    }
+
+    // Drops what a test function made over the models; the fake sources go after it.
+    virtual void releaseModels() { }
 
     // A configuration read from its JSON text; a refused one is reported and comes back as parsed so far.
     template <class Configuration> Configuration configuration(const QString& json)
@@ -36,7 +38,6 @@ protected:
         }
         return made;
     }
-
     // A filter read from its JSON document, no filter for an empty text; a refused one is reported.
     SourceAndFilter filterOf(const QString& json);
     // The alarms of the tokens, those of each system in one batch, through the newest fake source.
@@ -45,4 +46,13 @@ protected:
     TestLog m_log;
     QScopedPointer<AlarmTokens> m_alarms;
     QScopedPointer<FakeAlarmSource::Install> m_fakes;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+private:
+    const MsgLoggerEnums::LogSeverity m_threshold;
 };
