@@ -95,7 +95,6 @@ private:
     ProxyPtr proxy(const QString& json = standardColumns);
     // "Message:always:80 Prio:never" in order; sort keys "Prio+ Message-".
     UserSettings settings(const QString& columns, const QString& sort = QString(), bool singleRowPerPair = false);
-    SourceAndFilter filter(const QString& json, Constants::SourceMode mode = Constants::Online);
     // Each token to the system of its letter, in one batch per system.
     void deliver(const QString& tokens);
     QString rowsText(const AlarmsProxyModel& view) const;
@@ -136,13 +135,6 @@ UserSettings tst_AlarmsProxyModel::settings(const QString& columns, const QStrin
             &m_log, key.left(key.size() - 1).replace(QLatin1Char('_'), QLatin1Char(' ')), key.endsWith('+')));
     }
     made.setSingleRowPerPair(singleRowPerPair);
-    return made;
-}
-
-SourceAndFilter tst_AlarmsProxyModel::filter(const QString& json, Constants::SourceMode mode)
-{
-    SourceAndFilter made = filterOf(json);
-    made.setSourceMode(mode);
     return made;
 }
 

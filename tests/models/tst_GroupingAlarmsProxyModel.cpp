@@ -172,7 +172,6 @@ private:
     UserSettings settings(const QString& columns, const QString& sort, const QString& rules);
     // A grouping model over a proxy of its own that wishes both systems, built with rebuildGroups.
     TreePtr tree(const QString& rules, AlarmsProxyModel** source = nullptr);
-    SourceAndFilter filter(const QString& json, Constants::SourceMode mode = Constants::Online);
     // Each token to the system of its letter, in one batch per system; deliveries separated by "|".
     void deliver(const QString& tokens);
     static GroupingAlarmsProxyModel* groupingOf(const AlarmsProxyModel& view)
@@ -264,13 +263,6 @@ TreePtr tst_GroupingAlarmsProxyModel::tree(const QString& rules, AlarmsProxyMode
     if (source) {
         *source = flat;
     }
-    return made;
-}
-
-SourceAndFilter tst_GroupingAlarmsProxyModel::filter(const QString& json, Constants::SourceMode mode)
-{
-    SourceAndFilter made = filterOf(json);
-    made.setSourceMode(mode);
     return made;
 }
 

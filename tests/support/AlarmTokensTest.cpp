@@ -32,16 +32,15 @@ void AlarmTokensTest::cleanup()
     m_fakes.reset();
 }
 
-SourceAndFilter AlarmTokensTest::filterOf(const QString& json)
+SourceAndFilter AlarmTokensTest::filter(const QString& json, Constants::SourceMode mode)
 {
-    if (json.isEmpty()) {
-        return SourceAndFilter(&m_log);
-    }
     QString error;
-    const SourceAndFilter made = FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json, error);
+    SourceAndFilter made = json.isEmpty() ? SourceAndFilter(&m_log)
+                                          : FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json, error);
     if (!error.isEmpty()) {
         qWarning() << "filter refused:" << error;
     }
+    made.setSourceMode(mode);
     return made;
 }
 

@@ -38,8 +38,9 @@ protected:
         }
         return made;
     }
-    // A filter read from its JSON document, no filter for an empty text; a refused one is reported.
-    SourceAndFilter filterOf(const QString& json);
+    // A filter of the source mode read from its JSON document, no filter for an empty text; a refused one is
+    // reported.
+    SourceAndFilter filter(const QString& json, Constants::SourceMode mode = Constants::Online);
     // The alarms of the tokens, those of each system in one batch, through the newest fake source.
     void deliverTokens(const QString& tokens);
 
