@@ -4,6 +4,7 @@
 #include "OracleCriteriaBuilder.h"
 #include "SourceAndFilter.h"
 #include "TestLog.h"
+#include "TestValueFilter.h"
 #include "ValarchCriteriaBuilder.h"
 #include "WildcardConfig.h"
 
@@ -14,17 +15,7 @@
 
 namespace {
 
-// The properties a value-archive query asks for: those read from an alert attribute and not hidden for it.
-QList<AlarmProp> valarchQueryProperties()
-{
-    QList<AlarmProp> properties;
-    for (const AlarmProp& property : AlarmProp::getAll()) {
-        if (!property.getAttrName().isEmpty() && !property.isHideForValarch()) {
-            properties.append(property);
-        }
-    }
-    return properties;
-}
+using TestValueFilter::valarchQueryProperties;
 
 // A converter whose answer is named by the filter's value id: "converted", "widened", "notConvertible",
 // "skipped", "noCondition" (converted without a condition); any other id is not handled. It notes every id it is

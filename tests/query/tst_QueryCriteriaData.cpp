@@ -4,23 +4,14 @@
 #include "PropertyId.h"
 #include "QueryTemplate.h"
 #include "TestLog.h"
+#include "TestValueFilter.h"
 #include "ValarchCriteriaData.h"
 
 #include <QtTest>
 
 namespace {
 
-// The properties a value-archive query asks for: those read from an alert attribute and not hidden for it.
-QList<AlarmProp> valarchQueryProperties()
-{
-    QList<AlarmProp> properties;
-    for (const AlarmProp& property : AlarmProp::getAll()) {
-        if (!property.getAttrName().isEmpty() && !property.isHideForValarch()) {
-            properties.append(property);
-        }
-    }
-    return properties;
-}
+using TestValueFilter::valarchQueryProperties;
 
 // Opens the protected look-up and recording of a value-archive collection.
 class ValarchData : public ValarchCriteriaData

@@ -5,6 +5,7 @@
 #include "QueryValueFilterChain.h"
 #include "SourceAndFilter.h"
 #include "TestLog.h"
+#include "TestValueFilter.h"
 #include "ValarchCriteriaData.h"
 #include "ValarchValueFilter.h"
 #include "ValueFilterNumbers.h"
@@ -14,17 +15,7 @@
 
 namespace {
 
-// The properties a value-archive query asks for: those read from an alert attribute and not hidden for it.
-QList<AlarmProp> valarchQueryProperties()
-{
-    QList<AlarmProp> properties;
-    for (const AlarmProp& property : AlarmProp::getAll()) {
-        if (!property.getAttrName().isEmpty() && !property.isHideForValarch()) {
-            properties.append(property);
-        }
-    }
-    return properties;
-}
+using TestValueFilter::valarchQueryProperties;
 
 // A plug-in converter: converts "<tag>.own" itself, converts "<tag>.prop" with the built-in conversions (the field
 // coming from the members behind it), and knows the field of "<fieldFor>" as "'<tag>.attr'". Notes every value id it

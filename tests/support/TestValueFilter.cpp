@@ -24,3 +24,14 @@ QSharedPointer<ValueFilter> TestValueFilter::read(const WildcardConfig& wildcard
     }
     return wrapper.getFilter();
 }
+
+QList<AlarmProp> TestValueFilter::valarchQueryProperties()
+{
+    QList<AlarmProp> properties;
+    for (const AlarmProp& property : AlarmProp::getAll()) {
+        if (!property.getAttrName().isEmpty() && !property.isHideForValarch()) {
+            properties.append(property);
+        }
+    }
+    return properties;
+}
