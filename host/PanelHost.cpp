@@ -2,11 +2,11 @@
 
 #include "AlarmScreenPage.h"
 #include "DispatchScheduler.h"
+#include "HostProject.h"
 #include "Resources.h"
-#include "SimAlerts.h"
-#include "SimProjectLoader.h"
 #include "StatisticsPage.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -64,13 +64,8 @@ bool PanelHost::start(const Options& options, QString& error)
 
 bool PanelHost::loadProject(const QString& file, QString& error)
 {
-    SimAlerts::instance(); // reads the project's alarm script and answers alert queries
-    QString loadError;
-    if (!SimProjectLoader::loadFile(file, loadError)) {
-        error = QStringLiteral("cannot load project %1: %2").arg(file, loadError);
-        return false;
-    }
-    return true;
+    // The plug-ins built or installed with the host lie in bin/plugins beside the host's own folder.
+    return HostProject::load(file, QCoreApplication::applicationDirPath() + QStringLiteral("/.."), error);
 }
 
 // Without a colour database every alarm colour is black: say so, and where the host looked.

@@ -1,10 +1,15 @@
 #include "AlarmScreenPage.h"
 #include "DispatchScheduler.h"
+#include "HostProject.h"
 #include "ModelTesters.h"
+#include "QuickFilterEditor.h"
 #include "SimAlerts.h"
-#include "SimProjectLoader.h"
 #include "SimRuntime.h"
+#include "SingleLineTextEdit.h"
+#include "StringPatternEditor.h"
 #include "SysOracleArchive.h"
+#include "TabbedStructuredFilterUi.h"
+#include "WEditFilterRuleNumbers.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -12,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -33,6 +39,7 @@ private slots:
     void historyFromTheValueArchive();
     void quickFilterNarrowsTheTable();
     void groupsIntoATree();
+    void structuredFilterFromThePanelPlugin();
 
 private:
     QJsonObject dump() const { return m_page->dump(); }
@@ -44,9 +51,10 @@ private:
 
 void tst_AlarmScreenPage::initTestCase()
 {
-    SimAlerts::instance();
     QString error;
-    QVERIFY2(SimProjectLoader::loadFile(QStringLiteral(ALARMSCREEN_DEMO_PROJECT), error), qPrintable(error));
+    QVERIFY2(
+        HostProject::load(QStringLiteral(ALARMSCREEN_DEMO_PROJECT), QStringLiteral(ALARMSCREEN_PLUGIN_LEVEL), error),
+        qPrintable(error));
     m_scheduler = new DispatchScheduler(this);
     m_scheduler->start();
     // The history steps run first; the first live alarm comes after a second.
@@ -85,7 +93,7 @@ void tst_AlarmScreenPage::showsLiveAlarmsNewestFirst()
     QTRY_VERIFY_WITH_TIMEOUT(column(0).size() >= 2, 10000);
     const QJsonObject shown = dump();
     QCOMPARE(shown.value(QStringLiteral("sourceMode")).toString(), QStringLiteral("Online"));
-    QCOMPARE(shown.value(QStringLiteral("panel")).toString(), QStringLiteral("BasicSourceAndFiltersUi"));
+    QCOMPARE(shown.value(QStringLiteral("panel")).toString(), QStringLiteral("DemoPanel"));
     QStringList times = column(0);
     QStringList sorted = times;
     std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
@@ -127,7 +135,7 @@ void tst_AlarmScreenPage::historyFromTheValueArchive()
 void tst_AlarmScreenPage::quickFilterNarrowsTheTable()
 {
     QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System1:tank1.level")), 10000);
-    auto* quick = m_page->findChild<QLineEdit*>();
+    auto* quick = m_page->findChild<QuickFilterEditor*>();
     QVERIFY(quick);
     quick->setFocus();
     quick->setText(QStringLiteral("tank"));
@@ -171,6 +179,28 @@ void tst_AlarmScreenPage::groupsIntoATree()
     QVERIFY(alarms > 0);
     group->setChecked(false);
     QVERIFY(!dump().value(QStringLiteral("grouped")).toBool());
+}
+
+// The demo's panel plug-in: a filter set tab with its value editors, whose filter the structured Apply applies.
+void tst_AlarmScreenPage::structuredFilterFromThePanelPlugin()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System1:tank1.level")), 10000);
+    auto* structured = m_page->findChild<TabbedStructuredFilterUi*>();
+    QVERIFY(structured);
+    auto* tabs = structured->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    emit tabs->tabBarClicked(tabs->count() - 1); // the last tab adds a filter set
+    QTRY_COMPARE(structured->findChildren<StringPatternEditor*>().size(), 2);
+    QCOMPARE(structured->findChildren<WEditFilterRuleNumbers*>().size(), 1);
+    auto* element = structured->findChild<SingleLineTextEdit*>(QStringLiteral("text_dpElement"));
+    QVERIFY(element);
+    element->setPlainText(QStringLiteral("*tank*"));
+    auto* apply = structured->findChild<QToolButton*>(QStringLiteral("buttonApply"));
+    QVERIFY(apply);
+    apply->click();
+    QTRY_VERIFY(!column(ElementColumn).isEmpty());
+    for (const QString& shown : column(ElementColumn))
+        QVERIFY2(shown.contains(QStringLiteral("tank")), qPrintable(shown));
 }
 
 QTEST_MAIN(tst_AlarmScreenPage)

@@ -99,7 +99,7 @@ void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
     const QJsonObject dump = QJsonDocument::fromJson(host.readAllStandardOutput()).object();
     QCOMPARE(dump.value(QStringLiteral("problems")).toArray(), QJsonArray());
     const QJsonObject screen = dump.value(QStringLiteral("screen")).toObject();
-    QCOMPARE(screen.value(QStringLiteral("panel")).toString(), QStringLiteral("BasicSourceAndFiltersUi"));
+    QCOMPARE(screen.value(QStringLiteral("panel")).toString(), QStringLiteral("DemoPanel"));
     const QJsonArray rows = screen.value(QStringLiteral("visibleRows")).toArray();
     QCOMPARE(rows.size(), 2);
     const QJsonObject newest = rows.at(0).toObject();

@@ -150,7 +150,7 @@ void tst_PanelHost::dumpsTheDemoCells()
 
     // The alarm screen shows the same six alarms, newest first, in their alarm colours.
     const QJsonObject screen = dump.value(QStringLiteral("screen")).toObject();
-    QCOMPARE(screen.value(QStringLiteral("panel")).toString(), QStringLiteral("BasicSourceAndFiltersUi"));
+    QCOMPARE(screen.value(QStringLiteral("panel")).toString(), QStringLiteral("DemoPanel"));
     QCOMPARE(screen.value(QStringLiteral("sourceMode")).toString(), QStringLiteral("Online"));
     QCOMPARE(screen.value(QStringLiteral("alarmsShown")).toInt(), 6);
     const QJsonArray rows = screen.value(QStringLiteral("visibleRows")).toArray();
