@@ -7,6 +7,9 @@
 
 #include <CharString.h>
 
+#include <QPair>
+#include <QVector>
+
 namespace {
 
 // Alarms travel between threads in queued signals.
@@ -81,24 +84,40 @@ AlarmInstance::~AlarmInstance()
 
 bool AlarmInstance::operator==(const AlarmInstance& other) const
 {
-    return m_ident == other.m_ident
-        && static_cast<const QMap<PropertyKey, QVariant>&>(*this)
-        == static_cast<const QMap<PropertyKey, QVariant>&>(other);
+    return m_ident == other.m_ident && static_cast<const PropertyMap&>(*this) == static_cast<const PropertyMap&>(other);
 }
 
-const QMap<QString, AlarmInstance::IdentGetter>& AlarmInstance::allPropertyGetters()
+AlarmInstance::IdentGetter AlarmInstance::identGetter(int idNumber)
 {
-    static const QMap<QString, IdentGetter> getters {
-        { PropertyId::NonExistent, &AlarmInstance::getNonExistent },
-        { PropertyId::SystemName, &AlarmInstance::getSystemName },
-        { PropertyId::DataPointName, &AlarmInstance::getDataPointName },
-        { PropertyId::ElementName, &AlarmInstance::getElementName },
-        { PropertyId::FullAlarmDpe, &AlarmInstance::getFullAlarmDpe },
-        { PropertyId::DpElement, &AlarmInstance::getDpElement },
-        { PropertyId::AlarmTime, &AlarmInstance::getAlarmTime },
-        { PropertyId::Index, &AlarmInstance::getIndex },
-    };
-    return getters;
+    // By id number: a look-up per property read, so an array rather than a map of texts.
+    static const QVector<IdentGetter> getters = [] {
+        const QVector<QPair<QString, IdentGetter>> byId {
+            { PropertyId::NonExistent, &AlarmInstance::getNonExistent },
+            { PropertyId::SystemName, &AlarmInstance::getSystemName },
+            { PropertyId::DataPointName, &AlarmInstance::getDataPointName },
+            { PropertyId::ElementName, &AlarmInstance::getElementName },
+            { PropertyId::FullAlarmDpe, &AlarmInstance::getFullAlarmDpe },
+            { PropertyId::DpElement, &AlarmInstance::getDpElement },
+            { PropertyId::AlarmTime, &AlarmInstance::getAlarmTime },
+            { PropertyId::Index, &AlarmInstance::getIndex },
+        };
+        QVector<IdentGetter> table;
+        for (const auto& entry : byId) {
+            const int number = PropertyKey(entry.first, Qt::DisplayRole, false).getIdNumber();
+            if (number >= table.size()) {
+                table.resize(number + 1);
+            }
+            table[number] = entry.second;
+        }
+        return table;
+    }();
+    return idNumber >= 0 && idNumber < getters.size() ? getters.at(idNumber) : nullptr;
+}
+
+int AlarmInstance::idNumberOf(const QString& id)
+{
+    identGetter(-1); // interns the identity properties' ids first
+    return PropertyKey::findIdNumber(id);
 }
 
 QVariant AlarmInstance::getNonExistent(const AlarmIdent& ident, Qt::ItemDataRole role, bool)
@@ -148,11 +167,11 @@ QVariant AlarmInstance::getProperty(const AlarmProp& prop, Qt::ItemDataRole role
 
 QVariant AlarmInstance::getProperty(const QString& id, Qt::ItemDataRole role, bool old) const
 {
-    const auto getter = allPropertyGetters().constFind(id);
-    if (getter != allPropertyGetters().constEnd()) {
-        return getter.value()(m_ident, role, old);
+    const int number = idNumberOf(id);
+    if (const IdentGetter getter = identGetter(number)) {
+        return getter(m_ident, role, old);
     }
-    return PropertiesSet::getProperty(id, role, old);
+    return getNumberedProperty(number, role, old);
 }
 
 QVariant AlarmInstance::getPropertyOfAlert(const QString& id, Qt::ItemDataRole role, bool old) const
@@ -180,12 +199,12 @@ QVariant AlarmInstance::getProperty(int source, const QString& id, Qt::ItemDataR
         return QVariant();
     }
 
-    const auto getter = allPropertyGetters().constFind(id);
-    if (getter != allPropertyGetters().constEnd()) {
-        return getter.value()(fromPartner ? m_partnerId : m_ident, role, old);
+    const int number = idNumberOf(id);
+    if (const IdentGetter getter = identGetter(number)) {
+        return getter(fromPartner ? m_partnerId : m_ident, role, old);
     }
     if (!fromPartner) {
-        return PropertiesSet::getProperty(id, role, old);
+        return getNumberedProperty(number, role, old);
     }
     return getPartnerProperty(id, role, old);
 }
@@ -317,6 +336,8 @@ void AlarmInstance::postProcess(Constants::SourceMode mode)
     }
     addCommentsCount();
     addAlarmDetailsSign();
+    // The set is complete for most alarms now; the room left by growing it would be held for the alarm's life.
+    squeeze();
 }
 
 void AlarmInstance::addAckStateSummary()
@@ -354,14 +375,29 @@ void AlarmInstance::addAckStateSummary()
 
 void AlarmInstance::addCommentsCount()
 {
-    QString comment = getStored(PropertyId::Comment, Qt::DisplayRole).toString();
-    if (comment.isEmpty()) {
+    const QVariant stored = getStored(PropertyId::Comment, Qt::DisplayRole);
+    if (!stored.isValid()) {
         return;
     }
-    // Comments are joined with "<>"; split at a single character so that empty parts drop out.
+    const QString comment = stored.toString();
+    // Comments are joined with "<>"; a section sign separates too, and empty parts do not count. One pass, with no
+    // copy of the text, since this runs for every parsed alarm.
     const QChar section(0x00A7);
-    comment.replace(QLatin1String("<>"), QString(section));
-    const int count = comment.split(section, Qt::SkipEmptyParts, Qt::CaseSensitive).size();
+    const QChar* text = comment.constData();
+    const int length = comment.size();
+    int count = 0;
+    int partLength = 0;
+    for (int i = 0; i < length; ++i) {
+        const bool joint = text[i] == QLatin1Char('<') && i + 1 < length && text[i + 1] == QLatin1Char('>');
+        if (joint || text[i] == section) {
+            count += partLength > 0 ? 1 : 0;
+            partLength = 0;
+            i += joint ? 1 : 0;
+        } else {
+            ++partLength;
+        }
+    }
+    count += partLength > 0 ? 1 : 0;
     if (count > 0) {
         setProperty(PropertyId::CommentsCount, count, Qt::EditRole, false);
         setProperty(PropertyId::CommentsCount, count, Qt::DisplayRole, false);

@@ -83,7 +83,10 @@ public:
 
 private:
     using IdentGetter = QVariant (*)(const AlarmIdent& ident, Qt::ItemDataRole role, bool old);
-    static const QMap<QString, IdentGetter>& allPropertyGetters();
+    // The getter of an identity property by interned id number; null for a stored property.
+    static IdentGetter identGetter(int idNumber);
+    // The interned number of id; the identity properties' ids are always interned, so -1 means nothing has it.
+    static int idNumberOf(const QString& id);
 
     static QVariant getNonExistent(const AlarmIdent& ident, Qt::ItemDataRole role, bool old);
     static QVariant getSystemName(const AlarmIdent& ident, Qt::ItemDataRole role, bool old);

@@ -15,23 +15,48 @@ void PropertiesSet::setProperty(const QString& id, const QVariant& value, Qt::It
 
 QVariant PropertiesSet::getProperty(const QString& id, Qt::ItemDataRole role, bool old) const
 {
-    const QVariant value = getPropertyForced(id, role, old);
-    if (old && value.isValid()) {
-        const auto current = constFind(PropertyKey(id, role, false));
-        if (current != constEnd() && current.value() == value) {
+    return getNumberedProperty(PropertyKey::findIdNumber(id), role, old);
+}
+
+QVariant PropertiesSet::getNumberedProperty(int idNumber, Qt::ItemDataRole role, bool old) const
+{
+    if (idNumber < 0) {
+        return QVariant();
+    }
+    const Entry* stored = findEntry(PropertyKey(idNumber, role, old));
+    if (!stored) {
+        return QVariant();
+    }
+    if (old && stored->value.isValid()) {
+        const Entry* current = findEntry(PropertyKey(idNumber, role, false));
+        if (current && current->value == stored->value) {
             return QVariant();
         }
     }
-    return value;
+    return stored->value;
 }
 
 QVariant PropertiesSet::getPropertyForced(const QString& id, Qt::ItemDataRole role, bool old) const
 {
-    return value(PropertyKey(id, role, old));
+    return getNumberedPropertyForced(PropertyKey::findIdNumber(id), role, old);
+}
+
+QVariant PropertiesSet::getNumberedPropertyForced(int idNumber, Qt::ItemDataRole role, bool old) const
+{
+    if (idNumber < 0) {
+        return QVariant();
+    }
+    const Entry* stored = findEntry(PropertyKey(idNumber, role, old));
+    return stored ? stored->value : QVariant();
 }
 
 void PropertiesSet::copyProperties(const PropertiesSet& other)
 {
+    if (isEmpty()) {
+        // Shares the other's array until one of them is written.
+        static_cast<PropertyMap&>(*this) = other;
+        return;
+    }
     for (auto it = other.constBegin(); it != other.constEnd(); ++it) {
         insert(it.key(), it.value());
     }

@@ -4,6 +4,7 @@
 #include "Constants.h"
 #include "MsgLoggingProducer.h"
 #include "PropertyKey.h"
+#include "PropertyMap.h"
 
 #include <QMap>
 #include <QVariant>
@@ -11,7 +12,10 @@
 // The property values of one alarm (or a batch of plug-in properties), stored per id, role and old flag, with the
 // source mode of the source that produced them. Copies share the map data (copy on write) and the log buffer. Built on
 // one thread (a parsing pool thread or the UI thread) and then handed over whole; nothing locks.
-class ALARMMODELS_EXPORT PropertiesSet : public QMap<PropertyKey, QVariant>, public MsgLoggingProducer
+//
+// The values are a PropertyMap: QMap's interface over one sorted array with interned keys, which is what keeps an
+// alarm small and a look-up cheap.
+class ALARMMODELS_EXPORT PropertiesSet : public PropertyMap, public MsgLoggingProducer
 {
 public:
     PropertiesSet(const MsgLoggingProducer* parent, Constants::SourceMode mode);
@@ -36,6 +40,9 @@ public:
 
 protected:
     QVariant getPropertyForced(const QString& id, Qt::ItemDataRole role, bool old) const;
+    // The same for an id number (PropertyKey::findIdNumber), -1 giving an invalid QVariant.
+    QVariant getNumberedPropertyForced(int idNumber, Qt::ItemDataRole role, bool old) const;
+    QVariant getNumberedProperty(int idNumber, Qt::ItemDataRole role, bool old) const;
 
 private:
     Constants::SourceMode m_sourceMode;

@@ -1,32 +1,39 @@
 #include "PropertyKey.h"
 
+#include "PropertyKeyTable.h"
+
 PropertyKey::PropertyKey(const QString& id, Qt::ItemDataRole role, bool old)
-    : m_old(old)
-    , m_role(role)
-    , m_id(id)
+    : PropertyKey(PropertyKeyTable::intern(id), role, old)
 {
+}
+
+const QString& PropertyKey::getPropertyId() const
+{
+    return PropertyKeyTable::text(getIdNumber());
 }
 
 QString PropertyKey::toString() const
 {
     // One arg() call: a plug-in's id may hold "%" followed by a digit.
     return QStringLiteral("%1 %2 %3")
-        .arg(m_id, QString::number(static_cast<int>(m_role)), m_old ? QStringLiteral("1") : QStringLiteral("0"));
+        .arg(getPropertyId(), QString::number(static_cast<int>(m_role)),
+            isOld() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool PropertyKey::operator<(const PropertyKey& other) const
 {
-    const int byId = QString::compare(m_id, other.m_id);
-    if (byId != 0) {
-        return byId < 0;
+    const int id = getIdNumber();
+    const int otherId = other.getIdNumber();
+    if (id != otherId) {
+        return PropertyKeyTable::less(id, otherId);
     }
     if (m_role != other.m_role) {
         return m_role < other.m_role;
     }
-    return !m_old && other.m_old;
+    return !isOld() && other.isOld();
 }
 
-bool PropertyKey::operator==(const PropertyKey& other) const
+int PropertyKey::findIdNumber(const QString& id)
 {
-    return m_old == other.m_old && m_role == other.m_role && m_id == other.m_id;
+    return PropertyKeyTable::find(id);
 }

@@ -336,6 +336,8 @@ void tst_AlarmInstance::commentsCount_data()
     QTest::newRow("three comments, one empty between") << QVariant(QStringLiteral("a b<>c<><>d e")) << QVariant(3);
     QTest::newRow("one comment") << QVariant(QStringLiteral("checked")) << QVariant(1);
     QTest::newRow("only a separator") << QVariant(QStringLiteral("<>")) << QVariant();
+    QTest::newRow("joint between lone brackets") << QVariant(QStringLiteral("<<>>")) << QVariant(2);
+    QTest::newRow("section sign separates too") << QVariant(QStringLiteral("a\u00A7b<>\u00A7")) << QVariant(2);
     QTest::newRow("empty") << QVariant(QString()) << QVariant();
     QTest::newRow("none") << QVariant() << QVariant();
 }

@@ -27,6 +27,7 @@ private slots:
     void storage();
     void copyProperties();
     void copiesShareUntilWritten();
+    void iterationInKeyOrder();
     void checkIfOldValuesMatter_data();
     void checkIfOldValuesMatter();
 
@@ -154,6 +155,35 @@ void tst_PropertiesSet::copiesShareUntilWritten()
     QCOMPARE(assigned.getSourceMode(), Constants::ArchiveValarch);
     QCOMPARE(assigned.getProperty(QStringLiteral("Text"), Qt::DisplayRole, false), QVariant(QStringLiteral("a")));
     QCOMPARE(copy.getLogBuffer(), m_log.getLogBuffer());
+}
+
+void tst_PropertiesSet::iterationInKeyOrder()
+{
+    // Ids met for the first time here, in an order unlike their text order; one arrives after the set holds values.
+    PropertiesSet set(&m_log, Constants::Online);
+    set.setProperty(QStringLiteral("orderTestZulu"), 1, Qt::DisplayRole, false);
+    set.setProperty(QStringLiteral("orderTestAlpha"), 2, Qt::EditRole, true);
+    set.setProperty(QStringLiteral("orderTestAlpha"), 3, Qt::EditRole, false);
+    set.setProperty(QStringLiteral("orderTestMike"), 4, Qt::DisplayRole, false);
+    set.setProperty(QStringLiteral("orderTestAlpha"), 5, Qt::DisplayRole, false);
+    PropertiesSet shared(set);
+    QCOMPARE(set.remove(PropertyKey(QStringLiteral("orderTestMike"), Qt::DisplayRole, false)), 1);
+    QCOMPARE(set.remove(PropertyKey(QStringLiteral("orderTestMike"), Qt::DisplayRole, false)), 0);
+    set.setProperty(QStringLiteral("orderTestBravo"), 6, Qt::DisplayRole, false);
+
+    QStringList keys;
+    for (auto it = set.constBegin(); it != set.constEnd(); ++it) {
+        keys << it.key().toString() + QStringLiteral("=") + it.value().toString();
+    }
+    QCOMPARE(keys.join(QStringLiteral("; ")),
+        QStringLiteral("orderTestAlpha 0 0=5; orderTestAlpha 2 0=3; orderTestAlpha 2 1=2; orderTestBravo 0 0=6; "
+                       "orderTestZulu 0 0=1"));
+    QCOMPARE(shared.size(), 5);
+    QVERIFY(shared.contains(PropertyKey(QStringLiteral("orderTestMike"), Qt::DisplayRole, false)));
+    QVERIFY(shared != static_cast<const PropertyMap&>(set));
+    set.remove(PropertyKey(QStringLiteral("orderTestBravo"), Qt::DisplayRole, false));
+    set.setProperty(QStringLiteral("orderTestMike"), 4, Qt::DisplayRole, false);
+    QVERIFY(shared == static_cast<const PropertyMap&>(set));
 }
 
 void tst_PropertiesSet::checkIfOldValuesMatter_data()
