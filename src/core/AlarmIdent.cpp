@@ -1,6 +1,7 @@
 #include "AlarmIdent.h"
 
 #include "AlarmProp.h"
+#include "DateTimeText.h"
 
 #include <CharString.h>
 #include <DpIdentification.h>
@@ -150,15 +151,14 @@ QString AlarmIdent::toString() const
 {
     // One arg() call: an element name may hold "%" followed by a digit.
     return QStringLiteral("%1 (%2): %3 [%4]")
-        .arg(m_time.toString(AlarmProp::getDateTimeFormat()), QString::number(m_count),
-            getFullAlarmDpeName(Qt::DisplayRole).toString(),
+        .arg(DateTimeText::format(m_time), QString::number(m_count), getFullAlarmDpeName(Qt::DisplayRole).toString(),
             m_dpId.isNull() ? QStringLiteral("DPE") : QStringLiteral("ID"));
 }
 
 QVariant AlarmIdent::getTime(Qt::ItemDataRole role) const
 {
     if (role == Qt::DisplayRole) {
-        return m_time.toString(AlarmProp::getDateTimeFormat());
+        return DateTimeText::format(m_time);
     }
     return forRole(role, m_time);
 }

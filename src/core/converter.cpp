@@ -101,6 +101,14 @@ QByteArray encodeText(const QString& text)
 QString decodeText(const char* text)
 {
     const int length = int(qstrlen(text));
+    // Most texts are plain ASCII, which reads the same in UTF-8 and Latin-1: no decoder needed.
+    bool ascii = true;
+    for (int i = 0; i < length && ascii; ++i) {
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    }
+    if (ascii) {
+        return QString::fromLatin1(text, length);
+    }
     QTextCodec::ConverterState state;
     static QTextCodec* const utf8 = QTextCodec::codecForMib(utf8Mib);
     const QString decoded = utf8->toUnicode(text, length, &state);

@@ -2,6 +2,7 @@
 
 #include "AlarmInstance.h"
 #include "AlarmProp.h"
+#include "DateTimeText.h"
 #include "PropertyId.h"
 #include "QueryBuilder.h"
 
@@ -12,6 +13,7 @@
 #include <DynVar.h>
 #include <ErrClass.h>
 #include <ExtTimeVar.h>
+#include <TimeVar.h>
 #include <UIntegerVar.h>
 
 namespace ctrlExtract {
@@ -27,22 +29,111 @@ const Variable* cellValue(const DynVar* row, unsigned index)
     return static_cast<const AnyTypeVar*>(cell)->getVar();
 }
 
-void setConverted(AlarmInstance& alarm, const QString& id, const QVariant& value)
+// What parsing needs to know of one query property read from a cell, worked out once per list of rows instead of once
+// per cell: its key and how its display text is made.
+struct CellPlan
 {
+    enum Kind { Plain, Direction, AckState };
+    const AlarmProp* prop;
+    int idNumber;
+    Kind kind;
+    bool partnerTime;
+    bool partnerCount;
+};
+
+struct RowPlan
+{
+    QList<AlarmProp> props; // holds what the cells point to
+    QVector<CellPlan> cells; // one per property with an attribute, in cell order
+};
+
+RowPlan planRows(const QueryBuilder& builder)
+{
+    RowPlan plan;
+    plan.props = builder.getQueryProps();
+    for (const AlarmProp& prop : qAsConst(plan.props)) {
+        if (prop.getAttrName().isEmpty())
+            continue;
+        const QString& id = prop.getPropertyId();
+        CellPlan cell;
+        cell.prop = &prop;
+        cell.idNumber = PropertyKey(id, Qt::DisplayRole, false).getIdNumber();
+        cell.kind = id == PropertyId::Direction ? CellPlan::Direction
+            : id == PropertyId::AckState        ? CellPlan::AckState
+                                                : CellPlan::Plain;
+        cell.partnerTime = id == PropertyId::PartnerTime;
+        cell.partnerCount = id == PropertyId::PartnerTimeIdx;
+        plan.cells.append(cell);
+    }
+    return plan;
+}
+
+// The milliseconds since the epoch of a converted time, read from the platform's time where the cell holds one: asking
+// the QDateTime would convert local time back through the C library.
+qint64 msecsOf(const Variable* value, const QDateTime& converted)
+{
+    if (value->isA() == TIME_VAR) {
+        const auto* time = static_cast<const TimeVar*>(value);
+        return qint64(time->getSeconds()) * 1000 + time->getMilli();
+    }
+    return converted.toMSecsSinceEpoch();
+}
+
+void setConverted(AlarmInstance& alarm, const CellPlan& cell, const Variable* raw, const QVariant& value)
+{
+    const auto set = [&alarm, &cell](const QVariant& converted, Qt::ItemDataRole role) {
+        alarm.insert(PropertyKey(cell.idNumber, role, false), converted);
+    };
     if (value.type() == QVariant::DateTime) {
         const QDateTime time = value.toDateTime();
-        alarm.setProperty(id, time.toMSecsSinceEpoch() == 0 ? QString() : time.toString(AlarmProp::getDateTimeFormat()),
-            Qt::DisplayRole, false);
-        alarm.setProperty(id, value, Qt::EditRole, false);
-    } else if (id == PropertyId::Direction) {
-        alarm.setProperty(id, value.toBool() ? QStringLiteral("CAME") : QStringLiteral("WENT"), Qt::DisplayRole, false);
-        alarm.setProperty(id, value, Qt::EditRole, false);
-    } else if (id == PropertyId::AckState) {
-        alarm.setProperty(id, value.toInt() < 1 ? QStringLiteral("No") : QStringLiteral("Yes"), Qt::DisplayRole, false);
-        alarm.setProperty(id, value, Qt::EditRole, false);
+        set(msecsOf(raw, time) == 0 ? QString() : DateTimeText::format(time), Qt::DisplayRole);
+        set(value, Qt::EditRole);
+    } else if (cell.kind == CellPlan::Direction) {
+        set(value.toBool() ? QStringLiteral("CAME") : QStringLiteral("WENT"), Qt::DisplayRole);
+        set(value, Qt::EditRole);
+    } else if (cell.kind == CellPlan::AckState) {
+        set(value.toInt() < 1 ? QStringLiteral("No") : QStringLiteral("Yes"), Qt::DisplayRole);
+        set(value, Qt::EditRole);
     } else {
-        alarm.setProperty(id, value, Qt::DisplayRole, false);
+        set(value, Qt::DisplayRole);
     }
+}
+
+QSharedPointer<AlarmInstance> parseRow(const QueryBuilder* log, const RowPlan& plan, DynVar* row)
+{
+    const Variable* time = cellValue(row, 1);
+    if (!time || time->isA() != EXTTIME_VAR)
+        return QSharedPointer<AlarmInstance>();
+    auto alarm = QSharedPointer<AlarmInstance>::create(
+        log, AlarmIdent::create(*static_cast<const ExtTimeVar*>(time)), Constants::Online);
+    // Two values (display and raw) for some properties, and the computed ones.
+    alarm->reserve(plan.cells.size() + plan.cells.size() / 2 + 8);
+
+    QDateTime partnerTime;
+    qint64 partnerMsecs = 0;
+    int partnerCount = 0;
+    unsigned index = 2;
+    for (const CellPlan& cell : plan.cells) {
+        // Every attribute owns its cell, converted or not, so a bad cell never shifts the others.
+        const Variable* value = cellValue(row, index++);
+        const QVariant converted = value ? cell.prop->fromVariable(log, value) : QVariant();
+        if (!converted.isValid()) {
+            MSG_CRITICAL(log) << "Error during conversion of attribute " << cell.prop->getAttrName();
+            continue;
+        }
+        if (cell.partnerTime) {
+            partnerTime = converted.toDateTime();
+            partnerMsecs = partnerTime.isValid() ? msecsOf(value, partnerTime) : 0;
+        } else if (cell.partnerCount) {
+            partnerCount = converted.toInt();
+        }
+        setConverted(*alarm, cell, value, converted);
+    }
+    // More than 0 whole seconds after the epoch.
+    if (partnerTime.isValid() && partnerMsecs >= 1000)
+        alarm->setPartnerId(AlarmIdent::create(alarm->getIdent(), partnerTime, partnerCount));
+    alarm->postProcess(Constants::Online);
+    return alarm;
 }
 
 } // namespace
@@ -81,55 +172,26 @@ bool parseVariablePtr(const QSharedPointer<QueryBuilder>& builder, Variable* con
 
 void parseDynDynVar(const QSharedPointer<QueryBuilder>& builder, DynVar* rows, AlarmMap& alarms)
 {
+    const QueryBuilder* log = builder.data();
+    const RowPlan plan = planRows(*log);
     int count = 0;
     for (unsigned r = 1; r < rows->getNumberOfItems(); ++r) {
         Variable* row = rows->getAt(r);
         if (!row || row->isA() != DYNANYTYPE_VAR)
             continue;
-        const QSharedPointer<AlarmInstance> alarm = parseDynVar(builder, static_cast<DynVar*>(row));
-        MSG_DEBUG(builder.data()) << "Got alarm data: " << (alarm ? alarm->toString() : QStringLiteral("NULL"));
+        const QSharedPointer<AlarmInstance> alarm = parseRow(log, plan, static_cast<DynVar*>(row));
+        MSG_DEBUG(log) << "Got alarm data: " << (alarm ? alarm->toString() : QStringLiteral("NULL"));
         if (alarm) {
             alarms.insert(alarm->getIdent(), alarm);
             ++count;
         }
     }
-    MSG_DEBUG(builder.data()) << "dynDynVar parsed into " << count << " alarms";
+    MSG_DEBUG(log) << "dynDynVar parsed into " << count << " alarms";
 }
 
 QSharedPointer<AlarmInstance> parseDynVar(const QSharedPointer<QueryBuilder>& builder, DynVar* row)
 {
-    const Variable* time = cellValue(row, 1);
-    if (!time || time->isA() != EXTTIME_VAR)
-        return QSharedPointer<AlarmInstance>();
-    const QueryBuilder* log = builder.data();
-    auto alarm = QSharedPointer<AlarmInstance>::create(
-        log, AlarmIdent::create(*static_cast<const ExtTimeVar*>(time)), Constants::Online);
-
-    QDateTime partnerTime;
-    int partnerCount = 0;
-    unsigned cell = 2;
-    const QList<AlarmProp> props = builder->getQueryProps();
-    for (const AlarmProp& prop : props) {
-        if (prop.getAttrName().isEmpty())
-            continue;
-        // Every attribute owns its cell, converted or not, so a bad cell never shifts the others.
-        const Variable* value = cellValue(row, cell++);
-        const QVariant converted = value ? prop.fromVariable(log, value) : QVariant();
-        if (!converted.isValid()) {
-            MSG_CRITICAL(log) << "Error during conversion of attribute " << prop.getAttrName();
-            continue;
-        }
-        const QString& id = prop.getPropertyId();
-        if (id == PropertyId::PartnerTime)
-            partnerTime = converted.toDateTime();
-        else if (id == PropertyId::PartnerTimeIdx)
-            partnerCount = converted.toInt();
-        setConverted(*alarm, id, converted);
-    }
-    if (partnerTime.isValid() && partnerTime.toSecsSinceEpoch() > 0)
-        alarm->setPartnerId(AlarmIdent::create(alarm->getIdent(), partnerTime, partnerCount));
-    alarm->postProcess(Constants::Online);
-    return alarm;
+    return parseRow(builder.data(), planRows(*builder), row);
 }
 
 QString errorsToString(const QVector<ErrClass>& errors)

@@ -54,6 +54,8 @@ private slots:
     void validity_data();
     void validity();
     void createFromAlertTime();
+    void timeText_data();
+    void timeText();
 };
 
 void tst_AlarmIdent::initTestCase()
@@ -349,6 +351,31 @@ void tst_AlarmIdent::createFromAlertTime()
     QVERIFY(partner.getDpIdentifier() == p1);
     QCOMPARE(partner.getTime(Qt::EditRole), QVariant(t0));
     QCOMPARE(partner.getIndex(Qt::EditRole), QVariant(2));
+}
+
+void tst_AlarmIdent::timeText_data()
+{
+    QTest::addColumn<QDateTime>("time");
+
+    const QTime clock(3, 4, 5, 67);
+    QTest::newRow("local") << QDateTime(QDate(2020, 1, 2), clock, Qt::LocalTime);
+    QTest::newRow("utc") << QDateTime(QDate(2020, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    QTest::newRow("offset") << QDateTime(QDate(2021, 6, 7), clock, Qt::OffsetFromUTC, 5400);
+    QTest::newRow("epoch") << QDateTime::fromMSecsSinceEpoch(0);
+    QTest::newRow("three-digit year") << QDateTime(QDate(999, 5, 6), clock, Qt::UTC);
+    QTest::newRow("five-digit year") << QDateTime(QDate(12345, 5, 6), clock, Qt::UTC);
+    QTest::newRow("year before Christ") << QDateTime(QDate(-44, 3, 15), clock, Qt::UTC);
+    QTest::newRow("invalid") << QDateTime();
+}
+
+void tst_AlarmIdent::timeText()
+{
+    QFETCH(QDateTime, time);
+
+    const AlarmIdent ident(time, 1, 0);
+
+    QCOMPARE(ident.getTime(Qt::DisplayRole), QVariant(time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"))));
+    QVERIFY(ident.toString().startsWith(time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")) + " (1)"));
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmIdent)
