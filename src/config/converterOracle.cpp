@@ -2,6 +2,7 @@
 
 #include "AlarmIdent.h"
 #include "AlarmInstance.h"
+#include "DateTimeText.h"
 #include "PropertiesSet.h"
 #include "PropertyId.h"
 
@@ -93,8 +94,50 @@ const QString& getQtTimeFmt()
     return format;
 }
 
+namespace {
+
+// The UTC date-time of a text in exactly the form the archive query selects ("2020.01.02 03:04:05.678"), read digit
+// by digit; an invalid date-time for any other text, which Qt's parser then reads. Qt's parser interprets the format
+// text for every row and was most of the runner's time.
+QDateTime parseCanonicalUtc(const QString& text)
+{
+    static const char pattern[] = "dddd.dd.dd dd:dd:dd.ddd";
+    const int length = int(sizeof(pattern)) - 1;
+    if (text.size() != length) {
+        return QDateTime();
+    }
+    const QChar* chars = text.constData();
+    int fields[7] = {};
+    int field = 0;
+    for (int i = 0; i < length; ++i) {
+        const ushort c = chars[i].unicode();
+        if (pattern[i] == 'd') {
+            if (c < '0' || c > '9') {
+                return QDateTime();
+            }
+            fields[field] = fields[field] * 10 + (c - '0');
+        } else if (c != ushort(pattern[i])) {
+            return QDateTime();
+        } else {
+            ++field;
+        }
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5], fields[6]);
+    if (!date.isValid() || !time.isValid()) {
+        return QDateTime();
+    }
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
 QDateTime parseOraTime(const QString& text)
 {
+    const QDateTime canonical = parseCanonicalUtc(text);
+    if (canonical.isValid()) {
+        return canonical.toLocalTime();
+    }
     QDateTime time = QDateTime::fromString(text, getQtTimeFmt());
     if (!time.isValid()) {
         return time;
@@ -150,7 +193,7 @@ bool calculateDpeValue(const QSqlQuery& query, const QSharedPointer<AlarmInstanc
         const QDateTime time = parseOraTime(query.value(column::ValueTime).toString());
         if (time.isValid()) {
             alarm->setProperty(id, time, Qt::EditRole, false);
-            alarm->setProperty(id, time.toString(getQtTimeFmt()), Qt::DisplayRole, false);
+            alarm->setProperty(id, DateTimeText::format(time), Qt::DisplayRole, false);
         }
         return true;
     }
@@ -305,13 +348,16 @@ PropertiesSet timeFromRaw(const QueryItem& item, const QVariant& raw, const Alar
 {
     logConversion("timeFromRaw", item, raw, alarm);
     PropertiesSet result = newProperties(alarm);
-    const QDateTime time = parseOraTime(raw.toString());
-    if (time.toSecsSinceEpoch() <= 0) {
+    const QString text = raw.toString();
+    // The seconds of the UTC form where there is one: the local form would convert back through the C library.
+    const QDateTime utc = parseCanonicalUtc(text);
+    const QDateTime time = utc.isValid() ? utc.toLocalTime() : parseOraTime(text);
+    if ((utc.isValid() ? utc : time).toSecsSinceEpoch() <= 0) {
         return result;
     }
     result.setProperty(item.propertyId, time, Qt::EditRole, false);
     if (time.isValid()) {
-        result.setProperty(item.propertyId, time.toString(getQtTimeFmt()), Qt::DisplayRole, false);
+        result.setProperty(item.propertyId, DateTimeText::format(time), Qt::DisplayRole, false);
     }
     return result;
 }

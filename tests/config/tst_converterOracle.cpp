@@ -61,6 +61,8 @@ private slots:
     void rowProperties_data();
     void rowProperties();
     void invalidTime();
+    void parseOraTime_data();
+    void parseOraTime();
     void identityOfTheRow();
     void elementIdDecoding_data();
     void elementIdDecoding();
@@ -224,6 +226,42 @@ void tst_converterOracle::invalidTime()
     QVERIFY(!readRow(baseItems()));
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning),
         QStringList { "parseQueryResultRow(): invalid date+time resulted from 2020.13.02 03:04:05.678" });
+}
+
+void tst_converterOracle::parseOraTime_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("archive form") << "2020.01.02 03:04:05.678";
+    QTest::newRow("leap day") << "2020.02.29 23:59:59.999";
+    QTest::newRow("no leap day") << "2021.02.29 00:00:00.000";
+    QTest::newRow("month 13") << "2020.13.02 03:04:05.678";
+    QTest::newRow("hour 24") << "2020.01.02 24:00:00.000";
+    QTest::newRow("summer") << "2020.07.01 12:00:00.500";
+    QTest::newRow("one-digit month") << "2020.1.02 03:04:05.678";
+    QTest::newRow("short milliseconds") << "2020.01.02 03:04:05.6";
+    QTest::newRow("trailing blank") << "2020.01.02 03:04:05.678 ";
+    QTest::newRow("other separators") << "2020-01-02 03:04:05.678";
+    QTest::newRow("empty") << "";
+}
+
+void tst_converterOracle::parseOraTime()
+{
+    QFETCH(QString, text);
+
+    // What Qt's own reading of the format gives, taken as UTC and shown in local time.
+    QDateTime expected = QDateTime::fromString(text, converterOracle::getQtTimeFmt());
+    if (expected.isValid()) {
+        expected.setTimeSpec(Qt::UTC);
+        expected = expected.toLocalTime();
+    }
+
+    const QDateTime time = converterOracle::parseOraTime(text);
+
+    QCOMPARE(time.isValid(), expected.isValid());
+    QCOMPARE(time, expected);
+    QCOMPARE(time.timeSpec(), expected.timeSpec());
+    QCOMPARE(time.toString(converterOracle::getQtTimeFmt()), expected.toString(converterOracle::getQtTimeFmt()));
 }
 
 void tst_converterOracle::identityOfTheRow()
