@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr qint64 minKnownMSecs = 7 * 24 * 3600 * 1000LL;
+
 QVariant forRole(Qt::ItemDataRole role, const QVariant& value)
 {
     return (role == Qt::DisplayRole || role == Qt::EditRole) ? value : QVariant();
@@ -46,7 +48,8 @@ QString identifierText(const DpIdentifier& dpId)
 } // namespace
 
 AlarmIdent::AlarmIdent()
-    : m_detail(0)
+    : m_msecs(unknownMSecs)
+    , m_detail(0)
     , m_count(0)
     , m_typeLookedUp(false)
 {
@@ -55,6 +58,7 @@ AlarmIdent::AlarmIdent()
 AlarmIdent::AlarmIdent(const DpIdentifier& dpId, const QDateTime& time, int count)
     : m_dpId(dpId)
     , m_time(time)
+    , m_msecs(unknownMSecs)
     , m_detail(0)
     , m_count(count)
     , m_typeLookedUp(false)
@@ -63,6 +67,7 @@ AlarmIdent::AlarmIdent(const DpIdentifier& dpId, const QDateTime& time, int coun
 
 AlarmIdent::AlarmIdent(const QDateTime& time, int count, int detail)
     : m_time(time)
+    , m_msecs(unknownMSecs)
     , m_detail(detail)
     , m_count(count)
     , m_typeLookedUp(false)
@@ -77,8 +82,21 @@ AlarmIdent AlarmIdent::create(const AlarmIdent& ident, const QDateTime& time, in
 AlarmIdent AlarmIdent::create(const ExtTimeVar& alertTime)
 {
     const qint64 msecs = qint64(alertTime.getSeconds()) * 1000 + qint64(alertTime.getNanoSeconds()) / 1000000;
-    return AlarmIdent(
+    AlarmIdent ident(
         alertTime.getDpIdentifier(), QDateTime::fromMSecsSinceEpoch(msecs, Qt::LocalTime), int(alertTime.getCount()));
+    // Within the first days after the epoch Qt converts local times with the standard offset, so ask it there.
+    if (msecs > minKnownMSecs) {
+        ident.m_msecs = msecs;
+    }
+    return ident;
+}
+
+qint64 AlarmIdent::getTimeMSecs() const
+{
+    if (m_msecs == unknownMSecs) {
+        m_msecs = m_time.toMSecsSinceEpoch();
+    }
+    return m_msecs;
 }
 
 void AlarmIdent::setDpIdentifier(const DpIdentifier& dpId)
@@ -96,6 +114,7 @@ void AlarmIdent::reset()
 {
     m_dpId.invalidateAll();
     m_time = QDateTime();
+    m_msecs = unknownMSecs;
     m_elementName.clear();
     m_typeName.clear();
     m_detail = 0;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
+
 class ExtTimeVar;
 
 // Key of one alarm occurrence. An identifier identity carries the DpIdentifier of the alert config; a named identity
@@ -43,6 +45,11 @@ public:
 
     QString toString() const;
 
+    // The alarm time as milliseconds since the epoch, as getTime(Qt::EditRole) would give them, kept with the identity:
+    // asking a local-time QDateTime converts through the C library, which sorting and counting cannot afford per
+    // comparison. Filled in by the first call when the identity was not made from milliseconds.
+    qint64 getTimeMSecs() const;
+
     // Answer DisplayRole and EditRole only; any other role gives an invalid QVariant.
     QVariant getTime(Qt::ItemDataRole role) const;
     QVariant getIndex(Qt::ItemDataRole role) const;
@@ -59,12 +66,15 @@ public:
     QString getDpTypeName() const;
 
 private:
+    static constexpr qint64 unknownMSecs = std::numeric_limits<qint64>::min();
+
     bool isNamed() const { return !m_elementName.isEmpty(); }
     QString fullDpeText() const;
     QString aliasOf(int element) const;
 
     mutable DpIdentifier m_dpId; // the type number is filled in by getDpTypeName
     QDateTime m_time;
+    mutable qint64 m_msecs; // m_time as milliseconds since the epoch; unknownMSecs until asked
     QString m_elementName;
     QString m_typeName;
     int m_detail;

@@ -341,7 +341,10 @@ void tst_AlarmIdent::createFromAlertTime()
     const AlarmIdent ident = AlarmIdent::create(alertTime);
 
     QCOMPARE(ident.getTime(Qt::EditRole).toDateTime().toMSecsSinceEpoch(), qint64(12345));
+    QCOMPARE(ident.getTimeMSecs(), qint64(12345));
     QCOMPARE(ident.getTime(Qt::EditRole).toDateTime().timeSpec(), Qt::LocalTime);
+    const ExtTimeVar recent(p1, BC_CTime(1700000000), 7000000, 1);
+    QCOMPARE(AlarmIdent::create(recent).getTimeMSecs(), qint64(1700000000007));
     QCOMPARE(ident.getIndex(Qt::EditRole), QVariant(65535));
     QVERIFY(ident.getDpIdentifier() == p1);
     QCOMPARE(ident.getDetail(), 0);
@@ -350,6 +353,7 @@ void tst_AlarmIdent::createFromAlertTime()
     const AlarmIdent partner = AlarmIdent::create(ident, t0, 2);
     QVERIFY(partner.getDpIdentifier() == p1);
     QCOMPARE(partner.getTime(Qt::EditRole), QVariant(t0));
+    QCOMPARE(partner.getTimeMSecs(), t0.toMSecsSinceEpoch());
     QCOMPARE(partner.getIndex(Qt::EditRole), QVariant(2));
 }
 
@@ -376,6 +380,7 @@ void tst_AlarmIdent::timeText()
 
     QCOMPARE(ident.getTime(Qt::DisplayRole), QVariant(time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"))));
     QVERIFY(ident.toString().startsWith(time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")) + " (1)"));
+    QCOMPARE(ident.getTimeMSecs(), time.toMSecsSinceEpoch());
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmIdent)
