@@ -1,8 +1,11 @@
 #include "FilterStatistics.h"
 
 #include "AlarmInstance.h"
+#include "AlarmStatsTable.h"
 #include "AlarmsModel.h"
 #include "PropertyId.h"
+
+#include <QVarLengthArray>
 
 namespace {
 
@@ -158,37 +161,70 @@ bool FilterStatistics::Statistics::changedMatchingAlarm(const AlarmStatsData& ne
     return removedMatchingAlarm(oldData);
 }
 
-bool FilterStatistics::Statistics::calculateColorsIfNeeded(const QMap<AlarmIdent, AlarmStatsData>& alarmsData)
+bool FilterStatistics::Statistics::calculateColorsIfNeeded(const AlarmStatsTable& alarmsData)
 {
+    bool changed = false;
+    if (!beginSearch(alarmsData, changed)) {
+        return changed;
+    }
+    alarmsData.forEach([this](const AlarmIdent& ident, const AlarmStatsData& data) { consider(ident, data); });
+    return endSearch();
+}
+
+bool FilterStatistics::Statistics::beginSearch(const AlarmStatsTable& alarmsData, bool& changed)
+{
+    changed = false;
     if (onlyAlarmCount) {
         return false;
     }
     MSG_DEBUG(this) << "calc. color if needed for my type " << type << ", worst " << worstAlarm.toString();
     if (alarmsData.isEmpty()) {
-        const bool hadWorst = !worstAlarm.empty;
+        changed = !worstAlarm.empty;
         worstAlarm.clear();
         lastTs = QDateTime();
-        return hadWorst;
+        return false;
     }
     if (!worstAlarm.empty) {
         return false;
     }
-    bool result = false;
-    for (auto it = alarmsData.constBegin(); it != alarmsData.constEnd(); ++it) {
-        const AlarmStatsData& data = it.value();
-        if (!data.isMemberOf(type)) {
-            continue;
-        }
-        if (data.isWorseThan(worstAlarm)) {
-            worstAlarm = data;
-            result = true;
-        }
-        if (!lastTs.isValid() || lastTs < data.time) {
-            lastTs = data.time;
-            result = true;
-        }
+    m_worstIdent = nullptr;
+    m_worstFound = nullptr;
+    m_newestIdent = nullptr;
+    m_newestFound = nullptr;
+    return true;
+}
+
+void FilterStatistics::Statistics::consider(const AlarmIdent& ident, const AlarmStatsData& data)
+{
+    if (!data.isMemberOf(type)) {
+        return;
     }
-    return result;
+    // Walked in identity order, the first of the worst and the first of the newest would win; the table is not in
+    // that order, so among equals the smaller identity wins.
+    if (!m_worstFound || data.isWorseThan(*m_worstFound)
+        || (!m_worstFound->isWorseThan(data) && ident < *m_worstIdent)) {
+        m_worstIdent = &ident;
+        m_worstFound = &data;
+    }
+    if (!m_newestFound || !m_newestFound->time.isValid() || m_newestFound->time < data.time
+        || (m_newestFound->time == data.time && ident < *m_newestIdent)) {
+        m_newestIdent = &ident;
+        m_newestFound = &data;
+    }
+}
+
+bool FilterStatistics::Statistics::endSearch()
+{
+    const bool found = m_worstFound != nullptr;
+    if (found) {
+        worstAlarm = *m_worstFound;
+        lastTs = m_newestFound->time;
+    }
+    m_worstIdent = nullptr;
+    m_worstFound = nullptr;
+    m_newestIdent = nullptr;
+    m_newestFound = nullptr;
+    return found;
 }
 
 void FilterStatistics::Statistics::reset()
@@ -207,6 +243,7 @@ FilterStatistics::FilterStatistics(
     , SystemConnectionsControl(producer)
     , m_name(name)
     , m_filter(filter)
+    , m_alarmsData(new AlarmStatsTable)
 {
     const QList<StatisticsType> types = onlyAlarmCount ? QList<StatisticsType> { Total, NotAck, New }
                                                        : QList<StatisticsType> { Total, Came, Went, NotAck, New };
@@ -339,28 +376,28 @@ bool FilterStatistics::addNewMatch(const QSharedPointer<AlarmInstance>& alarm)
     for (Statistics& record : m_statistics) {
         changedAny |= record.newMatchingAlarm(data);
     }
-    m_alarmsData.insert(alarm->getIdent(), data);
+    m_alarmsData->insert(alarm->getIdent(), data);
     return changedAny;
 }
 
 bool FilterStatistics::removeAlarm(const QSharedPointer<AlarmInstance>& alarm)
 {
-    const auto it = m_alarmsData.find(alarm->getIdent());
-    if (it == m_alarmsData.end()) {
+    const AlarmStatsData* stored = m_alarmsData->find(alarm->getIdent());
+    if (!stored) {
         return false;
     }
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
-        changedAny |= record.removedMatchingAlarm(it.value());
+        changedAny |= record.removedMatchingAlarm(*stored);
     }
-    m_alarmsData.erase(it);
+    m_alarmsData->remove(alarm->getIdent());
     return changedAny;
 }
 
 bool FilterStatistics::updateExistingAlarm(const QSharedPointer<AlarmInstance>& alarm, bool matches)
 {
-    const auto it = m_alarmsData.find(alarm->getIdent());
-    if (it == m_alarmsData.end()) {
+    const AlarmStatsData* stored = m_alarmsData->find(alarm->getIdent());
+    if (!stored) {
         return matches && addNewMatch(alarm);
     }
     if (!matches) {
@@ -369,9 +406,9 @@ bool FilterStatistics::updateExistingAlarm(const QSharedPointer<AlarmInstance>& 
     const AlarmStatsData data(*alarm);
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
-        changedAny |= record.changedMatchingAlarm(data, it.value());
+        changedAny |= record.changedMatchingAlarm(data, *stored);
     }
-    it.value() = data;
+    m_alarmsData->insert(alarm->getIdent(), data);
     return changedAny;
 }
 
@@ -380,7 +417,7 @@ void FilterStatistics::reset()
     for (Statistics& record : m_statistics) {
         record.reset();
     }
-    m_alarmsData.clear();
+    m_alarmsData->clear();
 }
 
 void FilterStatistics::rowsInserted(const QModelIndex&, int first, int last)
@@ -443,9 +480,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
         changedAny |= updateExistingAlarm(alarm, alarmMacthes(alarm));
     }
     if (changedAny) {
-        for (Statistics& record : m_statistics) {
-            record.calculateColorsIfNeeded(m_alarmsData);
-        }
+        searchWorstAlarms();
         emit changed(this);
     }
 }
@@ -474,11 +509,33 @@ void FilterStatistics::modelReset()
 
 void FilterStatistics::calculateColorsIfNeeded()
 {
-    bool changedAny = false;
-    for (Statistics& record : m_statistics) {
-        changedAny |= record.calculateColorsIfNeeded(m_alarmsData);
-    }
-    if (changedAny) {
+    if (searchWorstAlarms()) {
         emit changed(this);
     }
+}
+
+bool FilterStatistics::searchWorstAlarms()
+{
+    // Every record that lost its worst alarm searches in the same pass over the counted alarms.
+    bool changedAny = false;
+    QVarLengthArray<Statistics*, TypeCount> searching;
+    for (Statistics& record : m_statistics) {
+        bool changed = false;
+        if (record.beginSearch(*m_alarmsData, changed)) {
+            searching.append(&record);
+        }
+        changedAny |= changed;
+    }
+    if (searching.isEmpty()) {
+        return changedAny;
+    }
+    m_alarmsData->forEach([&searching](const AlarmIdent& ident, const AlarmStatsData& data) {
+        for (Statistics* record : searching) {
+            record->consider(ident, data);
+        }
+    });
+    for (Statistics* record : searching) {
+        changedAny |= record->endSearch();
+    }
+    return changedAny;
 }

@@ -16,7 +16,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 class AlarmInstance;
+class AlarmStatsTable;
 class AlarmsModel;
 
 // Counts, for one named filter, the alarms of one shared alarm model that pass it, split by type (Total, Came, Went,
@@ -71,14 +74,27 @@ public:
         bool newMatchingAlarm(const AlarmStatsData& data);
         bool removedMatchingAlarm(const AlarmStatsData& oldData);
         bool changedMatchingAlarm(const AlarmStatsData& newData, const AlarmStatsData& oldData);
-        bool calculateColorsIfNeeded(const QMap<AlarmIdent, AlarmStatsData>& alarmsData);
+        bool calculateColorsIfNeeded(const AlarmStatsTable& alarmsData);
         void reset();
+
+        // The search of calculateColorsIfNeeded in steps, so that one pass over the counted alarms serves every
+        // record: whether this record searches; each counted alarm; whether the record changed.
+        bool beginSearch(const AlarmStatsTable& alarmsData, bool& changed);
+        void consider(const AlarmIdent& ident, const AlarmStatsData& data);
+        bool endSearch();
 
         StatisticsType type;
         AlarmStatsData worstAlarm; // empty: none counted, count only, or a search pending
         QDateTime lastTs; // invalid under the same conditions
         int count = 0;
         bool onlyAlarmCount;
+
+    private:
+        // The alarms found by the search in progress: the worst (first identity among equals) and the newest.
+        const AlarmIdent* m_worstIdent = nullptr;
+        const AlarmStatsData* m_worstFound = nullptr;
+        const AlarmIdent* m_newestIdent = nullptr;
+        const AlarmStatsData* m_newestFound = nullptr;
     };
 
     FilterStatistics(const MsgLoggingProducer* const producer, const QString& name, const SourceAndFilter& filter,
@@ -126,13 +142,16 @@ private:
     bool removeAlarm(const QSharedPointer<AlarmInstance>& alarm);
     bool updateExistingAlarm(const QSharedPointer<AlarmInstance>& alarm, bool matches);
     void reset();
+    // The searches of every record that lost its worst alarm, in one pass; whether any record changed.
+    bool searchWorstAlarms();
     const Statistics* find(StatisticsType type) const;
 
     QString m_name;
     SourceAndFilter m_filter; // only its filter part counts
     QSharedPointer<AlarmsModel> m_model;
     QList<Statistics> m_statistics; // fixed at construction
-    QMap<AlarmIdent, AlarmStatsData> m_alarmsData; // every counted alarm
+    // Every counted alarm; the summaries are shared with the other statistics.
+    std::unique_ptr<AlarmStatsTable> m_alarmsData;
     bool m_singleRowPerPair = false;
     bool m_connectedToDps = false;
 };

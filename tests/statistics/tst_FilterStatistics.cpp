@@ -77,6 +77,7 @@ private slots:
     void worstAlarm_data();
     void worstAlarm();
     void worstAlarmEmptyUntilBatchEnd();
+    void searchAmongManyOfEqualRankTakesTheFirstIdentity();
     void acknowledgedWorstAlarmSearchedAtOnce();
     void gating_data();
     void gating();
@@ -219,6 +220,34 @@ void tst_FilterStatistics::worstAlarmEmptyUntilBatchEnd()
     deliver(QStringLiteral("cc/o"));
     QCOMPARE(worstText(stats, FilterStatistics::Total), QStringLiteral("-"));
     QCOMPARE(countsText(stats), QStringLiteral("total 0 came 0 went 0 notAck 0 new 0"));
+}
+
+// Many alarms of one rank, each with its own colour: every search takes the earliest identity that is left, however
+// the counted alarms are stored; a second statistics over the same alarms agrees.
+void tst_FilterStatistics::searchAmongManyOfEqualRankTakesTheFirstIdentity()
+{
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), false);
+    FilterStatistics other(&m_log, QStringLiteral("came"), SourceAndFilter(&m_log), false);
+    stats.setModel(shared);
+    other.setModel(shared);
+    QStringList tokens;
+    for (int i = 0; i < 40; ++i) {
+        const int number = 1 + (i * 17) % 40; // every number of 1..40 once, out of order
+        tokens << QStringLiteral("a%1c/n=c%1,white:2").arg(number);
+    }
+    deliver(tokens.join(QLatin1Char(' ')));
+    QCOMPARE(stats.getAlarmBackColor(FilterStatistics::Total), QStringLiteral("c1"));
+
+    QStringList seen;
+    for (const char* removed : { "a1c/o", "a2c/o a3c/o", "a5c/o", "a4c/o a6c/o a7c/o" }) {
+        deliver(QString::fromLatin1(removed));
+        seen << stats.getAlarmBackColor(FilterStatistics::Total) + QLatin1Char('/')
+                + other.getAlarmBackColor(FilterStatistics::Came);
+    }
+    QCOMPARE(seen, QStringList({ "c2/c2", "c4/c4", "c4/c4", "c8/c8" }));
+    QCOMPARE(stats.getLastTime(FilterStatistics::Total), other.getLastTime(FilterStatistics::Came));
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), 33);
 }
 
 void tst_FilterStatistics::acknowledgedWorstAlarmSearchedAtOnce()

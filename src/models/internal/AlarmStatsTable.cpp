@@ -1,0 +1,202 @@
+#include "AlarmStatsTable.h"
+
+#include <QHash>
+#include <QTimeZone>
+
+namespace {
+
+bool sameTime(const QDateTime& a, const QDateTime& b)
+{
+    if (a.timeSpec() != b.timeSpec() || a != b) {
+        return false;
+    }
+    switch (a.timeSpec()) {
+    case Qt::OffsetFromUTC:
+        return a.offsetFromUtc() == b.offsetFromUtc();
+    case Qt::TimeZone:
+        return a.timeZone() == b.timeZone();
+    default:
+        return true;
+    }
+}
+
+bool sameData(const FilterStatistics::AlarmStatsData& a, const FilterStatistics::AlarmStatsData& b)
+{
+    for (int type = 0; type < FilterStatistics::TypeCount; ++type) {
+        if (a.memberOf[type] != b.memberOf[type]) {
+            return false;
+        }
+    }
+    return a.empty == b.empty && a.priority == b.priority && sameTime(a.time, b.time) && a.backColor == b.backColor
+        && a.foreColor == b.foreColor;
+}
+
+// The latest entry stored for each identity by any table; holds no reference.
+AlarmStatsTable::Slots& latestEntries()
+{
+    // Never destroyed: statistics may outlive this file's statics at exit.
+    static AlarmStatsTable::Slots* const latest = new AlarmStatsTable::Slots;
+    return *latest;
+}
+
+} // namespace
+
+// ---- Slots ----
+
+int AlarmStatsTable::Slots::slotOf(const AlarmIdent& ident, uint hash) const
+{
+    const int mask = m_entries.size() - 1;
+    for (int slot = int(hash) & mask;; slot = (slot + 1) & mask) {
+        const Entry* entry = m_entries.at(slot);
+        if (!entry || (entry->hash == hash && entry->ident == ident)) {
+            return slot;
+        }
+    }
+}
+
+AlarmStatsTable::Entry* AlarmStatsTable::Slots::find(const AlarmIdent& ident, uint hash) const
+{
+    return m_entries.isEmpty() ? nullptr : m_entries.at(slotOf(ident, hash));
+}
+
+AlarmStatsTable::Entry* AlarmStatsTable::Slots::put(Entry* entry)
+{
+    if ((m_size + 1) * 10 > m_entries.size() * 7) {
+        grow();
+    }
+    const int slot = slotOf(entry->ident, entry->hash);
+    Entry* previous = m_entries.at(slot);
+    m_entries[slot] = entry;
+    if (!previous) {
+        ++m_size;
+    }
+    return previous;
+}
+
+AlarmStatsTable::Entry* AlarmStatsTable::Slots::take(const AlarmIdent& ident, uint hash)
+{
+    if (m_entries.isEmpty()) {
+        return nullptr;
+    }
+    const int mask = m_entries.size() - 1;
+    int hole = slotOf(ident, hash);
+    Entry* taken = m_entries.at(hole);
+    if (!taken) {
+        return nullptr;
+    }
+    m_entries[hole] = nullptr;
+    --m_size;
+    // Shift back the entries after the hole that could not take their home slot because it was used.
+    for (int slot = (hole + 1) & mask; m_entries.at(slot); slot = (slot + 1) & mask) {
+        const int home = int(m_entries.at(slot)->hash) & mask;
+        const bool homeAfterHole = hole <= slot ? (home > hole && home <= slot) : (home > hole || home <= slot);
+        if (!homeAfterHole) {
+            m_entries[hole] = m_entries.at(slot);
+            m_entries[slot] = nullptr;
+            hole = slot;
+        }
+    }
+    return taken;
+}
+
+void AlarmStatsTable::Slots::clear()
+{
+    m_entries.clear();
+    m_size = 0;
+}
+
+void AlarmStatsTable::Slots::grow()
+{
+    const QVector<Entry*> old = m_entries;
+    m_entries = QVector<Entry*>(qMax(16, old.size() * 2), nullptr);
+    const int mask = m_entries.size() - 1;
+    for (Entry* entry : old) {
+        if (entry) {
+            int slot = int(entry->hash) & mask;
+            while (m_entries.at(slot)) {
+                slot = (slot + 1) & mask;
+            }
+            m_entries[slot] = entry;
+        }
+    }
+}
+
+// ---- AlarmStatsTable ----
+
+AlarmStatsTable::~AlarmStatsTable()
+{
+    clear();
+}
+
+uint AlarmStatsTable::hashOf(const AlarmIdent& ident)
+{
+    // The fields that equality compares for every identity the sources build: time and count, then the element's
+    // numbers or, for an identity without identifier, its element name.
+    const DpIdentifier id = ident.getDpIdentifier();
+    uint hash = qHash(ident.getTimeMSecs()) ^ (uint(ident.getIndex(Qt::EditRole).toInt()) * 0x9E3779B9u);
+    if (id.isNull()) {
+        hash ^= qHash(ident.getFullName(Qt::EditRole).toString()) + uint(ident.getDetail());
+    } else {
+        hash ^= qHash(qint64(id.getDp()) << 16 ^ qint64(id.getEl()), uint(id.getSystem()));
+    }
+    return hash;
+}
+
+const AlarmStatsTable::Data* AlarmStatsTable::find(const AlarmIdent& ident) const
+{
+    const Entry* entry = m_slots.find(ident, hashOf(ident));
+    return entry ? &entry->data : nullptr;
+}
+
+AlarmStatsTable::Entry* AlarmStatsTable::share(const AlarmIdent& ident, uint hash, const Data& data)
+{
+    Slots& latest = latestEntries();
+    Entry* entry = latest.find(ident, hash);
+    if (!entry || !sameData(entry->data, data)) {
+        entry = new Entry { ident, data, hash, 0 };
+        latest.put(entry);
+    }
+    ++entry->references;
+    return entry;
+}
+
+void AlarmStatsTable::release(Entry* entry)
+{
+    if (--entry->references > 0) {
+        return;
+    }
+    Slots& latest = latestEntries();
+    if (latest.find(entry->ident, entry->hash) == entry) {
+        latest.take(entry->ident, entry->hash);
+    }
+    delete entry;
+}
+
+void AlarmStatsTable::insert(const AlarmIdent& ident, const Data& data)
+{
+    const uint hash = hashOf(ident);
+    Entry* previous = m_slots.put(share(ident, hash, data));
+    if (previous) {
+        release(previous);
+    }
+}
+
+bool AlarmStatsTable::remove(const AlarmIdent& ident)
+{
+    Entry* taken = m_slots.take(ident, hashOf(ident));
+    if (!taken) {
+        return false;
+    }
+    release(taken);
+    return true;
+}
+
+void AlarmStatsTable::clear()
+{
+    for (Entry* entry : m_slots.entries()) {
+        if (entry) {
+            release(entry);
+        }
+    }
+    m_slots.clear();
+}

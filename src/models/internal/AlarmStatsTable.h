@@ -1,0 +1,90 @@
+#pragma once
+
+#include "AlarmIdent.h"
+#include "FilterStatistics.h"
+
+#include <QVector>
+
+// The counted alarms of one FilterStatistics: for each alarm identity, the summary taken when the alarm was counted or
+// last changed.
+//
+// Summaries are shared between the statistics of a process: a summary equal to the one last stored anywhere for the
+// same identity is that same object, counted by reference. The statistics cells of one screen count mostly the same
+// alarms with the same summaries, so each alarm's summary is kept once and every table holds a pointer to it. A table
+// is one array of pointers (open addressing, linear probing, deletion by shifting back), not a tree of copies of
+// identities and summaries.
+//
+//   table of cell A  [ . e1 . e2 e3 . ]          entry e1: identity, summary, references 2
+//   table of cell B  [ e1 . . e3 . . . ]         entry e2: identity, summary, references 1
+//   index of latest  [ e2 . e3 . . e1 ]          (not counted: it forgets an entry when its last table lets go)
+//
+// Iteration order is the order of the array, not that of the identities; whoever needs the first alarm in identity
+// order among equals compares the identities.
+//
+// Threads: UI thread only, as every statistics; the shared index is not locked.
+class AlarmStatsTable
+{
+public:
+    using Data = FilterStatistics::AlarmStatsData;
+
+    AlarmStatsTable() = default;
+    AlarmStatsTable(const AlarmStatsTable&) = delete;
+    AlarmStatsTable& operator=(const AlarmStatsTable&) = delete;
+    ~AlarmStatsTable();
+
+    int size() const { return m_slots.size(); }
+    bool isEmpty() const { return m_slots.size() == 0; }
+    // The summary stored under ident; null when the alarm is not counted.
+    const Data* find(const AlarmIdent& ident) const;
+    // Stores data under ident, replacing what was stored.
+    void insert(const AlarmIdent& ident, const Data& data);
+    // False when ident was not stored.
+    bool remove(const AlarmIdent& ident);
+    void clear();
+
+    // Calls visit(const AlarmIdent&, const Data&) for every stored alarm, in no particular order.
+    template <class Visit> void forEach(Visit visit) const
+    {
+        for (const Entry* entry : m_slots.entries()) {
+            if (entry) {
+                visit(entry->ident, entry->data);
+            }
+        }
+    }
+
+    struct Entry
+    {
+        AlarmIdent ident;
+        Data data;
+        uint hash;
+        int references;
+    };
+
+    // Open-addressing slots of entries keyed by identity; used by the tables and by the shared index.
+    class Slots
+    {
+    public:
+        int size() const { return m_size; }
+        Entry* find(const AlarmIdent& ident, uint hash) const;
+        // Puts entry in place of one of the same identity, which is answered (or null).
+        Entry* put(Entry* entry);
+        // Takes out the entry of that identity; answers it (or null).
+        Entry* take(const AlarmIdent& ident, uint hash);
+        void clear();
+        const QVector<Entry*>& entries() const { return m_entries; }
+
+    private:
+        int slotOf(const AlarmIdent& ident, uint hash) const;
+        void grow();
+
+        QVector<Entry*> m_entries; // capacity a power of two, at most 70 % used; null: free
+        int m_size = 0;
+    };
+
+private:
+    static uint hashOf(const AlarmIdent& ident);
+    static Entry* share(const AlarmIdent& ident, uint hash, const Data& data);
+    static void release(Entry* entry);
+
+    Slots m_slots; // each entry referenced once by this table
+};
