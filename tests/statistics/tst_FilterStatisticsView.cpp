@@ -7,6 +7,7 @@
 #include "FilterStatisticsWidget.h"
 #include "Manager.h"
 #include "ProxyModelConfiguration.h"
+#include "SimAnswerFault.h"
 #include "SimFaults.h"
 #include "SimProjectBuilder.h"
 #include "SimRuntime.h"
@@ -62,6 +63,7 @@ private slots:
     void idsAndErrorMap();
     void oldCellsGoWithTheEventLoop();
     void followsTheViewSetDataPoint();
+    void answerErrorTextDecodedAsPlatformText();
     void viewSetPayloads_data();
     void viewSetPayloads();
     void replacedLinkAndLateDeliveries();
@@ -411,6 +413,22 @@ void tst_FilterStatisticsView::followsTheViewSetDataPoint()
     view.setConfigDp(QString());
     QVERIFY(!grid(view));
     QCOMPARE(view.getError(), QString());
+}
+
+// An error of the first answer ends it; its text is decoded as every text of the platform: UTF-8, else Latin-1.
+void tst_FilterStatisticsView::answerErrorTextDecodedAsPlatformText()
+{
+    SimAnswerFault fault;
+    fault.errorGroup = SimAnswerFault::ErrorGroup::First;
+    fault.errorText = "Verbindung gest\xf6rt"; // Latin-1, not UTF-8
+    SimRuntime::instance().faults().shapeAnswers(SimCall::DpConnect, fault);
+    FilterStatisticsView view { WildcardConfig(&m_log) };
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
+    view.setConfigDp(QStringLiteral("Set1"));
+    Manager::dispatch(0);
+    QVERIFY(view.getAllIds().isEmpty());
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
+        QStringList { QStringLiteral("[FilterConfigHotLink] Receiving DpMsgAnswer error: Verbindung gest\u00f6rt") });
 }
 
 void tst_FilterStatisticsView::viewSetPayloads_data()
