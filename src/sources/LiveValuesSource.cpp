@@ -39,10 +39,12 @@ void LiveValuesSource::DpGetResponse::callBack(DpMsgAnswer& answer)
 LiveValuesSource::LiveValuesSource(const AlarmModelConfiguration& configuration, QObject* parent)
     : QObject(parent)
     , MsgLoggingProducer(&configuration)
+    , m_timer(this)
     , m_periodStart(QDateTime::currentDateTime().addYears(-1)) // the first tick already ends a period
     , m_refreshPeriod(unsigned(qMax(0, configuration.getLiveDpeRefreshPeriod())))
     , m_maxDpesPerRequest(configuration.getMaxDpesInDpGetRequest())
     , m_maxRequestsPerTick(configuration.getMaxDpGetRequests())
+    , m_periodsWanted(configuration.getLiveValuesTriggerType() != AlarmModelConfiguration::LiveValuesNone)
 {
     if (m_refreshPeriod < MinRefreshPeriodMs) {
         MSG_WARNING(this) << "Refresh period for online DPE values " << m_refreshPeriod
@@ -50,8 +52,8 @@ LiveValuesSource::LiveValuesSource(const AlarmModelConfiguration& configuration,
         m_refreshPeriod = MinRefreshPeriodMs;
     }
     connect(&m_timer, &QTimer::timeout, this, &LiveValuesSource::timerTick);
-    m_timer.setSingleShot(false);
-    m_timer.start(TickMs);
+    m_timer.setSingleShot(true);
+    scheduleTick();
 }
 
 LiveValuesSource::~LiveValuesSource() = default;
@@ -91,6 +93,8 @@ void LiveValuesSource::addRequest(const AlarmIdent& alarmId)
         m_pending.insert(system, requests);
     }
     MSG_DEBUG(this) << "finish processing addQuery() for " << alarmId.toString();
+    if (!m_timer.isActive() || m_timer.remainingTime() > TickMs)
+        m_timer.start(TickMs);
 }
 
 void LiveValuesSource::timerTick()
@@ -100,6 +104,20 @@ void LiveValuesSource::timerTick()
     if (m_periodStart.msecsTo(now) >= qint64(m_refreshPeriod)) {
         m_periodStart = now;
         emit updatePeriodGone();
+    }
+    scheduleTick();
+}
+
+void LiveValuesSource::scheduleTick()
+{
+    if (!m_pending.isEmpty()) {
+        m_timer.start(TickMs);
+    } else if (m_periodsWanted) {
+        // Nothing queued: the next thing to do is the end of the period.
+        const qint64 left = qint64(m_refreshPeriod) - m_periodStart.msecsTo(QDateTime::currentDateTime());
+        m_timer.start(int(qBound(qint64(TickMs), left, qint64(m_refreshPeriod))));
+    } else {
+        m_timer.stop();
     }
 }
 
@@ -236,6 +254,7 @@ void LiveValuesSource::finishCycleIfComplete(const QDateTime& valueTime)
     MSG_DEBUG(this) << "emitting updateBatchDone()";
     m_periodStart = valueTime;
     emit updateBatchDone();
+    scheduleTick(); // the period now ends later
 }
 
 QString LiveValuesSource::idToName(const DpIdentifier& id)

@@ -24,12 +24,14 @@ class DpMsgAnswer;
 class Variable;
 
 // Reads the current values of the elements that raised a model's alarms. The model queues alarms whose value is due
-// (addRequest); every 100 ms the queued elements are read per system with asynchronous dpGet calls, at most
-// maxDpGetRequests reads of at most maxDpesInDpGetRequest elements each per tick, and every answered value goes out
-// once for all alarms queued for its element (liveValueArrived). Alarms whose element has no usable answer get the
-// placeholders "? dpGet() ?" and "???", so that they are not asked again before the next period. The source also
-// paces the refreshing: updatePeriodGone when liveDpeRefreshPeriod has passed since the last complete cycle, and
-// updateBatchDone when no read is outstanding and nothing is queued any more.
+// (addRequest); every 100 ms while any are queued, the queued elements are read per system with asynchronous dpGet
+// calls, at most maxDpGetRequests reads of at most maxDpesInDpGetRequest elements each per tick, and every answered
+// value goes out once for all alarms queued for its element (liveValueArrived). Alarms whose element has no usable
+// answer get the placeholders "? dpGet() ?" and "???", so that they are not asked again before the next period. The
+// source also paces the refreshing: updatePeriodGone when liveDpeRefreshPeriod has passed since the last complete
+// cycle, and updateBatchDone when no read is outstanding and nothing is queued any more. With nothing queued the timer
+// sleeps until the period ends, and for good when the model wants no live values (liveValuesTriggerType none): an idle
+// source costs no wake-ups.
 //
 // A read the manager refuses is not waited for: its alarms get the placeholders at once, so that the cycle can still
 // complete and the model goes on repainting.
@@ -59,7 +61,7 @@ public:
         QMap<DpIdentifier, QList<AlarmIdent>> m_requested; // answered elements are taken out
     };
 
-    // Logs into the configuration's buffer. The timer starts at once.
+    // Logs into the configuration's buffer. The timer starts at once when live values are wanted.
     LiveValuesSource(const AlarmModelConfiguration& configuration, QObject* parent = nullptr);
     ~LiveValuesSource() override;
 
@@ -89,15 +91,18 @@ private:
         const DpIdentifier& element, const Variable* value, Requests& requested, const QDateTime& valueTime);
     // Ends the cycle when no read is outstanding and nothing is queued.
     void finishCycleIfComplete(const QDateTime& valueTime);
+    // The next tick: in 100 ms while elements are queued, else at the end of the period, else none.
+    void scheduleTick();
 
     static QString idToName(const DpIdentifier& id);
     static QStringList idsToNames(const DpIdentList& ids);
 
-    QTimer m_timer;
+    QTimer m_timer; // single shot, child of the source
     QMap<quint32, Requests> m_pending; // per system number
     QDateTime m_periodStart;
     unsigned int m_refreshPeriod; // ms
     quint16 m_maxDpesPerRequest;
     quint16 m_maxRequestsPerTick;
+    bool m_periodsWanted; // the model asks for live values
     QSet<const DpGetResponse*> m_outstanding; // addresses only: the manager owns the responses
 };

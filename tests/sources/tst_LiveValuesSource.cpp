@@ -104,6 +104,8 @@ private slots:
     void refusedRead();
     void refreshPeriods();
     void answerAfterTheSourceIsGone();
+    void timerSleepsWhenIdle_data();
+    void timerSleepsWhenIdle();
 
 private:
     // The sizes of the reads started since the log was last cleared.
@@ -407,6 +409,51 @@ void tst_LiveValuesSource::answerAfterTheSourceIsGone()
     deliver();
     QCOMPARE(recorder.values.size(), 0);
     QCOMPARE(SimRuntime::instance().pendingEvents(), 0);
+}
+
+void tst_LiveValuesSource::timerSleepsWhenIdle_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("no live values") << "none";
+    QTest::newRow("filtered") << "filtered";
+    QTest::newRow("all") << "all";
+}
+
+// The timer ticks every 100 ms only while elements are queued; otherwise it waits for the end of the refresh period,
+// or, without live values, does not run at all.
+void tst_LiveValuesSource::timerSleepsWhenIdle()
+{
+    QFETCH(QString, trigger);
+    const bool wanted = trigger != QLatin1String("none");
+    QVERIFY(m_configuration.parse(
+        { QStringLiteral("<root>") }, QJsonObject { { QStringLiteral("liveValuesTriggerType"), trigger } }));
+    LiveValuesSource source(m_configuration);
+    Recorder recorder(source);
+    auto* timer = source.findChild<QTimer*>();
+    QVERIFY(timer);
+    // The first period ends at once; without live values nobody waits for it.
+    QCOMPARE(timer->isActive(), wanted);
+    if (wanted) {
+        QTRY_COMPARE(recorder.periodsGone, 1);
+        QVERIFY(timer->isActive());
+        QVERIFY(timer->remainingTime() > 1000);
+    }
+
+    // A queued element wakes it; once the read is sent it sleeps again.
+    source.addRequest(alarmOf(QStringLiteral("System1:pump1.state")));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 100);
+    QList<int> sizes;
+    QTRY_VERIFY(!(sizes += readSizes()).isEmpty());
+    QCOMPARE(sizes, QList<int> { 1 });
+    QCOMPARE(timer->isActive(), wanted);
+    if (wanted)
+        QVERIFY(timer->remainingTime() > 1000);
+    deliver();
+    QCOMPARE(recorder.values.size(), 1);
+    QCOMPARE(recorder.batchesDone, 1);
+    QCOMPARE(timer->isActive(), wanted);
+    QCOMPARE(recorder.periodsGone, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_LiveValuesSource)

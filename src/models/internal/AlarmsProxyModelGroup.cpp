@@ -70,6 +70,19 @@ AlarmsProxyModelGroup* AlarmsProxyModelGroup::findDeepestGroup(
 
 AlarmsProxyModelGroup* AlarmsProxyModelGroup::childWithValue(const QVariant& value) const
 {
+    if (value.userType() == QMetaType::QString) {
+        AlarmsProxyModelGroup* child = m_childByText.value(*static_cast<const QString*>(value.constData()));
+        if (child || m_childByValue.empty()) {
+            return child;
+        }
+    } else if (!m_childByText.isEmpty()) {
+        // Another type may equal a text (a byte array); rare enough for a walk.
+        for (AlarmsProxyModelGroup* child : m_childByText) {
+            if (VariantCompare::isEqual(child->m_value, value)) {
+                return child;
+            }
+        }
+    }
     const auto found = m_childByValue.find(value);
     return found == m_childByValue.end() ? nullptr : found->second;
 }
@@ -79,7 +92,11 @@ AlarmsProxyModelGroup* AlarmsProxyModelGroup::appendChild(const AlarmsGroupRule&
     AlarmsProxyModelGroup* child = new AlarmsProxyModelGroup(rule, value, this);
     child->m_rowInParent = m_children.size();
     m_children.append(child);
-    m_childByValue.emplace(value, child);
+    if (value.userType() == QMetaType::QString) {
+        m_childByText.insert(value.toString(), child);
+    } else {
+        m_childByValue.emplace(value, child);
+    }
     return child;
 }
 
@@ -214,7 +231,11 @@ void AlarmsProxyModelGroup::removeChildrenRows(int first, int last)
     int removedAlarms = 0;
     for (int row = to; row >= from; --row) {
         AlarmsProxyModelGroup* child = m_children.at(row);
-        m_childByValue.erase(child->m_value);
+        if (child->m_value.userType() == QMetaType::QString) {
+            m_childByText.remove(child->m_value.toString());
+        } else {
+            m_childByValue.erase(child->m_value);
+        }
         removedAlarms += child->m_alarmCount;
         delete child;
     }

@@ -4,9 +4,12 @@
 #include "AlarmsGroupRule.h"
 #include "MsgLoggingProducer.h"
 
+#include <QHash>
 #include <QList>
 #include <QSharedPointer>
+#include <QString>
 #include <QVariant>
+#include <QVector>
 
 #include <map>
 
@@ -19,8 +22,9 @@ class GroupingConfiguration;
 // reordered. Internal to the library; exported only for the tests and benchmarks.
 //
 // Values are compared with VariantCompare, so an alarm without the property (invalid value) joins the one group of
-// invalid values. Each group keeps its child groups indexed by value, its own row in its parent and the number of
-// alarms below it, so that finding a child, the parent index and the count text cost no walk over the siblings.
+// invalid values. Each group keeps its child groups indexed by value (text values, the usual ones, in a hash of the
+// text; VariantCompare compares texts exactly), its own row in its parent and the number of alarms below it, so that
+// finding a child, the parent index and the count text cost no walk over the siblings.
 //
 // Threads: UI thread only; nothing is locked. Ownership: a group owns its child groups (deleted with it); the alarms
 // are shared; the parent is borrowed.
@@ -102,8 +106,9 @@ private:
     AlarmsGroupRule m_rule;
     QVariant m_value;
     QList<AlarmsProxyModelGroup*> m_children; // owned
-    QList<AlarmPtr> m_alarms;
-    std::map<QVariant, AlarmsProxyModelGroup*, VariantLess> m_childByValue; // the same children, by value
+    QVector<AlarmPtr> m_alarms; // contiguous: walked by findAlarmRow
+    QHash<QString, AlarmsProxyModelGroup*> m_childByText; // the children of QString values, by value
+    std::map<QVariant, AlarmsProxyModelGroup*, VariantLess> m_childByValue; // the others, by value
     int m_rowInParent = 0;
     int m_alarmCount = 0;
     mutable int m_lookupHint = 0; // the alarm row found last, kept in step when rows before it go

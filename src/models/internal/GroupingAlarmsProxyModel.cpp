@@ -346,9 +346,10 @@ void GroupingAlarmsProxyModel::srcRowsInserted(const QModelIndex&, int first, in
 bool GroupingAlarmsProxyModel::prepareInsertRows(int first, int last)
 {
     const QList<QSharedPointer<AlarmsGroupRule>>& rules = m_config.getRules();
+    m_sourceRows.insert(first, last - first + 1, AlarmPtr());
     for (int row = first; row <= last; ++row) {
         const AlarmPtr alarm = sourceAlarmAt(row);
-        m_sourceRows.insert(row, alarm);
+        m_sourceRows[row] = alarm;
         if (!alarm) {
             MSG_CRITICAL(this) << "GroupingAlarmsProxyModel::prepareInsertRows(): no alarm for source row " << row;
             continue;

@@ -108,7 +108,7 @@ private:
     GroupingConfiguration m_config;
     QScopedPointer<AlarmsProxyModelGroup> m_root;
     QHash<AlarmPtr, AlarmsProxyModelGroup*> m_alarmGroups; // each alarm in the tree to its leaf
-    QList<AlarmPtr> m_sourceRows; // the source's alarm of every source row, as the tree last saw them
+    QVector<AlarmPtr> m_sourceRows; // the source's alarm of every source row, as the tree last saw them
     Batches m_pendingBatches; // empty between updates, except for an announced removal
     // The source's column count as of the last reset: its columns change only inside a layout change, which the
     // tree follows with a reset.
