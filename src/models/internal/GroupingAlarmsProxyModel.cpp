@@ -101,20 +101,18 @@ void GroupingAlarmsProxyModel::rebuildGroups()
 void GroupingAlarmsProxyModel::fillTree()
 {
     m_root.reset(new AlarmsProxyModelGroup(this));
-    m_alarmGroups.clear();
+    m_sourceLeaves.clear();
     m_sourceRows.clear();
     m_pendingBatches.clear();
     clearPreparedRemoval();
     const int rows = m_source ? m_source->rowCount() : 0;
     m_sourceColumns = m_source ? m_source->columnCount() : 0;
     m_sourceRows.reserve(rows);
-    m_alarmGroups.reserve(rows);
+    m_sourceLeaves.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         const AlarmPtr alarm = sourceAlarmAt(row);
         m_sourceRows.append(alarm); // null too: the list keeps the source's row numbers
-        if (alarm) {
-            m_alarmGroups.insert(alarm, m_root->addAlarm(alarm, m_config, 0));
-        }
+        m_sourceLeaves.append(alarm ? m_root->addAlarm(alarm, m_config, 0) : nullptr);
     }
 }
 
@@ -340,6 +338,17 @@ void GroupingAlarmsProxyModel::srcRowsInserted(const QModelIndex&, int first, in
     if (!applied) {
         // The recorded rows hold alarms the tree lacks: only a new tree shows the source again.
         rebuildGroups();
+        return;
+    }
+    // Each new alarm's leaf, found again by its values, which placed it a moment ago.
+    const int levels = m_config.getRules().size();
+    for (int row = first; row <= last; ++row) {
+        const AlarmPtr& alarm = m_sourceRows.at(row);
+        if (alarm) {
+            int depth = 0;
+            AlarmsProxyModelGroup* leaf = m_root->findDeepestGroup(alarm, m_config, depth);
+            m_sourceLeaves[row] = depth == levels ? leaf : nullptr;
+        }
     }
 }
 
@@ -347,6 +356,7 @@ bool GroupingAlarmsProxyModel::prepareInsertRows(int first, int last)
 {
     const QList<QSharedPointer<AlarmsGroupRule>>& rules = m_config.getRules();
     m_sourceRows.insert(first, last - first + 1, AlarmPtr());
+    m_sourceLeaves.insert(first, last - first + 1, nullptr);
     for (int row = first; row <= last; ++row) {
         const AlarmPtr alarm = sourceAlarmAt(row);
         m_sourceRows[row] = alarm;
@@ -385,7 +395,7 @@ bool GroupingAlarmsProxyModel::applyInsertRows()
         beginInsertRows(indexOfGroup(group), first, last);
         for (const auto& entry : batch.getEntries()) {
             for (const AlarmPtr& alarm : entry.second.alarms) {
-                m_alarmGroups.insert(alarm, group->addAlarm(alarm, m_config, entry.second.depth));
+                group->addAlarm(alarm, m_config, entry.second.depth);
             }
         }
         endInsertRows();
@@ -413,14 +423,14 @@ void GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(const QModelIndex&, int f
             MSG_CRITICAL(this) << "GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(): no alarm found for row " << row;
             continue;
         }
-        AlarmsProxyModelGroup* group = m_alarmGroups.value(alarm);
+        AlarmsProxyModelGroup* group = m_sourceLeaves.at(row);
         if (!group) {
             MSG_CRITICAL(this) << "GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(): no group found for row " << row
                                << ", alarm " << alarm->toString();
             continue;
         }
         // Looked up once for every batch it is offered to. Not found (logged): it is in no row of the group, so
-        // no row is announced for it; it leaves the map with its source row.
+        // no row is announced for it; it leaves the lists with its source row.
         const int groupRow = group->getRowInGroup(alarm);
         if (groupRow < 0 || addToExistingBatches(alarm, group, groupRow)) {
             continue;
@@ -526,19 +536,14 @@ void GroupingAlarmsProxyModel::srcRowsRemoved(const QModelIndex&, int first, int
         AlarmsProxyModelGroup* group = batch.getGroup();
         beginRemoveRows(indexOfGroup(group), batch.getFirstRow(), batch.getLastRow());
         group->removeChildrenRows(batch.getFirstRow(), batch.getLastRow());
-        for (const AlarmPtr& alarm : batch.getAlarms()) {
-            m_alarmGroups.remove(alarm);
-        }
         endRemoveRows();
         notifyGroupChanged(group);
     }
     const int from = std::max(first, 0);
     const int to = std::min(last, m_sourceRows.size() - 1);
-    for (int row = from; row <= to; ++row) {
-        m_alarmGroups.remove(m_sourceRows.at(row)); // also the alarms no batch took
-    }
     if (from <= to) {
         m_sourceRows.erase(m_sourceRows.begin() + from, m_sourceRows.begin() + to + 1);
+        m_sourceLeaves.erase(m_sourceLeaves.begin() + from, m_sourceLeaves.begin() + to + 1);
     }
     m_pendingBatches.clear();
     clearPreparedRemoval();
@@ -577,7 +582,7 @@ void GroupingAlarmsProxyModel::srcDataChanged(
                                << ": old " << recorded->getIdent().toString() << ", new "
                                << current->getIdent().toString();
         }
-        AlarmsProxyModelGroup* group = m_alarmGroups.value(recorded);
+        AlarmsProxyModelGroup* group = row < m_sourceLeaves.size() ? m_sourceLeaves.at(row) : nullptr;
         if (!group) {
             MSG_CRITICAL(this) << "GroupingAlarmsProxyModel::srcDataChanged(): group for alarm in row " << row
                                << " is not found in srcDataChanged()) " << recorded->getIdent().toString();
@@ -588,8 +593,6 @@ void GroupingAlarmsProxyModel::srcDataChanged(
         if (current != recorded) {
             MSG_DEBUG(this) << "replace alarm at row " << row << ", new is " << current->toString();
             m_sourceRows[row] = current;
-            m_alarmGroups.remove(recorded);
-            m_alarmGroups.insert(current, group);
             groupRow = group->replaceAlarm(recorded, current, groupRow);
             alarm = current;
         }
@@ -610,10 +613,11 @@ void GroupingAlarmsProxyModel::srcDataChanged(
         AlarmsProxyModelGroup* from = batch.getGroup();
         beginRemoveRows(indexOfGroup(from), batch.getFirstRow(), batch.getLastRow());
         from->removeChildrenRows(batch.getFirstRow(), batch.getLastRow());
-        m_alarmGroups.remove(alarm);
+        m_sourceLeaves[row] = nullptr;
         endRemoveRows();
         notifyGroupChanged(from);
-        noteRepaint(addAlarmToTree(alarm), alarm); // placed at the end of its group: its neighbours may not be
+        m_sourceLeaves[row] = addAlarmToTree(alarm);
+        noteRepaint(m_sourceLeaves.at(row), alarm); // placed at the end of its group: its neighbours may not be
     }
     // Every leaf met still holds the alarms noted for it: only the alarms of the range moved, each once.
     const int lastColumn = columnCount() - 1;
@@ -641,7 +645,6 @@ AlarmsProxyModelGroup* GroupingAlarmsProxyModel::addAlarmToTree(const AlarmPtr& 
     const int row = group->getRowCount();
     beginInsertRows(indexOfGroup(group), row, row);
     AlarmsProxyModelGroup* leaf = group->addAlarm(alarm, m_config, depth);
-    m_alarmGroups.insert(alarm, leaf);
     endInsertRows();
     notifyGroupChanged(leaf);
     return leaf;

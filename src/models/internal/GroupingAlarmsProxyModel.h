@@ -29,9 +29,10 @@ class AlarmsProxyModelGroup;
 // group they empty with them, a changed row moves to its new group or is repainted; the changed rows of one leaf are
 // repainted in one range, so that a sorting view places them against each other. Changes are collected per group
 // (GroupModelUpdateBatch), so each group gets one insertion or removal per contiguous range. The model keeps its own
-// list of the source's alarms by row, so that a removal needs nothing of rows the source is about to drop. A reset
-// or a layout change of the source (the inner proxy re-filters inside one when its columns change) rebuilds the
-// tree in one reset; so does a removal that arrives with another range than was announced.
+// list of the source's alarms by row, with the leaf of each, so that a removal needs nothing of rows the source is
+// about to drop and finds its leaves without a look-up. A reset or a layout change of the source (the inner proxy
+// re-filters inside one when its columns change) rebuilds the tree in one reset; so does a removal that arrives with
+// another range than was announced.
 //
 // Threads: UI thread only: driven by the source's signals and by the view; nothing is locked. Ownership: owns the
 // source proxy (deleted first by the destructor) and the tree; alarms are shared.
@@ -107,8 +108,8 @@ private:
     QPointer<AlarmsProxyModel> m_source; // owned
     GroupingConfiguration m_config;
     QScopedPointer<AlarmsProxyModelGroup> m_root;
-    QHash<AlarmPtr, AlarmsProxyModelGroup*> m_alarmGroups; // each alarm in the tree to its leaf
     QVector<AlarmPtr> m_sourceRows; // the source's alarm of every source row, as the tree last saw them
+    QVector<AlarmsProxyModelGroup*> m_sourceLeaves; // the leaf holding each of them; null for none
     Batches m_pendingBatches; // empty between updates, except for an announced removal
     // The source's column count as of the last reset: its columns change only inside a layout change, which the
     // tree follows with a reset.
