@@ -134,7 +134,7 @@ oracle.longest|  longest UI-thread event|<= 50 ms
 grouping.remove1.50000|grouping: remove 1 alarm from a leaf of 50,000|<= 3x
 grouping.rebuild10.50000|grouping: rebuild 50,000 alarms, 10 groups a level|<= 1x
 grouping.rebuild100.50000|grouping: rebuild 50,000 alarms, 100 groups a level|<= 1x
-memory.100000|bytes per alarm held by the model, 100k (base: table of cells)|
+memory.100000|bytes per alarm held by the model, 100k (base: a table)|
 memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B'
 
 # table <figures file>... : one row per spec line, columns per file.
@@ -150,28 +150,28 @@ table() {
                     ratio[f, id] = field[6] + 0
                 }
             }
-            header = sprintf("%-66s", "path")
-            rule = sprintf("%-66s", "")
+            header = sprintf("%-67s", "path")
+            rule = sprintf("%-67s", "")
             gsub(/ /, "-", rule)
             for (f = 1; f <= count; ++f) {
                 tag = count > 1 ? (f == 1 ? "before " : "after ") : ""
-                header = header sprintf(" | %12s | %12s | %7s", tag "ours", tag "baseline", "ratio")
-                rule = rule "-|--------------|--------------|---------"
+                header = header sprintf(" | %15s | %15s | %7s", tag "ours", tag "baseline", "ratio")
+                rule = rule "-|-----------------|-----------------|--------"
             }
             print header " | target"
             print rule "-|-------"
         }
         {
-            row = sprintf("%-66s", $2)
+            row = sprintf("%-67s", $2)
             for (f = 1; f <= count; ++f) {
                 if ((f, $1) in ours) {
                     u = unit[$1] == "ms" ? " ms" : unit[$1] == "B" ? " B" : "/s"
                     o = sprintf(ours[f, $1] >= 100 ? "%.0f%s" : ours[f, $1] >= 1 ? "%.1f%s" : "%.3f%s", ours[f, $1], u)
                     b = base[f, $1] > 0 ? sprintf(base[f, $1] >= 100 ? "%.0f%s" : base[f, $1] >= 1 ? "%.1f%s" : "%.3f%s", base[f, $1], u) : "-"
                     r = ratio[f, $1] > 0 ? sprintf("%.2fx", ratio[f, $1]) : "-"
-                    row = row sprintf(" | %12s | %12s | %7s", o, b, r)
+                    row = row sprintf(" | %15s | %15s | %7s", o, b, r)
                 } else {
-                    row = row sprintf(" | %12s | %12s | %7s", "n/a", "n/a", "")
+                    row = row sprintf(" | %15s | %15s | %7s", "n/a", "n/a", "")
                 }
             }
             print row " | " $3
@@ -192,13 +192,13 @@ scaling() {
         }
         END {
             header = sprintf("%-44s", "path (ms, ratio to the baseline)")
-            for (i = 1; i <= count; ++i) header = header sprintf(" | %20s", n[i] " alarms")
+            for (i = 1; i <= count; ++i) header = header sprintf(" | %21s", n[i] " alarms")
             print header " | growth 10k->100k"
             for (k = 1; k <= 5; ++k) {
                 row = sprintf("%-44s", labels[k])
                 for (i = 1; i <= count; ++i) {
                     id = kinds[k] "." n[i]
-                    row = row ((id in ours) ? sprintf(" | %11.1f (%5.2fx)", ours[id], ratio[id]) : sprintf(" | %20s", "n/a"))
+                    row = row ((id in ours) ? sprintf(" | %11.1f (%6.2fx)", ours[id], ratio[id]) : sprintf(" | %21s", "n/a"))
                 }
                 a = kinds[k] ".10000"; b = kinds[k] ".100000"
                 row = row (((a in ours) && (b in ours) && ours[a] > 0) ? sprintf(" | n^%.2f", log(ours[b] / ours[a]) / log(10)) : " | ")
