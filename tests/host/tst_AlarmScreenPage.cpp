@@ -1,4 +1,5 @@
 #include "AlarmScreenPage.h"
+#include "DialogSystemConnections.h"
 #include "DispatchScheduler.h"
 #include "HostProject.h"
 #include "ModelTesters.h"
@@ -40,6 +41,7 @@ private slots:
     void quickFilterNarrowsTheTable();
     void groupsIntoATree();
     void structuredFilterFromThePanelPlugin();
+    void opensSystemConnections();
 
 private:
     QJsonObject dump() const { return m_page->dump(); }
@@ -201,6 +203,24 @@ void tst_AlarmScreenPage::structuredFilterFromThePanelPlugin()
     QTRY_VERIFY(!column(ElementColumn).isEmpty());
     for (const QString& shown : column(ElementColumn))
         QVERIFY2(shown.contains(QStringLiteral("tank")), qPrintable(shown));
+}
+
+// The tool bar opens the view's "System Connections" dialog, which lists the systems of the project.
+void tst_AlarmScreenPage::opensSystemConnections()
+{
+    QAction* connections = nullptr;
+    for (QAction* action : m_page->screenActions()) {
+        if (action->text().startsWith(QStringLiteral("System connections")))
+            connections = action;
+    }
+    QVERIFY(connections);
+    QVERIFY(connections->isEnabled());
+    connections->trigger();
+    auto* dialog = m_page->findChild<DialogSystemConnections*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("System Connections"));
+    dialog->close();
 }
 
 QTEST_MAIN(tst_AlarmScreenPage)

@@ -1,13 +1,14 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QDir>
-#include <QFileInfo>
 #include <QtTest>
 
-// The panel host as a user runs it over the demo project: off screen, dumping every cell's statistics.
+// The panel host as a user runs it over the demo project, off screen: its dump of both pages, its options, and a
+// failure for every input it cannot serve.
 class tst_PanelHost : public QObject
 {
     Q_OBJECT
@@ -117,7 +118,7 @@ void tst_PanelHost::dumpsTheDemoCells()
     const QString project = dir.filePath(QStringLiteral("demo-first-six-seconds.json"));
     QVERIFY(writeDemoProjectUntil(6000, project));
     QCOMPARE(run({ QStringLiteral("--project"), project, QStringLiteral("--dump"), QStringLiteral("--after"),
-                 QStringLiteral("7000") },
+                     QStringLiteral("7000") },
                  &out, &err),
         0);
     QJsonParseError parseError;
