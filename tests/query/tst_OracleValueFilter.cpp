@@ -232,12 +232,11 @@ void tst_OracleValueFilter::convertFilter_data()
     QTest::newRow("fixed multi: a member without condition leaves the filter to the source")
         << multi(member("a", R"({"numbers": "1", "valueId": "Priority"})", true) + ","
                + member("b", R"({"numbers": "!4", "valueId": "Priority"})", true))
-        << int(QueryCriteriaData::NotHandled) << ""
-        << QStringList { ":Par_numbers_+1=double:1" } << none << none;
+        << int(QueryCriteriaData::NotHandled) << "" << none << none << none;
     QTest::newRow("fixed multi: a member no converter expresses leaves the filter to the source")
         << multi(member("a", R"({"numbers": "1", "valueId": "Priority"})", true) + ","
                + member("b", R"({"textRules": [{"method": "exact", "text": "x"}], "valueId": "Priority"})", true))
-        << int(QueryCriteriaData::NotHandled) << "" << QStringList { ":Par_numbers_+1=double:1" } << none
+        << int(QueryCriteriaData::NotHandled) << "" << none << none
         << QStringList { "unexpected value filter type for query: textRules" };
 }
 

@@ -222,9 +222,12 @@ public:
             return QueryCriteriaData::NotHandled;
         }
         QStringList parts;
+        const Binds before = self.m_bindParams;
         const Result result = QueryValueFilterChain<T>::convertAlternatives(
             self, multi->getFilters(), include, warnings, makeChain, parts);
         if (result == QueryCriteriaData::NotHandled) {
+            // The members converted before the one that failed leave no bind behind.
+            self.m_bindParams = before;
             return QueryCriteriaData::NotHandled;
         }
         if (parts.isEmpty()) {
