@@ -91,6 +91,8 @@ public:
     QModelIndex createIndexForMapping(int row, int column, Constants::ValueSource source) const;
 
     QSharedPointer<AlarmInstance> getAlarmAtRow(int row) const;
+    // The same without a copy of the pointer, for a row in range (0 to rowCount() - 1).
+    const QSharedPointer<AlarmInstance>& alarmAtRow(int row) const { return rowAt(row); }
     // The alarm held under that identity, shown or hidden; null when there is none.
     const QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const override;
     AlarmMap getAlarmMap() const { return m_alarms; }

@@ -13,8 +13,13 @@
 #include "VariantCompare.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
+
+// Up to this many rows a batch is applied in place (binary search, one move of the order per range); above it the
+// order is rebuilt in one pass.
+const int smallBatch = 16;
 
 QString hexAddress(const void* address)
 {
@@ -24,6 +29,16 @@ QString hexAddress(const void* address)
 QString pointerText(const void* address)
 {
     return QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(address), 16);
+}
+
+// The display text of a time is "yyyy.MM.dd HH:mm:ss.zzz" in the time's own zone; for the years 0 to 9999 its
+// order is that of the wall-clock time, which compares without building the text. No time sorts first, as "" does.
+QVariant wallClockKey(const QDateTime& time)
+{
+    if (!time.isValid()) {
+        return std::numeric_limits<qint64>::min();
+    }
+    return time.date().toJulianDay() * qint64(86400000) + time.time().msecsSinceStartOfDay();
 }
 
 const QString upArrow = QString(QChar(0x2191));
@@ -219,10 +234,15 @@ bool AlarmsProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&)
 
 bool AlarmsProxyModel::alarmPassesFilters(const AlarmPtr& alarm, int sourceRow) const
 {
+    return alarmPassesFilters(alarm, sourceRow, !m_connectedToDps && m_model->getSourceMode() == Constants::Online);
+}
+
+bool AlarmsProxyModel::alarmPassesFilters(const AlarmPtr& alarm, int sourceRow, bool checkSystem) const
+{
     if (m_singleRowPerPair && alarm->isHiddenPartOfPair()) {
         return false;
     }
-    if (!m_connectedToDps && m_model->getSourceMode() == Constants::Online && !systemWished(sourceRow, alarm)) {
+    if (checkSystem && !systemWished(sourceRow, alarm)) {
         return false;
     }
     if (!m_structuredFilter.isNull() && !m_structuredFilter->alarmMatches(alarm)) {
@@ -1755,6 +1775,32 @@ void AlarmsProxyModel::applyPendingRemovals()
     if (m_pendingRemovals.isEmpty()) {
         return;
     }
+    if (m_pendingRemovals.size() <= smallBatch) {
+        // In announced order, the highest first: each range's numbers still hold when it is applied.
+        for (const QPair<int, int>& range : qAsConst(m_pendingRemovals)) {
+            const int first = qMax(range.first, 0);
+            const int count = qMin(range.second, m_rowOfSource.size() - 1) - first + 1;
+            if (count <= 0) {
+                continue;
+            }
+            m_rowOfSource.remove(first, count);
+            m_systemSlot.remove(first, count);
+            m_keysValid.remove(first, count);
+            m_keys.remove(first * m_keyCount, count * m_keyCount);
+            for (int& row : m_order) {
+                row -= row >= first ? count : 0;
+            }
+            QVector<int> changed;
+            for (const int row : qAsConst(m_changedRows)) {
+                if (row < first || row >= first + count) {
+                    changed.append(row >= first ? row - count : row);
+                }
+            }
+            m_changedRows = changed;
+        }
+        m_pendingRemovals.clear();
+        return;
+    }
     const int rows = m_rowOfSource.size();
     QVector<int> newRow(rows, 0);
     for (const QPair<int, int>& range : qAsConst(m_pendingRemovals)) {
@@ -1826,7 +1872,7 @@ bool AlarmsProxyModel::systemWished(int sourceRow, const AlarmPtr& alarm) const
 
 bool AlarmsProxyModel::acceptsSourceRow(int sourceRow)
 {
-    const AlarmPtr alarm = m_model->getAlarmAtRow(sourceRow);
+    const AlarmPtr& alarm = m_model->alarmAtRow(sourceRow);
     if (!alarm) {
         return false;
     }
@@ -1860,13 +1906,19 @@ void AlarmsProxyModel::ensureKeys(int sourceRow)
     if (m_keyCount == 0 || role < 0 || role > Qt::UserRole) {
         return; // alarms have no data in that role: all equal
     }
-    const AlarmPtr alarm = m_model->getAlarmAtRow(sourceRow);
+    const AlarmPtr& alarm = m_model->alarmAtRow(sourceRow);
     for (int key = 0; key < m_keyCount; ++key) {
         const ColumnPtr& column = m_keyColumns.at(key);
-        m_keys[sourceRow * m_keyCount + key] = alarm && column
-            ? alarm->getProperty(
-                column->getSource(), column->getId(), static_cast<Qt::ItemDataRole>(role), column->isOld())
-            : QVariant();
+        QVariant& value = m_keys[sourceRow * m_keyCount + key];
+        if (!alarm || !column) {
+            value = QVariant();
+        } else if (role == Qt::DisplayRole && column->getId() == PropertyId::AlarmTime) {
+            value = wallClockKey(
+                alarm->getProperty(column->getSource(), column->getId(), Qt::EditRole, column->isOld()).toDateTime());
+        } else {
+            value = alarm->getProperty(
+                column->getSource(), column->getId(), static_cast<Qt::ItemDataRole>(role), column->isOld());
+        }
     }
 }
 
@@ -1910,6 +1962,14 @@ void AlarmsProxyModel::sortRows(QVector<int>& sourceRows) const
     std::sort(sourceRows.begin(), sourceRows.end(), [this](int left, int right) { return rowBefore(left, right); });
 }
 
+// One sequential pass, cheaper than rewriting the entries of the rows that moved, which lie all over the table.
+void AlarmsProxyModel::shiftProxyRows(int fromProxyRow, int delta)
+{
+    for (int& row : m_rowOfSource) {
+        row += row >= fromProxyRow ? delta : 0;
+    }
+}
+
 void AlarmsProxyModel::rebuildRowOfSource(int fromProxyRow)
 {
     for (int row = qMax(fromProxyRow, 0); row < m_order.size(); ++row) {
@@ -1950,6 +2010,24 @@ void AlarmsProxyModel::removeProxyRows(const QVector<int>& proxyRows)
     }
     const int rows = m_order.size();
     const int removed = proxyRows.size();
+    if (removed <= smallBatch) {
+        // A few rows: taken out of the order in place, the highest range first, so no range moves another.
+        for (int last = removed - 1; last >= 0;) {
+            int first = last;
+            while (first > 0 && proxyRows.at(first - 1) == proxyRows.at(first) - 1) {
+                --first;
+            }
+            beginRemoveRows(QModelIndex(), proxyRows.at(first), proxyRows.at(last));
+            for (int i = first; i <= last; ++i) {
+                m_rowOfSource[m_order.at(proxyRows.at(i))] = -1;
+            }
+            m_order.remove(proxyRows.at(first), last - first + 1);
+            shiftProxyRows(proxyRows.at(last) + 1, -(last - first + 1));
+            endRemoveRows();
+            last = first - 1;
+        }
+        return;
+    }
     QVector<int> remaining;
     remaining.reserve(rows - removed);
     for (int row = 0, next = 0; row < rows; ++row) {
@@ -1990,16 +2068,60 @@ void AlarmsProxyModel::insertSourceRows(QVector<int> sourceRows)
     sortRows(sourceRows);
     const int rows = m_order.size();
     const int added = sourceRows.size();
+    if (added <= smallBatch) {
+        // A few rows: each found by binary search and put in place, the highest first, so none moves another.
+        QVector<int> at(added);
+        for (int i = 0; i < added; ++i) {
+            at[i]
+                = int(std::upper_bound(m_order.cbegin(), m_order.cend(), sourceRows.at(i), [this](int left, int right) {
+                      return rowBefore(left, right);
+                  }) - m_order.cbegin());
+        }
+        for (int last = added - 1; last >= 0;) {
+            int first = last;
+            while (first > 0 && at.at(first - 1) == at.at(first)) {
+                --first;
+            }
+            beginInsertRows(QModelIndex(), at.at(first), at.at(first) + last - first);
+            m_order.insert(at.at(first), last - first + 1, 0);
+            shiftProxyRows(at.at(first), last - first + 1);
+            for (int i = first; i <= last; ++i) {
+                m_order[at.at(first) + i - first] = sourceRows.at(i);
+                m_rowOfSource[sourceRows.at(i)] = at.at(first) + i - first;
+            }
+            endInsertRows();
+            last = first - 1;
+        }
+        return;
+    }
     QVector<int> merged;
     merged.reserve(rows + added);
     QVector<int> positions;
     positions.reserve(added);
-    for (int old = 0, next = 0; old < rows || next < added;) {
-        if (next < added && (old >= rows || rowBefore(sourceRows.at(next), m_order.at(old)))) {
+    int bits = 1;
+    while ((1 << bits) < rows) {
+        ++bits;
+    }
+    if (qint64(added) * bits < rows) {
+        // Few rows into many: each one's place by binary search above the previous one's, the rest copied.
+        auto from = m_order.cbegin();
+        for (const int row : qAsConst(sourceRows)) {
+            const auto at = std::upper_bound(
+                from, m_order.cend(), row, [this](int left, int right) { return rowBefore(left, right); });
+            std::copy(from, at, std::back_inserter(merged));
             positions.append(merged.size());
-            merged.append(sourceRows.at(next++));
-        } else {
-            merged.append(m_order.at(old++));
+            merged.append(row);
+            from = at;
+        }
+        std::copy(from, m_order.cend(), std::back_inserter(merged));
+    } else {
+        for (int old = 0, next = 0; old < rows || next < added;) {
+            if (next < added && (old >= rows || rowBefore(sourceRows.at(next), m_order.at(old)))) {
+                positions.append(merged.size());
+                merged.append(sourceRows.at(next++));
+            } else {
+                merged.append(m_order.at(old++));
+            }
         }
     }
     // Ranges from the highest down, as the base class announces them: the rows below a range are not in yet.
@@ -2145,11 +2267,17 @@ void AlarmsProxyModel::invalidateFilter()
     applyPendingRemovals();
     resetWishCache();
     m_logComparisons = isLogged(MsgLoggerEnums::Debug);
+    const bool checkSystem = !m_connectedToDps && m_model->getSourceMode() == Constants::Online;
     QVector<int> leaving;
     QVector<int> entering;
     for (int row = 0; row < m_rowOfSource.size(); ++row) {
         const bool shown = m_rowOfSource.at(row) >= 0;
-        if (acceptsSourceRow(row) == shown) {
+        const AlarmPtr& alarm = m_model->alarmAtRow(row);
+        const bool accepted = alarm && alarmPassesFilters(alarm, row, checkSystem);
+        if (alarm) {
+            alarm->setMatchesFilter(accepted);
+        }
+        if (accepted == shown) {
             continue;
         }
         if (shown) {

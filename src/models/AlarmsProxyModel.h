@@ -242,6 +242,8 @@ private:
     const AlarmsProxyModel* innermost() const;
     // sourceRow: the row whose cached system to use, -1 for none.
     bool alarmPassesFilters(const AlarmPtr& alarm, int sourceRow = -1) const;
+    // checkSystem: whether the system wishes apply (online, not connected to data points).
+    bool alarmPassesFilters(const AlarmPtr& alarm, int sourceRow, bool checkSystem) const;
     bool quickFilterMatches(const AlarmPtr& alarm) const;
     void switchSourceMode(Constants::SourceMode mode);
     void setConnectedToDps(const QStringList& dpNames, bool on);
@@ -296,6 +298,7 @@ private:
     void sortRows(QVector<int>& sourceRows) const;
     void rebuildOrder();
     void rebuildRowOfSource(int fromProxyRow);
+    void shiftProxyRows(int fromProxyRow, int delta);
     void removeProxyRows(const QVector<int>& proxyRows);
     void insertSourceRows(QVector<int> sourceRows);
     void repositionSourceRows(QVector<int> sourceRows);

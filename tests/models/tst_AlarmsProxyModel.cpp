@@ -74,6 +74,7 @@ private slots:
     void headerTexts();
     void sortStability_data();
     void sortStability();
+    void timeSortFollowsTheShownText();
     void cellData();
     void indexMapping();
     void acknowledgement_data();
@@ -596,6 +597,41 @@ void tst_AlarmsProxyModel::sortStability()
     // Dynamic sorting places new rows by the same keys.
     deliver(QStringLiteral("ec/n:1"));
     QCOMPARE(rowsText(*view), afterInsert);
+}
+
+// Times sort as their shown text does, invalid ones (an empty text) first, ties in source order.
+void tst_AlarmsProxyModel::timeSortFollowsTheShownText()
+{
+    const ProxyPtr view = proxy(QStringLiteral(R"({"columns": [{"id": "AlarmTime", "title": "Time"},
+        {"id": "Text", "title": "Message"}]})"));
+    view->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("a3c b1c/i c2c a1c d0c/i b2c"));
+    auto byText = [this, &view](bool ascending) {
+        const QSharedPointer<AlarmsModel> model = view->getAlarmsModel();
+        QVector<QPair<QString, QString>> rows; // shown time, name
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QSharedPointer<AlarmInstance> alarm = model->getAlarmAtRow(row);
+            rows.append({ alarm->getProperty(PropertyId::AlarmTime, Qt::DisplayRole, false).toString(),
+                m_alarms->name(alarm) });
+        }
+        std::stable_sort(rows.begin(), rows.end(), [ascending](const auto& left, const auto& right) {
+            return ascending ? left.first < right.first : right.first < left.first;
+        });
+        QStringList names;
+        for (const auto& row : qAsConst(rows)) {
+            names << row.second;
+        }
+        return names.join(QLatin1Char(' '));
+    };
+    for (const bool ascending : { true, false }) {
+        QString error;
+        QVERIFY(view->applyUserSettings(
+            settings(QStringLiteral("Time Message"), ascending ? QStringLiteral("Time+") : QStringLiteral("Time-")),
+            error));
+        QCOMPARE(rowsText(*view), byText(ascending));
+    }
+    deliver(QStringLiteral("c1c e5c/i a2c"));
+    QCOMPARE(rowsText(*view), byText(false));
 }
 
 void tst_AlarmsProxyModel::cellData()
