@@ -1,6 +1,7 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmProp.h"
+#include "AlarmSourceFactory.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -280,7 +281,7 @@ public:
         if (!project.install(&error)) {
             std::printf("project: %s\n", qPrintable(error));
         }
-        AlarmsModel::setSourceFactory(&BenchAlarmSource::create);
+        AlarmSourceFactory::replace(&BenchAlarmSource::create);
         for (int n : qAsConst(m_sizes)) {
             runCase(n);
         }

@@ -1,6 +1,7 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmProp.h"
+#include "AlarmSourceFactory.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -133,7 +134,7 @@ public:
             std::printf("project: %s\n", qPrintable(error));
             return;
         }
-        AlarmsModel::setSourceFactory(&BenchAlarmSource::create);
+        AlarmSourceFactory::replace(&BenchAlarmSource::create);
 
         ProxyModelConfiguration config(&m_log);
         QJsonArray columns;

@@ -1,5 +1,6 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
+#include "AlarmSourceFactory.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -119,7 +120,7 @@ public:
             std::printf("project: %s\n", qPrintable(error));
             return;
         }
-        AlarmsModel::setSourceFactory(&BenchAlarmSource::create);
+        AlarmSourceFactory::replace(&BenchAlarmSource::create);
         const auto wanted = [&parts](const char* part) { return parts.isEmpty() || parts.contains(part); };
         if (wanted("rebuild")) {
             rebuilds();

@@ -16,7 +16,7 @@ class BenchAlarmSource : public AbstractAlarmSource
 public:
     BenchAlarmSource(const AlarmSourceConfiguration& config, Constants::SourceMode mode);
 
-    // The models' source factory (AlarmsModel::setSourceFactory): makes the source on the first call, then hands out
+    // The models' source factory (AlarmSourceFactory::replace): makes the source on the first call, then hands out
     // that one until forget().
     static QSharedPointer<AbstractAlarmSource> create(
         Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>& params);

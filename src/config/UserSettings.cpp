@@ -106,13 +106,6 @@ void UserSettings::reset()
     setValid(false);
 }
 
-UserSettings::UserSettings(const MsgLoggingProducer* parent, const QString& dpName, const QVariant& dpGetResult)
-    : UserSettings(parent)
-{
-    reset();
-    takeDpValues(dpName, dpGetResult);
-}
-
 bool UserSettings::fillFromDp(const QString& dpName)
 {
     reset();

@@ -38,9 +38,6 @@ public:
     Q_ENUM(DefaultFilterAction)
 
     explicit UserSettings(const MsgLoggingProducer* parent);
-    // For tests: takes a dpGet answer for the elements of dpName as fillFromDp does, also answers of a form that the
-    // platform never delivers; isValid() and getError() tell the outcome.
-    UserSettings(const MsgLoggingProducer* parent, const QString& dpName, const QVariant& dpGetResult);
     UserSettings(const UserSettings& other);
     UserSettings& operator=(const UserSettings& other);
     ~UserSettings() override;
@@ -104,11 +101,14 @@ public:
     bool isUseSpoilerForFilterView() const { return m_useSpoilerForFilterView; }
     void setUseSpoilerForFilterView(bool use) { m_useSpoilerForFilterView = use; }
 
+protected:
+    // Steps of fillFromDp after a successful read: the values of both elements, or a result of a form that the
+    // platform does not deliver; isValid() and getError() tell the outcome.
+    bool takeDpValues(const QString& dpName, const QVariant& result);
+
 private:
     static const MethodTable<UserSettings>& getAllJsonMethods();
 
-    // Steps of fillFromDp after a successful read: the values of both elements, or a result of the wrong form.
-    bool takeDpValues(const QString& dpName, const QVariant& result);
     bool parseText(const QString& text, const QString& rootError);
 
     bool parsePellAreaVisibility(const QStringList& path, const QJsonValue& value, PellAreaVisibility& target);

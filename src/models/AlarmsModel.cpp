@@ -2,6 +2,7 @@
 
 #include "AbstractAlarmSource.h"
 #include "AlarmInstance.h"
+#include "AlarmSourceFactory.h"
 #include "AlarmsModelColumn.h"
 #include "AlarmsModelRowObserver.h"
 #include "PropertyId.h"
@@ -36,23 +37,10 @@ QString colorOf(const QSharedPointer<AlarmInstance>& alarm, const QString& id)
 
 } // namespace
 
-AlarmsModel::SourceFactory& AlarmsModel::sourceFactory()
-{
-    static SourceFactory factory = &AbstractAlarmSource::getInstance;
-    return factory;
-}
-
-AlarmsModel::SourceFactory AlarmsModel::setSourceFactory(SourceFactory factory)
-{
-    const SourceFactory previous = sourceFactory();
-    sourceFactory() = factory ? factory : &AbstractAlarmSource::getInstance;
-    return previous;
-}
-
 QSharedPointer<AlarmsModel> AlarmsModel::getInstance(const AlarmModelConfiguration& config,
     const QMap<QString, QStringList>& queryFilterParams, Constants::SourceMode mode)
 {
-    const QSharedPointer<AbstractAlarmSource> source = sourceFactory()(mode, config, queryFilterParams);
+    const QSharedPointer<AbstractAlarmSource> source = AlarmSourceFactory::current()(mode, config, queryFilterParams);
     if (!source) {
         return QSharedPointer<AlarmsModel>();
     }
@@ -509,7 +497,7 @@ void AlarmsModel::setSourceMode(
     if (previous) {
         previous->removeTarget(this);
     }
-    m_source = sourceFactory()(mode, m_config, queryFilterParams);
+    m_source = AlarmSourceFactory::current()(mode, m_config, queryFilterParams);
     if (m_source) {
         m_source->addTarget(self);
         m_leftSource = false;

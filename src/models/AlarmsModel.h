@@ -53,18 +53,12 @@ class ALARMMODELS_EXPORT AlarmsModel : public QAbstractTableModel,
     Q_OBJECT
 
 public:
-    // How getInstance and setSourceMode obtain a source; AbstractAlarmSource::getInstance unless replaced.
-    using SourceFactory = QSharedPointer<AbstractAlarmSource> (*)(
-        Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>& params);
-
     ~AlarmsModel() override;
 
     // The shared model of an equal configuration on the same source, or a new one; never shared for the Oracle
     // archive. Null when no source can be made for the mode.
     static QSharedPointer<AlarmsModel> getInstance(const AlarmModelConfiguration& config,
         const QMap<QString, QStringList>& queryFilterParams, Constants::SourceMode mode);
-    // Returns the previous factory; null restores the default.
-    static SourceFactory setSourceFactory(SourceFactory factory);
 
     // AlarmSourceTarget: what the source calls.
     const AlarmModelConfiguration& getConfig() const override { return m_config; }
@@ -211,8 +205,6 @@ private:
     // between it and the previous one, and the table is closed once at the end.
     const AlarmPtr& rowAt(int row) const { return m_rows.at(row < m_gapFirst ? row : row + m_gapSize); }
     void closeGap();
-
-    static SourceFactory& sourceFactory();
 
     AlarmModelConfiguration m_config;
     QSharedPointer<AbstractAlarmSource> m_source; // owned (shared with other models of the source)

@@ -175,10 +175,15 @@ QString FilterStatisticsView::newDpData(const QString& setName, const QString& b
 
 void FilterStatisticsView::clearView()
 {
-    if (m_gridContainer)
+    // Only the grid and section shown carry their names: those leaving stay children until deleted.
+    if (m_gridContainer) {
+        m_gridContainer->setObjectName(QString());
         m_gridContainer->deleteLater();
-    if (m_spoiler)
+    }
+    if (m_spoiler) {
+        m_spoiler->setObjectName(QString());
         m_spoiler->deleteLater();
+    }
     m_gridContainer = nullptr;
     m_spoiler = nullptr;
 }
@@ -232,6 +237,7 @@ QGridLayout* FilterStatisticsView::createGridContainer(const FilterGridViewConfi
     QBoxLayout* target = m_layout;
     if (m_useSpoiler && m_orientation == Qt::Horizontal) {
         m_spoiler = new Spoiler(this);
+        m_spoiler->setObjectName(QStringLiteral("statisticsSpoiler"));
         m_spoiler->setTitle(m_setName);
         m_layout->addWidget(m_spoiler);
         auto* content = new QVBoxLayout;
@@ -239,6 +245,7 @@ QGridLayout* FilterStatisticsView::createGridContainer(const FilterGridViewConfi
         target = content;
     }
     m_gridContainer = new QFrame(this);
+    m_gridContainer->setObjectName(QStringLiteral("statisticsGrid"));
     m_gridContainer->setFrameStyle(int(grid.getFrameShape()) | int(grid.getFrameShadow()));
     m_gridContainer->setLineWidth(grid.getFrameLineWidth());
     m_gridContainer->setMidLineWidth(grid.getFrameMidLineWidth());

@@ -107,8 +107,6 @@ protected:
     QString instanceTypeName() const override { return QStringLiteral("FilterStatisticsView"); }
 
 private:
-    friend class tst_FilterStatisticsView; // looks at the grid and the spoiler
-
     QList<FilterStatisticsWidget*> cells() const;
     // Unregisters from the model, if any, without giving up any of its systems.
     void leaveModel();

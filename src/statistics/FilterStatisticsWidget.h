@@ -58,8 +58,6 @@ private slots:
     void blinkHandler(QString colorName, QColor color);
 
 private:
-    friend class tst_FilterStatisticsWidget; // looks at the strips
-
     QString getReplacementString(const FilterStatisticsValue* value, const FilterStatistics* stats,
         const QString& key) const;
     QString replaceKeys(const QString& text, const FilterStatistics* stats) const;

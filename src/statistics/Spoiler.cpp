@@ -7,6 +7,7 @@
 
 Spoiler::Spoiler(QWidget* parent)
     : QWidget(parent)
+    , m_toggleAnimation(this)
 {
     m_toggleButton.setStyleSheet(QStringLiteral("QToolButton { border: none; }"));
     m_toggleButton.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -57,8 +57,6 @@ private slots:
     void splitterMoved(int pos, int index);
 
 private:
-    friend class tst_Spoiler; // reads the animation values
-
     void moveToAltParent();
     void moveToSplitter();
 

@@ -86,8 +86,6 @@ private slots:
     void menuRequestes(QSharedPointer<MenuDescription> menuDescription, QVariantList args);
 
 private:
-    friend class tst_MouseEventProcessor; // builds the event of a column beyond the model's
-
     void processTableEvent(EventType type, const QModelIndex& index);
     // True when the event belonged to a grouping node's menu.
     bool processGroupNodeEvent(EventType type, const QModelIndex& index);

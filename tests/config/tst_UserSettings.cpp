@@ -61,6 +61,19 @@ QString describe(bool ok, const UserSettings& settings)
         .arg(settings.getError(), TestJson::toText(copy.toJson(QStringList(Root))));
 }
 
+// Settings that take an answer of the data point read as fillFromDp does after its read, also answers of a form that
+// the platform never delivers.
+class AnsweredSettings : public UserSettings
+{
+public:
+    AnsweredSettings(const MsgLoggingProducer* parent, const QString& dpName, const QVariant& answer)
+        : UserSettings(parent)
+    {
+        reset();
+        takeDpValues(dpName, answer);
+    }
+};
+
 } // namespace
 
 class tst_UserSettings : public QObject
@@ -398,7 +411,7 @@ void tst_UserSettings::resultsOfTheWrongForm()
     QFETCH(QString, logged);
 
     m_log.clear();
-    const UserSettings settings(&m_log, QStringLiteral("us"), result);
+    const AnsweredSettings settings(&m_log, QStringLiteral("us"), result);
     QCOMPARE(settings.getError(), error);
     QVERIFY(!settings.isValid());
     // Debug messages of the reset that construction makes aside, the one message about the answer.

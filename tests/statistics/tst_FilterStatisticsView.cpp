@@ -75,8 +75,17 @@ private slots:
     void modelHeldAgainStaysOnItsSource();
 
 private:
-    QFrame* grid(FilterStatisticsView& view) const { return view.m_gridContainer; }
-    Spoiler* spoiler(FilterStatisticsView& view) const { return view.m_spoiler; }
+    // The grid and the collapsible section shown, found by their names.
+    QFrame* grid(FilterStatisticsView& view) const { return view.findChild<QFrame*>(QStringLiteral("statisticsGrid")); }
+    Spoiler* spoiler(FilterStatisticsView& view) const
+    {
+        return view.findChild<Spoiler*>(QStringLiteral("statisticsSpoiler"));
+    }
+    QList<FilterStatisticsWidget*> cells(FilterStatisticsView& view) const
+    {
+        QFrame* shown = grid(view);
+        return shown ? shown->findChildren<FilterStatisticsWidget*>() : QList<FilterStatisticsWidget*>();
+    }
     QStringList cellTexts(FilterStatisticsView& view) const;
 
     TestLog m_log;
@@ -196,7 +205,7 @@ void tst_FilterStatisticsView::cleanupTestCase()
 QStringList tst_FilterStatisticsView::cellTexts(FilterStatisticsView& view) const
 {
     QStringList texts;
-    for (const FilterStatisticsWidget* cell : view.cells())
+    for (const FilterStatisticsWidget* cell : cells(view))
         texts << cell->text();
     return texts;
 }
@@ -228,7 +237,7 @@ void tst_FilterStatisticsView::stretchFollowsTheLastRowOrColumn()
         QCOMPARE(layout->rowStretch(row), 10);
     else
         QCOMPARE(layout->columnStretch(column), 10);
-    QCOMPARE(view.cells().size(), 3);
+    QCOMPARE(cells(view).size(), 3);
 }
 
 void tst_FilterStatisticsView::spoilerOnlyInHorizontalOrientation_data()
@@ -258,7 +267,7 @@ void tst_FilterStatisticsView::spoilerOnlyInHorizontalOrientation()
         QCOMPARE(spoiler(view)->getTitle(), QStringLiteral("My set"));
         QVERIFY(spoiler(view)->isAncestorOf(grid(view)));
     }
-    QCOMPARE(view.cells().size(), 1);
+    QCOMPARE(cells(view).size(), 1);
 }
 
 void tst_FilterStatisticsView::sameUseSpoilerDoesNotRebuild()
@@ -376,7 +385,7 @@ void tst_FilterStatisticsView::oldCellsGoWithTheEventLoop()
     FilterStatisticsView view { WildcardConfig(&m_log) };
     QCOMPARE(view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })),
         QString());
-    QPointer<FilterStatisticsWidget> old = view.cells().first();
+    QPointer<FilterStatisticsWidget> old = cells(view).first();
     QCOMPARE(view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterB", "0,0" } })),
         QString());
     QVERIFY(old); // until the event loop deletes it

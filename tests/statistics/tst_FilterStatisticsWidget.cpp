@@ -54,8 +54,20 @@ private slots:
 private:
     ModelPtr model();
     void deliver(const QString& tokens);
-    QLabel* label(FilterStatisticsWidget& cell) const { return cell.m_label; }
-    QVector<QWidget*> strips(FilterStatisticsWidget& cell) const { return cell.m_strips; }
+    // The cell's text and its four coloured strips around it: its direct children, the strips made first.
+    QLabel* label(FilterStatisticsWidget& cell) const
+    {
+        return cell.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    QVector<QWidget*> strips(FilterStatisticsWidget& cell) const
+    {
+        QVector<QWidget*> found;
+        for (QWidget* child : cell.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!qobject_cast<QLabel*>(child))
+                found.append(child);
+        }
+        return found;
+    }
     static QString backOf(const QLabel* label)
     {
         return label->autoFillBackground() ? label->palette().color(label->backgroundRole()).name() : "-";

@@ -1,6 +1,7 @@
 #include "Spoiler.h"
 
 #include <QLabel>
+#include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QSplitter>
 #include <QToolButton>
@@ -24,11 +25,23 @@ private slots:
     void withoutMainWidgetOnlyWarns();
 
 private:
+    // The section's own parts, found as its direct children.
+    static QParallelAnimationGroup& toggleAnimation(Spoiler& spoiler)
+    {
+        auto* group = spoiler.findChild<QParallelAnimationGroup*>(QString(), Qt::FindDirectChildrenOnly);
+        Q_ASSERT(group);
+        return *group;
+    }
     static QPropertyAnimation* animation(Spoiler& spoiler, int index)
     {
-        return static_cast<QPropertyAnimation*>(spoiler.m_toggleAnimation.animationAt(index));
+        return static_cast<QPropertyAnimation*>(toggleAnimation(spoiler).animationAt(index));
     }
-    static QToolButton& button(Spoiler& spoiler) { return spoiler.m_toggleButton; }
+    static QToolButton& button(Spoiler& spoiler)
+    {
+        auto* toggle = spoiler.findChild<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+        Q_ASSERT(toggle);
+        return *toggle;
+    }
 };
 
 void tst_Spoiler::animationDurationIsClamped_data()
@@ -87,12 +100,12 @@ void tst_Spoiler::animationRunsFromCollapsedToContentHeight()
     button(spoiler).click();
     QVERIFY(!button(spoiler).isChecked());
     QCOMPARE(button(spoiler).arrowType(), Qt::RightArrow);
-    QCOMPARE(spoiler.m_toggleAnimation.direction(), QAbstractAnimation::Backward);
-    QCOMPARE(spoiler.m_toggleAnimation.state(), QAbstractAnimation::Running);
+    QCOMPARE(toggleAnimation(spoiler).direction(), QAbstractAnimation::Backward);
+    QCOMPARE(toggleAnimation(spoiler).state(), QAbstractAnimation::Running);
     QCOMPARE(spoiler.getWidgetVisibility(), UserSettings::Collapsed);
     button(spoiler).click();
     QCOMPARE(button(spoiler).arrowType(), Qt::DownArrow);
-    QCOMPARE(spoiler.m_toggleAnimation.direction(), QAbstractAnimation::Forward);
+    QCOMPARE(toggleAnimation(spoiler).direction(), QAbstractAnimation::Forward);
     QCOMPARE(spoiler.getWidgetVisibility(), UserSettings::Expanded);
 }
 
@@ -103,7 +116,7 @@ void tst_Spoiler::toggleWithoutContentOnlyTurnsTheArrow()
     spoiler.setContentLayout(nullptr);
     button(spoiler).click();
     QCOMPARE(button(spoiler).arrowType(), Qt::RightArrow);
-    QCOMPARE(spoiler.m_toggleAnimation.state(), QAbstractAnimation::Stopped);
+    QCOMPARE(toggleAnimation(spoiler).state(), QAbstractAnimation::Stopped);
     QCOMPARE(spoiler.getWidgetVisibility(), UserSettings::Collapsed);
 }
 

@@ -16,14 +16,14 @@ QVector<QWeakPointer<FakeAlarmSource>>& madeFakes()
 } // namespace
 
 FakeAlarmSource::Install::Install()
-    : m_previous(AlarmsModel::setSourceFactory(&FakeAlarmSource::create))
+    : m_previous(AlarmSourceFactory::replace(&FakeAlarmSource::create))
 {
     madeFakes().clear();
 }
 
 FakeAlarmSource::Install::~Install()
 {
-    AlarmsModel::setSourceFactory(m_previous);
+    AlarmSourceFactory::replace(m_previous);
     madeFakes().clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbstractAlarmSource.h"
+#include "AlarmSourceFactory.h"
 #include "AlarmsModel.h"
 
 #include <QSharedPointer>
@@ -25,7 +26,7 @@ public:
         Install& operator=(const Install&) = delete;
 
     private:
-        AlarmsModel::SourceFactory m_previous;
+        AlarmSourceFactory::Function m_previous;
     };
 
     FakeAlarmSource(const AlarmSourceConfiguration& config, Constants::SourceMode mode);

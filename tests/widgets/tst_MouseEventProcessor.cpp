@@ -503,19 +503,14 @@ void tst_MouseEventProcessor::eventColumns()
 
     makeTable(grouped);
     const auto processor = makeProcessor();
-    QVariantMap event;
     const QModelIndex index = cell(QStringLiteral("aw"), 0);
     QVERIFY(index.isValid());
-    if (beyond) {
-        // No view index lies beyond the columns of a flat table; the event map is built before the row's alarm is
-        // looked for.
-        QVERIFY(processor->buildSourceArg(MouseEventProcessor::Click, m_proxy->cellBeyondColumns(index.row()), event));
-    } else {
-        QSignalSpy spy(processor.get(), &MouseEventProcessor::tableMouseEvent);
-        processor->tableCellClicked(index.siblingAtColumn(column));
-        QCOMPARE(spy.size(), 1);
-        event = spy.first().first().toList().first().toMap();
-    }
+    // No view index lies beyond the columns of a flat table: the proxy makes one, whose row still has its alarm.
+    const QModelIndex clicked = beyond ? m_proxy->cellBeyondColumns(index.row()) : index.siblingAtColumn(column);
+    QSignalSpy spy(processor.get(), &MouseEventProcessor::tableMouseEvent);
+    processor->tableCellClicked(clicked);
+    QCOMPARE(spy.size(), 1);
+    const QVariantMap event = spy.first().first().toList().first().toMap();
     QCOMPARE(event.value("columnSource").type(), QVariant::Int);
     QCOMPARE(event.value("columnSource").toInt(), source);
     QCOMPARE(event.value("columnId").type(), QVariant::String);

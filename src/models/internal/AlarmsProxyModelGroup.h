@@ -28,7 +28,7 @@ class GroupingConfiguration;
 //
 // Threads: UI thread only; nothing is locked. Ownership: a group owns its child groups (deleted with it); the alarms
 // are shared; the parent is borrowed.
-class ALARMMODELS_EXPORT AlarmsProxyModelGroup : public MsgLoggingProducer
+class ALARMMODELS_INTERNAL_EXPORT AlarmsProxyModelGroup : public MsgLoggingProducer
 {
 public:
     using AlarmPtr = QSharedPointer<AlarmInstance>;

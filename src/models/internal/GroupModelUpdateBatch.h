@@ -22,7 +22,7 @@ class AlarmsProxyModelGroup;
 //
 // Threads: UI thread only; nothing is locked. A value type; the group is borrowed from the grouping tree and must
 // outlive the batch.
-class ALARMMODELS_EXPORT GroupModelUpdateBatch : public MsgLoggingProducer
+class ALARMMODELS_INTERNAL_EXPORT GroupModelUpdateBatch : public MsgLoggingProducer
 {
 public:
     enum Type { Empty = 0, Insertion = 1, Removal = 2 };

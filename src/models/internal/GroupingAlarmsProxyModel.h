@@ -36,7 +36,7 @@ class AlarmsProxyModelGroup;
 //
 // Threads: UI thread only: driven by the source's signals and by the view; nothing is locked. Ownership: owns the
 // source proxy (deleted first by the destructor) and the tree; alarms are shared.
-class ALARMMODELS_EXPORT GroupingAlarmsProxyModel : public QAbstractItemModel, public MsgLoggingProducer
+class ALARMMODELS_INTERNAL_EXPORT GroupingAlarmsProxyModel : public QAbstractItemModel, public MsgLoggingProducer
 {
     Q_OBJECT
 

@@ -24,7 +24,7 @@ class SystemInfo;
 // Threads: UI thread only, like the monitor's and the model's signals. The model (an AlarmsProxyModel) is not owned
 // and held through a guarded pointer: a deleted model reads as none. The widget has a log buffer of its own; it
 // joins the process-wide monitor's producers with itself and leaves them when destroyed.
-class ALARMMODELS_EXPORT ConnectionMapWidget : public QWidget, public MsgLoggingProducer
+class ALARMMODELS_INTERNAL_EXPORT ConnectionMapWidget : public QWidget, public MsgLoggingProducer
 {
     Q_OBJECT
 
