@@ -5,15 +5,23 @@
 int PropertyMap::lowerBound(const PropertyKey& key) const
 {
     const Entry* entries = m_entries.constData();
-    const int rank = PropertyKeyTable::rank(key.getIdNumber());
+    const int id = key.getIdNumber();
+    const QVector<int>* ranks = &PropertyKeyTable::ranks(id);
+    int rank = ranks->at(id);
     int low = 0;
     int high = m_entries.size();
     while (low < high) {
         const int middle = (low + high) / 2;
         const PropertyKey& probe = entries[middle].key;
+        const int probeId = probe.getIdNumber();
         bool before;
-        if (probe.getIdNumber() != key.getIdNumber()) {
-            before = PropertyKeyTable::rank(probe.getIdNumber()) < rank;
+        if (probeId != id) {
+            if (probeId >= ranks->size()) {
+                // Interned by another thread since this thread last looked: new ranks for both.
+                ranks = &PropertyKeyTable::ranks(probeId);
+                rank = ranks->at(id);
+            }
+            before = ranks->at(probeId) < rank;
         } else if (probe.getRole() != key.getRole()) {
             before = probe.getRole() < key.getRole();
         } else {

@@ -106,8 +106,9 @@ QSharedPointer<AlarmInstance> parseRow(const QueryBuilder* log, const RowPlan& p
         return QSharedPointer<AlarmInstance>();
     auto alarm = QSharedPointer<AlarmInstance>::create(
         log, AlarmIdent::create(*static_cast<const ExtTimeVar*>(time)), Constants::Online);
-    // Two values (display and raw) for some properties, and the computed ones.
-    alarm->reserve(plan.cells.size() + plan.cells.size() / 2 + 8);
+    // A display value per cell, raw values for direction, acknowledgement and times, and the computed ones: as
+    // much as most alarms need, so the array is allocated once (and small enough for the allocator's fast bins).
+    alarm->reserve(plan.cells.size() + 11);
 
     QDateTime partnerTime;
     qint64 partnerMsecs = 0;

@@ -128,11 +128,16 @@ const QString& PropertyKeyTable::text(int number)
 
 int PropertyKeyTable::rank(int number)
 {
+    return ranks(number).at(number);
+}
+
+const QVector<int>& PropertyKeyTable::ranks(int number)
+{
     ThreadCache& cache = threadCache();
     if (number >= cache.ranks.size()) {
         InternedIds& ids = interned();
         QMutexLocker lock(&ids.mutex);
         cache.ranks = ids.ranks;
     }
-    return cache.ranks.at(number);
+    return cache.ranks;
 }

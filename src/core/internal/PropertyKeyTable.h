@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // The process-wide table of property ids behind PropertyKey: every id is interned once under a small number, so that a
 // key is two integers, equal ids compare by number, and the text order of two ids is read from ranks computed when an
@@ -23,6 +24,9 @@ public:
     static bool less(int a, int b) { return a != b && rank(a) < rank(b); }
     // The position of the id among all interned ids in QString ordering.
     static int rank(int number);
+    // This thread's ranks by number, covering at least number: for comparing many keys with one look-up of the
+    // thread's copy. Valid until the thread's next call that meets an unknown number.
+    static const QVector<int>& ranks(int number);
 
     PropertyKeyTable() = delete;
 };
