@@ -101,6 +101,21 @@ private:
     void reconnect(const QStringList&) override { }
 };
 
+// TZ as the process was started with it: the library may set it when it loads.
+QString startZone()
+{
+    QFile environment(QStringLiteral("/proc/self/environ"));
+    if (!environment.open(QIODevice::ReadOnly)) {
+        return qEnvironmentVariable("TZ");
+    }
+    for (const QByteArray& entry : environment.readAll().split('\0')) {
+        if (entry.startsWith("TZ=")) {
+            return QString::fromLocal8Bit(entry.mid(3));
+        }
+    }
+    return QString();
+}
+
 double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -212,11 +227,10 @@ void bench_alert_answer::baselineCellConversion()
     m_baselineMs = median(ms);
     qInfo("baseline: %.1f ms per answer, %.0f rows/s; parsing takes %.2f times the baseline", m_baselineMs,
         alertCount / (m_baselineMs / 1000), m_parseMs / m_baselineMs);
-    const QString zone = qEnvironmentVariableIsSet("TZ") ? QStringLiteral("TZ=") + qEnvironmentVariable("TZ")
-                                                         : QStringLiteral("TZ not set");
-    BenchReport::line(QStringLiteral("parse.") + (qEnvironmentVariableIsSet("TZ") ? "tz" : "notz"),
-        QStringLiteral("online answer parsing, %1 (one core)").arg(zone), alertCount / (m_parseMs / 1000),
-        alertCount / (m_baselineMs / 1000), "rows/s");
+    const QString zone = startZone();
+    BenchReport::line(QStringLiteral("parse.") + (zone.isEmpty() ? "notz" : "tz"),
+        QStringLiteral("online answer parsing, %1 (one core)").arg(zone.isEmpty() ? "TZ not set" : "TZ=" + zone),
+        alertCount / (m_parseMs / 1000), alertCount / (m_baselineMs / 1000), "rows/s");
 }
 
 void bench_alert_answer::uiThreadHandOver()
