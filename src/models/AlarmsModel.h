@@ -176,7 +176,6 @@ private:
 
     explicit AlarmsModel(const AlarmModelConfiguration& config, QObject* parent = nullptr);
 
-    friend class tst_AlarmInstance; // holds alarms without a source
     friend class tst_AlarmsModel; // drives the private slots and checks the invariants
     friend class tst_AlarmsModelLiveValues; // drives the live-value slots
 
