@@ -61,7 +61,7 @@ AlarmStatsTable::Entry* AlarmStatsTable::Slots::find(const AlarmIdent& ident, ui
 
 AlarmStatsTable::Entry* AlarmStatsTable::Slots::put(Entry* entry)
 {
-    if ((m_size + 1) * 10 > m_entries.size() * 7) {
+    if ((m_size + 1) * 5 > m_entries.size() * 4) {
         grow();
     }
     const int slot = slotOf(entry->ident, entry->hash);

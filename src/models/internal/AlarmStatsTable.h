@@ -77,7 +77,8 @@ public:
         int slotOf(const AlarmIdent& ident, uint hash) const;
         void grow();
 
-        QVector<Entry*> m_entries; // capacity a power of two, at most 70 % used; null: free
+        QVector<Entry*> m_entries; // capacity a power of two, at most 80 % used (a pointer takes 10 to 20 B
+                                   // per alarm); null: free
         int m_size = 0;
     };
 
