@@ -253,6 +253,15 @@ bool AlarmsProxyModel::alarmPassesFilters(const AlarmPtr& alarm, int sourceRow, 
 
 bool AlarmsProxyModel::quickFilterMatches(const AlarmPtr& alarm) const
 {
+    if (m_quickColumnsValid) {
+        for (const AlarmsModelColumn* column : qAsConst(m_quickColumns)) {
+            if (m_quickFilter.matches(
+                    alarm->getProperty(column->getId(), Qt::DisplayRole, column->isOld()).toString())) {
+                return true;
+            }
+        }
+        return false;
+    }
     for (const ColumnPtr& column : m_columns) {
         if (!isColumnVisible(*column)) {
             continue;
@@ -1841,9 +1850,22 @@ void AlarmsProxyModel::applyPendingRemovals()
     m_changedRows = changed;
 }
 
+// Wishes and visible columns are asked once per filter pass, not once per row.
 void AlarmsProxyModel::resetWishCache()
 {
     m_slotWish.fill(-1, m_systemNames.size());
+    m_quickColumns.clear();
+    for (const ColumnPtr& column : qAsConst(m_columns)) {
+        if (isColumnVisible(*column)) {
+            m_quickColumns.append(column.data());
+        }
+    }
+    m_quickColumnsValid = true;
+}
+
+void AlarmsProxyModel::endFilterPass()
+{
+    m_quickColumnsValid = false;
 }
 
 bool AlarmsProxyModel::systemWished(int sourceRow, const AlarmPtr& alarm) const
@@ -1999,6 +2021,7 @@ void AlarmsProxyModel::rebuildOrder()
             m_order.append(row);
         }
     }
+    endFilterPass();
     sortRows(m_order);
     rebuildRowOfSource(0);
 }
@@ -2224,6 +2247,7 @@ void AlarmsProxyModel::applyRowChanges(QVector<int> sourceRows)
             (proxyRow >= 0 ? staying : entering).append(row);
         }
     }
+    endFilterPass();
     std::sort(leaving.begin(), leaving.end());
     removeProxyRows(leaving);
     if (m_flatSortColumn >= 0 && !staying.isEmpty()) {
@@ -2287,6 +2311,7 @@ void AlarmsProxyModel::invalidateFilter()
             entering.append(row);
         }
     }
+    endFilterPass();
     std::sort(leaving.begin(), leaving.end());
     removeProxyRows(leaving);
     insertSourceRows(entering);
@@ -2415,6 +2440,7 @@ void AlarmsProxyModel::sourceRowsInserted(const QModelIndex& parent, int first, 
             shown.append(row);
         }
     }
+    endFilterPass();
     insertSourceRows(shown);
 }
 

@@ -291,6 +291,7 @@ private:
     bool acceptsSourceRow(int sourceRow);
     bool systemWished(int sourceRow, const AlarmPtr& alarm) const;
     void resetWishCache();
+    void endFilterPass();
     void refreshKeySpec();
     void ensureKeys(int sourceRow);
     bool keysLess(int left, int right) const;
@@ -348,6 +349,9 @@ private:
     mutable QStringList m_systemNames;
     mutable QHash<QString, int> m_systemSlotOf;
     mutable QVector<signed char> m_slotWish; // per system slot: 1 wished, 0 not, -1 not asked yet in this pass
+    // The visible columns the quick filter reads during one pass (not owned: m_columns holds them).
+    QVector<const AlarmsModelColumn*> m_quickColumns;
+    bool m_quickColumnsValid = false;
     bool m_repaintsDeferred = false;
     QVector<int> m_changedRows; // source rows repainted in the batch under way
     int m_flatSortColumn = -1;
