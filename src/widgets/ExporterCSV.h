@@ -22,8 +22,9 @@ class QVariant;
 // header line and, for a model whose top levels are group nodes, with or without the group lines. Column 0 holds the
 // group texts when the model is grouped and is then never written as a data column.
 //
-// The format is the one the readers of these files expect: cells are never quoted; a separator inside a value is
-// written as a backslash followed by the separator; nothing else is escaped. Lines end with a single line feed.
+// Not RFC 4180: cells are never quoted; a separator inside a value is written as a backslash followed by the
+// separator; nothing else is escaped, so a line break inside a value is written as it is. Lines end with a single line
+// feed; a file is written in the locale's encoding.
 //
 // UI thread only; the file dialog is modal. The view and its model belong to the caller and are only used during an
 // export call; the output file and stream are the exporter's own and closed at the end of each file export.
