@@ -168,9 +168,13 @@ bool QueryBuilderOracle::buildQueryText(const SourceAndFilter& filter, const Ora
         }
     }
     if (systems.isEmpty()) {
-        // No text: the runner fails on getQueryText's "INTERNAL: no query prepared" and reports it.
-        JsonParser::setError(QStringLiteral("INTERNAL: empty list of system names for archive query"));
-        return true;
+        if (filter.isUseDpList() && !filter.getDpNames().isEmpty()) {
+            JsonParser::setError(QStringLiteral("no system is known for the data point(s) of the query: %1")
+                                     .arg(filter.getDpNames().join(QLatin1String(", "))));
+        } else {
+            JsonParser::setError(QStringLiteral("INTERNAL: empty list of system names for archive query"));
+        }
+        return false;
     }
     const QMap<QString, QStringList> connections = SysOracleArchive::getConnectionInfo(this);
     QString body;

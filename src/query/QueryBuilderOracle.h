@@ -27,8 +27,8 @@ public:
     ~QueryBuilderOracle() override;
 
     QueryBuilder* clone() const override;
-    // systemName is not used: one text covers every system of the filter. False when no archive connection serves
-    // any of them.
+    // systemName is not used: one text covers every system of the filter. False when the filter names no known
+    // system or no archive connection serves any of them.
     bool prepareQuery(const SourceAndFilter& filter, const QString& systemName, QStringList& warnings) override;
     // "INTERNAL: no query prepared: <error>" until a text with columns is prepared.
     QString getQueryText() const override;
@@ -74,7 +74,8 @@ private:
 
     void bindTimeRange(const SourceAndFilter& filter, QStringList& warnings);
     void addFilterToQuery(const SourceAndFilter& filter, OracleCriteriaBuilder& criteria, QStringList& warnings);
-    // False, with the error set and no text, when no archive connection serves any system of the filter.
+    // False, with the error set and no text, when the filter names no known system or no archive connection serves
+    // any of them.
     bool buildQueryText(const SourceAndFilter& filter, const OracleCriteriaBuilder& criteria);
     QString buildConnectionQuery(const QString& schema, const QString& link,
         const QMap<QString, QStringList>& systems, const OracleCriteriaBuilder& criteria);

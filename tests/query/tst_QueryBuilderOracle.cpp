@@ -56,6 +56,7 @@ private slots:
     void goldenSingleConnection();
     void connections_data();
     void connections();
+    void noServedSystemFails_data();
     void noServedSystemFails();
     void rowLimit_data();
     void rowLimit();
@@ -256,15 +257,36 @@ void tst_QueryBuilderOracle::connections()
     QCOMPARE(text.count("UNION ALL"), parts - 1);
 }
 
-// Without a part there is no SQL: the preparation fails and says which systems have no archive.
+void tst_QueryBuilderOracle::noServedSystemFails_data()
+{
+    QTest::addColumn<QStringList>("systems");
+    QTest::addColumn<QStringList>("dpNames");
+    QTest::addColumn<QString>("error");
+
+    const QString unserved
+        = QStringLiteral("no archive connection serves the system(s) of the query: Elsewhere, Nowhere");
+    QTest::newRow("systems without an archive connection")
+        << QStringList { "Nowhere", "Elsewhere" } << QStringList() << unserved;
+    QTest::newRow("data points of no known system")
+        << QStringList() << QStringList { "Nowhere:pump1", "System1:noSuchPump" }
+        << "no system is known for the data point(s) of the query: Nowhere:pump1, System1:noSuchPump";
+}
+
+// Without a part there is no SQL: the preparation fails and says which systems or data points have no archive.
 void tst_QueryBuilderOracle::noServedSystemFails()
 {
+    QFETCH(QStringList, systems);
+    QFETCH(QStringList, dpNames);
+    QFETCH(QString, error);
     const QSharedPointer<QueryBuilder> builder = makeBuilder();
     const SourceAndFilter filter = makeFilter();
-    filter.setSystems({ "Nowhere", "Elsewhere" });
+    if (dpNames.isEmpty()) {
+        filter.setSystems(systems);
+    } else {
+        filter.setDpNames(dpNames);
+    }
     QStringList warnings;
     QVERIFY(!builder->prepareQuery(filter, QString(), warnings));
-    const QString error = QStringLiteral("no archive connection serves the system(s) of the query: Elsewhere, Nowhere");
     QCOMPARE(builder->getError(), error);
     QCOMPARE(builder->getQueryText(), QStringLiteral("INTERNAL: no query prepared: ") + error);
 
@@ -306,7 +328,7 @@ void tst_QueryBuilderOracle::rowLimit()
     const SourceAndFilter filter = makeFilter(document);
     filter.setSystems(systems);
     QStringList warnings;
-    QVERIFY(builder->prepareQuery(filter, QString(), warnings));
+    QCOMPARE(builder->prepareQuery(filter, QString(), warnings), error.isEmpty());
     const QString text = builder->getQueryText();
     if (!error.isEmpty()) {
         QCOMPARE(text, "INTERNAL: no query prepared: " + error);
