@@ -1,5 +1,6 @@
 #include "ValarchValueFilterZARN.h"
 
+#include "AlertQueryText.h"
 #include "CriteriaZARN.h"
 
 namespace {
@@ -16,15 +17,16 @@ template <> struct FragmentsZARN<ValarchValueFilterZARN>
     {
         QStringList items;
         for (const QString& dpType : dpTypes) {
-            // The query language has no escape for '"'. Leaving the name out would drop (include) or keep (exclude)
-            // that type's alarms against the filter, so the whole filter is left to the final filtering.
-            if (dpType.contains(QLatin1Char('"'))) {
+            // A name that cannot be quoted (a '"' or a NUL) cannot be left out either: that would drop (include) or
+            // keep (exclude) its type's alarms against the filter, so the whole filter is left to the final filtering.
+            QString item;
+            if (!AlertQueryText::quotedString(dpType, item)) {
                 MSG_WARNING(&self) << "data point type name " << dpType << " of device type "
                                    << self.m_deviceTypes.value(dpType)
                                    << " cannot be written into the query; device type filter left to filtering";
                 return QueryCriteriaData::Skipped;
             }
-            items.append(QLatin1Char('"') + dpType + QLatin1Char('"'));
+            items.append(item);
         }
         if (items.isEmpty()) {
             self.m_includeCriteria.append(QStringLiteral("(0)"));

@@ -107,6 +107,14 @@ void tst_ZarnConverters::convert_data()
         << ""
         << QStringList { "data point type name B\") OR (1 of device type Alpha device two cannot be written into the "
                          "query; device type filter left to filtering" };
+    const QString nul = QStringLiteral("B") + QChar(QChar::Null) + QStringLiteral("x");
+    QTest::newRow("a NUL in a type name: bound in Oracle, filter left to filtering in the value archive")
+        << QVariantMap { { "A", "Alpha device" }, { nul, "Alpha device two" } }
+        << R"({"pattern": "Alpha*", "valueId": "deviceType", "matchCase": true})" << converted
+        << "(el.dp_type_name IN (:p1,:p2))" << QStringList { ":p1=A", ":p2=" + nul } << skipped << ""
+        << QStringList { "data point type name " + nul
+               + " of device type Alpha device two cannot be written into the query; device type filter left to "
+                 "filtering" };
     QTest::newRow("a quote in a type name the filter does not accept is no matter")
         << QVariantMap { { "A", "Alpha device" }, { "B\"", "Beta device" } }
         << R"({"pattern": "Alpha*", "valueId": "deviceType", "matchCase": true})" << converted
