@@ -201,19 +201,15 @@ bool SimAlertScript::readStep(
         error = QStringLiteral("%1: needs one of \"at\", \"every\" or \"ago\"").arg(place);
         return false;
     }
+    if (!periodic && (object.contains(QStringLiteral("start")) || object.contains(QStringLiteral("times")))) {
+        error = QStringLiteral("%1: \"start\" and \"times\" belong to \"every\"").arg(place);
+        return false;
+    }
     if (past) {
-        if (object.contains(QStringLiteral("start")) || object.contains(QStringLiteral("times"))) {
-            error = QStringLiteral("%1: \"start\" and \"times\" belong to \"every\"").arg(place);
-            return false;
-        }
         // At least 1 ms: an alert at "now" would not be history.
         return readMs(object, QStringLiteral("ago"), place, 1, step.agoMs, error);
     }
     if (once) {
-        if (object.contains(QStringLiteral("start")) || object.contains(QStringLiteral("times"))) {
-            error = QStringLiteral("%1: \"start\" and \"times\" belong to \"every\"").arg(place);
-            return false;
-        }
         return readMs(object, QStringLiteral("at"), place, 0, step.startMs, error);
     }
     if (!readMs(object, QStringLiteral("every"), place, 1, step.periodMs, error)) {
