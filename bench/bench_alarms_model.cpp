@@ -1,7 +1,6 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmProp.h"
-#include "AlarmSourceFactory.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -281,7 +280,7 @@ public:
         if (!project.install(&error)) {
             std::printf("project: %s\n", qPrintable(error));
         }
-        AlarmSourceFactory::replace(&BenchAlarmSource::create);
+        BenchAlarmSource::install();
         for (int n : qAsConst(m_sizes)) {
             runCase(n);
         }

@@ -1,7 +1,6 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmProp.h"
-#include "AlarmSourceFactory.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -134,7 +133,7 @@ public:
             std::printf("project: %s\n", qPrintable(error));
             return;
         }
-        AlarmSourceFactory::replace(&BenchAlarmSource::create);
+        BenchAlarmSource::install();
 
         ProxyModelConfiguration config(&m_log);
         QJsonArray columns;

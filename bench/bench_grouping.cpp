@@ -1,6 +1,5 @@
 #include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
-#include "AlarmSourceFactory.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -120,7 +119,7 @@ public:
             std::printf("project: %s\n", qPrintable(error));
             return;
         }
-        AlarmSourceFactory::replace(&BenchAlarmSource::create);
+        BenchAlarmSource::install();
         const auto wanted = [&parts](const char* part) { return parts.isEmpty() || parts.contains(part); };
         if (wanted("rebuild")) {
             rebuilds();

@@ -33,7 +33,8 @@ mkdir -p "$out"
 
 # build <source dir> <build dir>: the benchmarks and what they need.
 build() {
-    local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DALARMSCREEN_TESTS=OFF -DALARMSCREEN_BENCH=ON)
+    # The tests are configured (a build with them exports the internal classes) but not built.
+    local options=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DALARMSCREEN_TESTS=ON -DALARMSCREEN_BENCH=ON)
     if command -v ccache > /dev/null; then
         options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi

@@ -2,6 +2,15 @@
 
 #include "AlarmModelConfiguration.h"
 
+// Newer revisions give the factory a class of its own; the benchmarks also build against older ones
+// (scripts/bench.sh --before).
+#if __has_include("AlarmSourceFactory.h")
+#include "AlarmSourceFactory.h"
+#define BENCH_SOURCE_FACTORY_CLASS 1
+#else
+#include "AlarmsModel.h"
+#endif
+
 namespace {
 QSharedPointer<BenchAlarmSource> s_current;
 }
@@ -19,6 +28,15 @@ QSharedPointer<AbstractAlarmSource> BenchAlarmSource::create(
         s_current.reset(new BenchAlarmSource(config.getSourceConfiguration(), mode));
     }
     return s_current;
+}
+
+void BenchAlarmSource::install()
+{
+#ifdef BENCH_SOURCE_FACTORY_CLASS
+    AlarmSourceFactory::replace(&create);
+#else
+    AlarmsModel::setSourceFactory(&create);
+#endif
 }
 
 BenchAlarmSource* BenchAlarmSource::current()

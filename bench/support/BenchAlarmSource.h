@@ -16,10 +16,12 @@ class BenchAlarmSource : public AbstractAlarmSource
 public:
     BenchAlarmSource(const AlarmSourceConfiguration& config, Constants::SourceMode mode);
 
-    // The models' source factory (AlarmSourceFactory::replace): makes the source on the first call, then hands out
+    // The models' source factory (install): makes the source on the first call, then hands out
     // that one until forget().
     static QSharedPointer<AbstractAlarmSource> create(
         Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>& params);
+    // Makes create the models' source factory.
+    static void install();
     // The source made by create; null before the first model or after forget().
     static BenchAlarmSource* current();
     static void forget();
