@@ -134,6 +134,10 @@ QDateTime parseCanonicalUtc(const QString& text)
 
 QDateTime parseOraTime(const QString& text)
 {
+    if (text.isEmpty()) {
+        // A missing time (NULL); Qt's parser gives the null date-time too, after setting itself up.
+        return QDateTime();
+    }
     const QDateTime canonical = parseCanonicalUtc(text);
     if (canonical.isValid()) {
         return canonical.toLocalTime();
