@@ -11,6 +11,7 @@
 #include "GroupingConfiguration.h"
 #include "MouseEventProcessor.h"
 #include "QuickFilterEditor.h"
+#include "ReachableSystems.h"
 #include "SourceAndFiltersUi.h"
 #include "SourceAndFiltersUiFactory.h"
 #include "SysConnectMonitor.h"
@@ -119,7 +120,7 @@ void AlarmScreenPage::start(const QString& configDp)
     buildTable();
     buildPanel();
     buildActions();
-    connectSystems();
+    ReachableSystems::follow(m_proxy, this);
     showCounts();
 }
 
@@ -330,20 +331,6 @@ void AlarmScreenPage::showSystemConnections()
 {
     auto* dialog = new DialogSystemConnections(m_proxy, this);
     dialog->show();
-}
-
-void AlarmScreenPage::connectSystems()
-{
-    // Every reachable system, as soon as the monitor knows it.
-    SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
-    auto connectReachable = [this, monitor] {
-        for (const SystemInfo& system : monitor->getSystems()) {
-            if (system.isConnected() && !m_proxy->isSystemConnected(system.getName()))
-                m_proxy->connectToSystem(system.getName());
-        }
-    };
-    connect(monitor, &SysConnectMonitor::systemListChanged, this, connectReachable);
-    connectReachable();
 }
 
 void AlarmScreenPage::showColumns()

@@ -54,7 +54,6 @@ private:
     void buildTable();
     void buildPanel();
     void buildActions();
-    void connectSystems();
     void applyPanelFilter(const SourceAndFilter& filter);
     void setGrouping(bool on);
     void updateGroupingActions();

@@ -8,6 +8,7 @@
 #include "FilterStatisticsView.h"
 #include "FilterStatisticsWidget.h"
 #include "ProxyModelConfiguration.h"
+#include "ReachableSystems.h"
 #include "SimRuntime.h"
 #include "SynchDpAccess.h"
 #include "SysConnectMonitor.h"
@@ -194,16 +195,7 @@ void StatisticsPage::attachModel()
         model->setColorEngine(ColorEngine::getInstance(this));
     }
     m_view->setModel(model);
-    // Every reachable system, as soon as the monitor knows it.
-    SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
-    auto connectSystems = [this, monitor] {
-        for (const SystemInfo& system : monitor->getSystems()) {
-            if (system.isConnected() && !m_proxy->isSystemConnected(system.getName()))
-                m_proxy->connectToSystem(system.getName());
-        }
-    };
-    connect(monitor, &SysConnectMonitor::systemListChanged, this, connectSystems);
-    connectSystems();
+    ReachableSystems::follow(m_proxy, this);
 }
 
 void StatisticsPage::addProblem(const QString& text)
