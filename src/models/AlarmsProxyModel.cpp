@@ -1767,6 +1767,7 @@ void AlarmsProxyModel::clearRowState()
     m_systemNames.clear();
     m_systemSlotOf.clear();
     m_slotWish.clear();
+    m_slotOfSystemNumber.clear();
 }
 
 void AlarmsProxyModel::resizeRowState(int sourceRows)
@@ -1875,13 +1876,22 @@ bool AlarmsProxyModel::systemWished(int sourceRow, const AlarmPtr& alarm) const
     }
     int slot = m_systemSlot.at(sourceRow);
     if (slot < 0) {
-        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
-        slot = m_systemSlotOf.value(system, -1);
+        // By system number where the alarm has one: the name is looked up once per system, not once per row.
+        const DpIdentifier dpId = alarm->getIdent().getDpIdentifier();
+        const qint64 number = dpId.isNull() ? -1 : qint64(dpId.getSystem());
+        slot = number >= 0 ? m_slotOfSystemNumber.value(number, -1) : -1;
         if (slot < 0) {
-            slot = m_systemNames.size();
-            m_systemNames.append(system);
-            m_systemSlotOf.insert(system, slot);
-            m_slotWish.append(-1);
+            const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
+            slot = m_systemSlotOf.value(system, -1);
+            if (slot < 0) {
+                slot = m_systemNames.size();
+                m_systemNames.append(system);
+                m_systemSlotOf.insert(system, slot);
+                m_slotWish.append(-1);
+            }
+            if (number >= 0 && !system.isEmpty()) {
+                m_slotOfSystemNumber.insert(number, slot);
+            }
         }
         m_systemSlot[sourceRow] = slot;
     }

@@ -348,6 +348,7 @@ private:
     // Systems by slot, so that filtering a row costs no name look-up; their wishes are asked once per pass.
     mutable QStringList m_systemNames;
     mutable QHash<QString, int> m_systemSlotOf;
+    mutable QHash<qint64, int> m_slotOfSystemNumber; // only names the platform knew
     mutable QVector<signed char> m_slotWish; // per system slot: 1 wished, 0 not, -1 not asked yet in this pass
     // The visible columns the quick filter reads during one pass (not owned: m_columns holds them).
     QVector<const AlarmsModelColumn*> m_quickColumns;
