@@ -59,8 +59,7 @@ private slots:
 private:
     ColorEngine(const MsgLoggingProducer* parent, QObject* qparent);
 
-    friend class tst_ColorEngine; // loads projects of its own and drives the blink ticks
-    friend class ColorDatabaseFuzzer; // feeds the file reader
+    friend class ColorEngineInspector; // lets the tests load projects of their own, drive the ticks, read files
 
     void loadAllColorDbs();
     QVector<QString> getColorDbs() const;

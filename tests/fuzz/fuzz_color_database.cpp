@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the reader of colour database files, resolves the aliases of what it read and blinks it.
-#include "ColorEngine.h"
+#include "Color.h"
+#include "ColorEngineInspector.h"
 #include "FuzzQuietLog.h"
 
 #include <QBuffer>
@@ -16,7 +17,6 @@ char* g_argv[] = { g_name, nullptr };
 
 } // namespace
 
-// Reaches the engine's reader, which only the engine itself calls.
 class ColorDatabaseFuzzer
 {
 public:
@@ -25,7 +25,7 @@ public:
         QByteArray bytes = content;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-        const QMap<QString, QSharedPointer<Color>> colors = ColorEngine::parseColorDatabase(g_log, buffer);
+        const QMap<QString, QSharedPointer<Color>> colors = ColorEngineInspector::parseColorDatabase(g_log, buffer);
         for (const QSharedPointer<Color>& color : colors)
             color->resolveAliases(colors);
         for (int tick = 0; tick < 8; ++tick) {
@@ -36,7 +36,7 @@ public:
         }
         // What getColor does with a name the files do not hold.
         QSharedPointer<Color> asName(new Color(g_log, QString::fromUtf8(content)));
-        ColorEngine::parseColorValue(g_log, asName, asName->getName());
+        ColorEngineInspector::parseColorValue(g_log, asName, asName->getName());
         asName->ensureNotEmpty();
         asName->goToNextColor();
         (void)asName->getActiveColor().isValid();

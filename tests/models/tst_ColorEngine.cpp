@@ -1,4 +1,5 @@
 #include "ColorEngine.h"
+#include "ColorEngineInspector.h"
 #include "ColorUsageCounter.h"
 #include "SimTestProject.h"
 #include "TestLog.h"
@@ -87,7 +88,7 @@ void tst_ColorEngine::init()
 
 void tst_ColorEngine::cleanup()
 {
-    ColorEngine::m_instance.reset();
+    ColorEngineInspector::resetInstance();
     SimRuntime::instance().reset();
 }
 
@@ -96,14 +97,14 @@ QMap<QString, QSharedPointer<Color>> tst_ColorEngine::parse(const QByteArray& co
     QByteArray bytes = content;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly | QIODevice::Text);
-    return ColorEngine::parseColorDatabase(&m_log, buffer);
+    return ColorEngineInspector::parseColorDatabase(&m_log, buffer);
 }
 
 // An engine that has loaded nothing, with its timer stopped so that the test drives the ticks.
 QSharedPointer<ColorEngine> tst_ColorEngine::newEngine()
 {
-    QSharedPointer<ColorEngine> engine(new ColorEngine(&m_log, nullptr));
-    engine->m_blinkTimer->stop();
+    const QSharedPointer<ColorEngine> engine = ColorEngineInspector::create(&m_log);
+    ColorEngineInspector::blinkTimer(*engine)->stop();
     return engine;
 }
 
@@ -183,7 +184,7 @@ void tst_ColorEngine::parseColorLine()
     QFETCH(QString, color);
     QFETCH(QStringList, warnings);
 
-    QCOMPARE(describe(ColorEngine::parseColorLine(&m_log, line)), color);
+    QCOMPARE(describe(ColorEngineInspector::parseColorLine(&m_log, line)), color);
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), warnings);
 }
 
@@ -193,7 +194,7 @@ void tst_ColorEngine::fileReader()
     const QString path = dir.filePath("colorDB");
     QVERIFY(writeFile(path, "1\n\n\"Red\" N {255,0,0}\n\"Blue\" N {0,0,255}\r\n\"Red\" N {200,0,0}"));
 
-    const QMap<QString, QSharedPointer<Color>> colors = ColorEngine::parseColorDatabaseFile(&m_log, path);
+    const QMap<QString, QSharedPointer<Color>> colors = ColorEngineInspector::parseColorDatabaseFile(&m_log, path);
     QStringList described;
     for (const QSharedPointer<Color>& color : colors)
         described << describe(color);
@@ -201,8 +202,8 @@ void tst_ColorEngine::fileReader()
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList({ "the syntax of color line was not recognized: " }));
 
     m_log.clear();
-    QVERIFY(ColorEngine::parseColorDatabaseFile(&m_log, dir.filePath("missing")).isEmpty());
-    QVERIFY(ColorEngine::parseColorDatabaseFile(&m_log, dir.path()).isEmpty());
+    QVERIFY(ColorEngineInspector::parseColorDatabaseFile(&m_log, dir.filePath("missing")).isEmpty());
+    QVERIFY(ColorEngineInspector::parseColorDatabaseFile(&m_log, dir.path()).isEmpty());
     QCOMPARE(m_log.messages(), QStringList());
 }
 
@@ -252,9 +253,9 @@ void tst_ColorEngine::aliases()
     QFETCH(QStringList, critical);
 
     const QSharedPointer<ColorEngine> engine = newEngine();
-    engine->m_colors = parse(file);
+    ColorEngineInspector::colors(*engine) = parse(file);
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
-    engine->resoveAliases();
+    ColorEngineInspector::resolveAliases(*engine);
 
     QCOMPARE(colorText(engine->getColor(name)->getActiveColor()), color);
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), critical);
@@ -276,11 +277,11 @@ void tst_ColorEngine::longAliasChains()
                     .toLatin1();
 
         const QSharedPointer<ColorEngine> engine = newEngine();
-        engine->m_colors = parse(file);
-        QCOMPARE(engine->m_colors.size(), length);
-        engine->resoveAliases();
+        ColorEngineInspector::colors(*engine) = parse(file);
+        QCOMPARE(ColorEngineInspector::colors(*engine).size(), length);
+        ColorEngineInspector::resolveAliases(*engine);
         int blue = 0;
-        for (const QSharedPointer<Color>& color : qAsConst(engine->m_colors))
+        for (const QSharedPointer<Color>& color : qAsConst(ColorEngineInspector::colors(*engine)))
             blue += color->getActiveColor() == QColor(0, 0, 255) ? 1 : 0;
         QCOMPARE(blue, loop ? 0 : length);
         const QStringList critical = m_log.texts(MsgLoggerEnums::Critical);
@@ -297,7 +298,8 @@ void tst_ColorEngine::longLine()
     QByteArray value;
     for (int i = 0; i < entries; ++i)
         value += QByteArray("{0,0,") + QByteArray::number(i % 256) + "}, 1, ";
-    const QSharedPointer<Color> color = ColorEngine::parseColorLine(&m_log, "\"Long\" N <" + value + "\"Last\",2>");
+    const QSharedPointer<Color> color
+        = ColorEngineInspector::parseColorLine(&m_log, "\"Long\" N <" + value + "\"Last\",2>");
     QVERIFY(color);
     QCOMPARE(color->entryCount(), entries + 1);
     QCOMPARE(colorText(color->entryAt(entries - 1)->getColor()), QStringLiteral("#ff00001f"));
@@ -312,11 +314,11 @@ void tst_ColorEngine::fileAboveSizeLimit()
     const QString path = dir.filePath("colorDB");
     QVERIFY(writeFile(path, "\"Red\" N {255,0,0}\n"));
     QVERIFY(QFile::resize(path, ColorEngine::MaxColorDatabaseFileSize));
-    QVERIFY(ColorEngine::parseColorDatabaseFile(&m_log, path).contains("Red"));
+    QVERIFY(ColorEngineInspector::parseColorDatabaseFile(&m_log, path).contains("Red"));
 
     m_log.clear();
     QVERIFY(QFile::resize(path, ColorEngine::MaxColorDatabaseFileSize + 1));
-    QVERIFY(ColorEngine::parseColorDatabaseFile(&m_log, path).isEmpty());
+    QVERIFY(ColorEngineInspector::parseColorDatabaseFile(&m_log, path).isEmpty());
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning),
         QStringList { QStringLiteral("color database file %1 has %2 bytes, more than the limit of %3, not read")
                           .arg(path)
@@ -349,7 +351,7 @@ void tst_ColorEngine::blinkTick()
     QFETCH(QString, ticks);
 
     QSharedPointer<Color> color(new Color(&m_log, QStringLiteral("C")));
-    QVERIFY(ColorEngine::parseColorValue(&m_log, color, value));
+    QVERIFY(ColorEngineInspector::parseColorValue(&m_log, color, value));
     QString seen;
     int active = 0;
     for (int tick = 0; tick < ticks.size(); ++tick) {
@@ -380,36 +382,37 @@ void tst_ColorEngine::colorWithoutEntriesStaysInBounds()
 void tst_ColorEngine::colorChangedOnlyForNamesInUse()
 {
     const QSharedPointer<ColorEngine> engine = newEngine();
-    engine->m_colors = parse("\"Blink\" N <{255,0,0},1,{0,0,255},1>\n\"Other\" N <{0,255,0},1,{0,0,0},1>\n"
-                             "\"Fixed\" N {1,1,1}\n");
+    ColorEngineInspector::colors(*engine)
+        = parse("\"Blink\" N <{255,0,0},1,{0,0,255},1>\n\"Other\" N <{0,255,0},1,{0,0,0},1>\n"
+                "\"Fixed\" N {1,1,1}\n");
     QSignalSpy spy(engine.data(), &ColorEngine::colorChanged);
     ColorUsageCounter model(&m_log);
     model.setFinalTarget(engine);
 
-    engine->blinkingTimeout(); // Blink and Other switch to their second colour, unseen
+    ColorEngineInspector::blinkingTimeout(*engine); // Blink and Other switch to their second colour, unseen
     QCOMPARE(spy.count(), 0);
 
     model.incrementColorUsage(QStringLiteral("Blink"));
     model.incrementColorUsage(QStringLiteral("Fixed"));
-    engine->blinkingTimeout();
+    ColorEngineInspector::blinkingTimeout(*engine);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("Blink"));
     QCOMPARE(spy.at(0).at(1).value<QColor>(), QColor(255, 0, 0));
 
     model.decrementColorUsage(QStringLiteral("Blink"));
-    engine->blinkingTimeout();
+    ColorEngineInspector::blinkingTimeout(*engine);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(engine->getColor(QStringLiteral("Blink"))->getActiveColor(), QColor(0, 0, 255));
 }
 
 void tst_ColorEngine::blinkTimerRuns()
 {
-    QSharedPointer<ColorEngine> engine(new ColorEngine(&m_log, nullptr));
-    engine->m_colors = parse("\"Blink\" N <{255,0,0},1,{0,0,255},1>\n");
+    const QSharedPointer<ColorEngine> engine = ColorEngineInspector::create(&m_log);
+    ColorEngineInspector::colors(*engine) = parse("\"Blink\" N <{255,0,0},1,{0,0,255},1>\n");
     engine->incrementColorUsage(QStringLiteral("Blink"));
     QSignalSpy spy(engine.data(), &ColorEngine::colorChanged);
     QTRY_VERIFY(spy.count() >= 2);
-    QCOMPARE(engine->m_blinkTimer->interval(), 125);
+    QCOMPARE(ColorEngineInspector::blinkTimer(*engine)->interval(), 125);
 }
 
 void tst_ColorEngine::unknownNames_data()
@@ -473,11 +476,11 @@ void tst_ColorEngine::levelsSubfoldersAndPalette()
 
     const QSharedPointer<ColorEngine> engine = newEngine();
     // Files of a folder (by name, ignoring case) before its subfolders; levels in order; the product last.
-    QCOMPARE(engine->getColorDbs(),
+    QCOMPARE(ColorEngineInspector::getColorDbs(*engine),
         QVector<QString>({ root + "/level1/colorDB/b_file", root + "/level1/colorDB/C_file",
             root + "/level1/colorDB/a_sub/file", root + "/level2/colorDB/file", root + "/product/colorDB/file" }));
 
-    engine->loadAllColorDbs();
+    ColorEngineInspector::loadAllColorDbs(*engine);
     const QMap<QString, QString> expected { { "A", "#ff020000" }, { "B", "#ff050000" }, { "C", "#ff040000" },
         { "D", "#ff020000" }, { "Alias", "#ff020000" }, { "ToPalette", "#00000000" },
         { "_Window", colorText(QGuiApplication::palette().color(QPalette::Active, QPalette::Base)) },
@@ -485,7 +488,8 @@ void tst_ColorEngine::levelsSubfoldersAndPalette()
         { "_ToolTipText", colorText(QGuiApplication::palette().color(QPalette::Active, QPalette::ToolTipText)) } };
     for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
         QCOMPARE(colorText(engine->getColor(it.key())->getActiveColor()), it.value());
-    QCOMPARE(engine->m_colors.size(), 16); // five names of the files, "Alias", "ToPalette" and ten of the palette
+    // Five names of the files, "Alias", "ToPalette" and ten of the palette.
+    QCOMPARE(ColorEngineInspector::colors(*engine).size(), 16);
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning), QStringList());
 }
 
@@ -502,7 +506,7 @@ void tst_ColorEngine::linkLoopInColorFolders()
     QVERIFY(SimTestProject::builder().addProjectPath(dir.path() + "/level1").install());
 
     const QSharedPointer<ColorEngine> engine = newEngine();
-    QCOMPARE(engine->getColorDbs(),
+    QCOMPARE(ColorEngineInspector::getColorDbs(*engine),
         QVector<QString>({ colorDb + "/file", colorDb + "/elsewhere/file", colorDb + "/sub/file" }));
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning).size(), 4);
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning).first(),
