@@ -77,6 +77,15 @@ bool saveScreenshot(PanelHost& host, const QString& pattern, QString& error)
     return ok;
 }
 
+// The demo project installed beside the host, else the one of the source tree the host was built from.
+QString demoProjectFile()
+{
+    const QString installed
+        = QDir::cleanPath(QDir(QCoreApplication::applicationDirPath())
+                              .absoluteFilePath(QStringLiteral(ALARMSCREEN_INSTALLED_DEMO_PROJECT)));
+    return QFileInfo::exists(installed) ? installed : QStringLiteral(ALARMSCREEN_DEMO_PROJECT);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -95,7 +104,7 @@ int main(int argc, char* argv[])
         { QStringLiteral("h"), QStringLiteral("help") }, QStringLiteral("Shows these options and exits."));
     const QCommandLineOption project(QStringLiteral("project"),
         QStringLiteral("Project file (default: the demo project). Its folders are relative to the file."),
-        QStringLiteral("FILE"), QStringLiteral(ALARMSCREEN_DEMO_PROJECT));
+        QStringLiteral("FILE"));
     const QCommandLineOption ewo(QStringLiteral("ewo"), QStringLiteral("EWO library (default: next to the host)."),
         QStringLiteral("FILE"), QStringLiteral("../lib/PellFilterStatistics.ewo"));
     const QCommandLineOption page(QStringLiteral("page"),
@@ -139,7 +148,6 @@ int main(int argc, char* argv[])
     }
 
     PanelHost::Options options;
-    options.projectFile = parser.value(project);
     options.setDp = parser.value(set);
     options.screenConfigDp = parser.value(screenConfig);
     options.useSpoiler = parser.isSet(spoiler);
@@ -185,6 +193,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("alarmscreen-host"));
+    options.projectFile = parser.isSet(project) ? parser.value(project) : demoProjectFile();
     // Relative to the host's folder, not to where it was started.
     options.ewoFile = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(parser.value(ewo));
     if (parser.isSet(ewo))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a configured and built tree into a temporary prefix, moves the prefix elsewhere (the package must not
 # depend on where it was installed), checks that every installed binary finds its libraries, then configures and
-# builds examples/alarm-table against the moved prefix with find_package and runs it off screen.
+# builds examples/alarm-table against the moved prefix with find_package and runs it off screen, and runs the
+# installed host off screen over the demo project installed with it.
 # Usage: scripts/check-package.sh <build-dir> [cmake options for the example...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,6 +37,10 @@ for header in "$top"/src/*/internal/*.h "$top"/platform/sim/*.h; do
         status=1
     fi
 done
+if [ ! -f "$prefix/share/alarmscreen/demo/demo-project.json" ]; then
+    echo "check-package: the demo project is not in share/alarmscreen/demo" >&2
+    status=1
+fi
 [ "$status" -eq 0 ]
 
 cmake -S "$top/examples/alarm-table" -B "$work/example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$@" \
@@ -43,6 +48,9 @@ cmake -S "$top/examples/alarm-table" -B "$work/example" -G Ninja -DCMAKE_PREFIX_
 cmake --build "$work/example" --parallel "${ALARMSCREEN_JOBS:-$(nproc)}" > "$work/build.log" ||
     { cat "$work/build.log" >&2; exit 1; }
 # A sanitized build leaks what the tests' suppressions name (Qt's off-screen platform).
-QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0" \
-    "$work/example/alarm-table" --check
-echo "check-package: installed, moved, example built and run against $prefix"
+export QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+"$work/example/alarm-table" --check
+# The installed host shows its default project, the demo installed with it, without problems (exit 3 names them).
+(cd "$work" && "$prefix/bin/alarmscreen-host" --dump --after 1000 > "$work/host-dump.json") ||
+    { echo "check-package: the installed host failed to show its default project" >&2; exit 1; }
+echo "check-package: installed, moved, example built and run against $prefix, installed host run"
