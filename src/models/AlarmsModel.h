@@ -176,8 +176,7 @@ private:
 
     explicit AlarmsModel(const AlarmModelConfiguration& config, QObject* parent = nullptr);
 
-    friend class tst_AlarmsModel; // drives the private slots and checks the invariants
-    friend class tst_AlarmsModelLiveValues; // drives the live-value slots
+    friend class AlarmsModelInspector; // lets the tests drive the private slots and check the invariants
 
     void addAlarmsToBuffer(const AlarmMap& batch, bool copy);
     void updateAlarmsImmediately(const AlarmMap& batch, bool copy);

@@ -1,5 +1,6 @@
 #include "AlarmsModel.h"
 #include "AlarmsModelColumn.h"
+#include "AlarmsModelInspector.h"
 #include "FakeAlarmSource.h"
 #include "PropertyId.h"
 #include "SourceAndFilter.h"
@@ -254,28 +255,30 @@ QString tst_AlarmsModel::hiddenText(const AlarmsModel& model) const
 
 void tst_AlarmsModel::verifyInvariants(const AlarmsModel& model) const
 {
-    QCOMPARE(model.m_rows.size(), model.rowCount());
-    for (int row = 0; row < model.m_rows.size(); ++row) {
-        const AlarmPtr& shown = model.m_rows.at(row);
+    const QVector<AlarmPtr>& rows = AlarmsModelInspector::rows(model);
+    const AlarmMap& alarms = AlarmsModelInspector::alarms(model);
+    QCOMPARE(rows.size(), model.rowCount());
+    for (int row = 0; row < rows.size(); ++row) {
+        const AlarmPtr& shown = rows.at(row);
         QCOMPARE(shown->getModelRow(), row);
-        QCOMPARE(model.m_alarms.value(shown->getIdent()), shown);
+        QCOMPARE(alarms.value(shown->getIdent()), shown);
     }
     int shownHeld = 0;
-    for (auto it = model.m_alarms.constBegin(); it != model.m_alarms.constEnd(); ++it) {
+    for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
         QCOMPARE(it.value()->getModel(), &model);
         QCOMPARE(it.key(), it.value()->getIdent());
         const int row = it.value()->getModelRow();
-        QVERIFY2(row < model.m_rows.size(), qPrintable(QStringLiteral("alarm claims row %1").arg(row)));
+        QVERIFY2(row < rows.size(), qPrintable(QStringLiteral("alarm claims row %1").arg(row)));
         if (row >= 0) {
             ++shownHeld;
-            QCOMPARE(model.m_rows.at(row), it.value());
+            QCOMPARE(rows.at(row), it.value());
         }
     }
-    QCOMPARE(shownHeld, model.m_rows.size());
-    QVERIFY(model.m_rowsToRemove.isEmpty());
-    QVERIFY(model.m_rowsToAppend.isEmpty());
-    QVERIFY(model.m_keptIdents.isEmpty());
-    QVERIFY(model.m_modifiedIdents.isEmpty());
+    QCOMPARE(shownHeld, rows.size());
+    QVERIFY(AlarmsModelInspector::rowsToRemove(model).isEmpty());
+    QVERIFY(AlarmsModelInspector::rowsToAppend(model).isEmpty());
+    QVERIFY(AlarmsModelInspector::keptIdents(model).isEmpty());
+    QVERIFY(AlarmsModelInspector::modifiedIdents(model).isEmpty());
 }
 
 // ---- CAME/WENT pairing ----
@@ -505,7 +508,7 @@ void tst_AlarmsModel::consumersAndSystems()
     }
     QCOMPARE(shared->rowCount(), rows);
     for (const QSharedPointer<Consumer>& consumer : qAsConst(consumers)) {
-        if (shared->m_consumers.contains(consumer.data())) {
+        if (AlarmsModelInspector::consumers(*shared).contains(consumer.data())) {
             shared->removeConsumer(consumer.data());
         }
     }
@@ -522,14 +525,14 @@ void tst_AlarmsModel::sharing()
     // Another buffering time is another model on the same source.
     const ModelPtr buffered = model(QStringLiteral(R"({"blockingTime": 100})"));
     QVERIFY(buffered != first);
-    QCOMPARE(buffered->m_source, first->m_source);
+    QCOMPARE(AlarmsModelInspector::source(*buffered), AlarmsModelInspector::source(*first));
 
     // The Oracle archive never shares.
     const ModelPtr oracle = model(QStringLiteral("{}"), Constants::ArchiveOracle);
     const ModelPtr otherOracle = model(QStringLiteral("{}"), Constants::ArchiveOracle);
     QVERIFY(oracle && otherOracle);
     QVERIFY(oracle != otherOracle);
-    QVERIFY(oracle->m_source != otherOracle->m_source);
+    QVERIFY(AlarmsModelInspector::source(*oracle) != AlarmsModelInspector::source(*otherOracle));
 
     QVERIFY(!model(QStringLiteral("{}"), Constants::None));
 
@@ -539,7 +542,7 @@ void tst_AlarmsModel::sharing()
     first->removeConsumer(&consumer);
     const ModelPtr fresh = model(QStringLiteral(R"({"liveValuesTriggerType": "all"})"));
     QVERIFY(fresh != first);
-    QCOMPARE(fresh->m_source, first->m_source);
+    QCOMPARE(AlarmsModelInspector::source(*fresh), AlarmsModelInspector::source(*first));
     // Nor does it take consumers any more: they belong on the fresh one.
     m_log.clear();
     first->addConsumer(&consumer);
@@ -685,7 +688,8 @@ void tst_AlarmsModel::bufferProcessedByLateBatch()
     deliver(QStringLiteral("bc/n"));
     QCOMPARE(rowsText(*shared), QStringLiteral("ac"));
     // The next batch that comes a blocking time after the last processing takes the buffer with it.
-    shared->m_lastProcessing = shared->m_lastProcessing.addSecs(-31);
+    QDateTime& lastProcessing = AlarmsModelInspector::lastProcessing(*shared);
+    lastProcessing = lastProcessing.addSecs(-31);
     SignalText signalText(shared.data());
     deliver(QStringLiteral("cc/n"));
     QCOMPARE(signalText.lines, (QStringList { "insert 1-2 of 3", "completed" }));
@@ -798,7 +802,7 @@ void tst_AlarmsModel::colourUsage()
         deliver(tokens);
     }
     QStringList counted;
-    ColorUsageCounter& counter = shared->m_colorUsage;
+    ColorUsageCounter& counter = AlarmsModelInspector::colorUsage(*shared);
     for (const QString& name : counter.getColors()) {
         // The count is the number of releases until the name is gone; the uses are then taken again.
         int uses = 0;

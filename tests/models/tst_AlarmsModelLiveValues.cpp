@@ -1,4 +1,5 @@
 #include "AlarmsModel.h"
+#include "AlarmsModelInspector.h"
 #include "FakeAlarmSource.h"
 #include "LiveValuesSource.h"
 #include "PropertyId.h"
@@ -97,12 +98,13 @@ void tst_AlarmsModelLiveValues::init()
     QVERIFY(config.parse({ QStringLiteral("<root>") }, QJsonDocument::fromJson(json.toUtf8()).object()));
     m_model = AlarmsModel::getInstance(config, {}, Constants::Online);
     QVERIFY(m_model);
-    QVERIFY(m_model->m_liveValueColumn >= 0);
+    QVERIFY(AlarmsModelInspector::liveValueColumn(*m_model) >= 0);
     m_tester.reset(new QAbstractItemModelTester(m_model.data(), QAbstractItemModelTester::FailureReportingMode::QtTest));
     // The first tick ends the first period while nothing is held: the next period is seconds away.
     tick();
     m_changed.reset(new QSignalSpy(m_model.data(), &QAbstractItemModel::dataChanged));
-    m_batchesDone.reset(new QSignalSpy(m_model->m_liveValues.data(), &LiveValuesSource::updateBatchDone));
+    m_batchesDone.reset(
+        new QSignalSpy(AlarmsModelInspector::liveValues(*m_model).data(), &LiveValuesSource::updateBatchDone));
 }
 
 void tst_AlarmsModelLiveValues::cleanup()
@@ -142,12 +144,13 @@ void tst_AlarmsModelLiveValues::show(const QString& shown, bool gone)
 
 void tst_AlarmsModelLiveValues::tick()
 {
-    QVERIFY(QMetaObject::invokeMethod(m_model->m_liveValues.data(), "timerTick", Qt::DirectConnection));
+    QVERIFY(QMetaObject::invokeMethod(
+        AlarmsModelInspector::liveValues(*m_model).data(), "timerTick", Qt::DirectConnection));
 }
 
 QVariant tst_AlarmsModelLiveValues::live(int row, int role) const
 {
-    return m_model->data(m_model->index(row, m_model->m_liveValueColumn), role);
+    return m_model->data(m_model->index(row, AlarmsModelInspector::liveValueColumn(*m_model)), role);
 }
 
 void tst_AlarmsModelLiveValues::valueReachesTheRowOnce()
@@ -180,17 +183,17 @@ void tst_AlarmsModelLiveValues::unchangedValueIsNotRepainted()
 
     // Same value again for every row: no alarm counts, nothing is repainted.
     for (int row = 0; row < 3; ++row)
-        m_model->m_liveValues->addRequest(m_model->getAlarmAtRow(row)->getIdent());
+        AlarmsModelInspector::liveValues(*m_model)->addRequest(m_model->getAlarmAtRow(row)->getIdent());
     tick();
     deliverAnswers();
     QCOMPARE(m_batchesDone->count(), 2);
-    QCOMPARE(m_model->m_liveUpdatedCount, 0);
+    QCOMPARE(AlarmsModelInspector::liveUpdatedCount(*m_model), 0);
     QCOMPARE(m_changed->count(), 0);
 
     // Only the row whose value changed is repainted.
     QVERIFY(SimRuntime::instance().setValue(elementOf(QLatin1Char('b')), 9));
     for (int row = 0; row < 3; ++row)
-        m_model->m_liveValues->addRequest(m_model->getAlarmAtRow(row)->getIdent());
+        AlarmsModelInspector::liveValues(*m_model)->addRequest(m_model->getAlarmAtRow(row)->getIdent());
     tick();
     deliverAnswers();
     QCOMPARE(m_batchesDone->count(), 3);
@@ -236,10 +239,11 @@ void tst_AlarmsModelLiveValues::rowsRemovedBeforeTheBatchEnd()
     m_changed->clear();
 
     // Values of rows 0 and 2 arrive in one answer, the rows go before the cycle ends: the repaint stays in the table.
-    m_model->newLiveDpeValue({ first, last }, 5, QStringLiteral("5"), QDateTime::currentDateTime());
+    AlarmsModelInspector::newLiveDpeValue(
+        *m_model, { first, last }, 5, QStringLiteral("5"), QDateTime::currentDateTime());
     show(QStringLiteral("bc"), true);
     m_changed->clear();
-    m_model->updateLiveValuesBatchDone();
+    AlarmsModelInspector::updateLiveValuesBatchDone(*m_model);
     QCOMPARE(m_changed->count(), 1);
     QCOMPARE(m_changed->at(0).at(0).toModelIndex(), m_model->index(0, 0));
     QCOMPARE(m_changed->at(0).at(1).toModelIndex(), m_model->index(0, m_model->columnCount() - 1));
