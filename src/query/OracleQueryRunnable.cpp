@@ -167,10 +167,12 @@ bool OracleQueryRunnable::prepareAndExecuteQuery()
             m_builder->setError(false);
             m_builder->setFinished(true);
             m_builder->setRunning(false);
+            m_builder->notifyResultListener();
             return true;
         }
         while (m_builder->getPendingBatchCount() > maxPending && !m_builder->isAborted()) {
-            QThread::msleep(50);
+            // Up to 50 ms, but no longer than until the source takes a batch.
+            m_builder->waitForRoom(maxPending, 50);
         }
         if (m_builder->isAborted()) {
             abortQuery();
@@ -196,6 +198,7 @@ void OracleQueryRunnable::handOver(QueryBuilder::AlarmBatch& batch)
     m_builder->addResultBatch(batch);
     m_builder->setDeliveredCount(m_builder->getDeliveredCount() + count);
     batch.clear();
+    m_builder->notifyResultListener();
 }
 
 void OracleQueryRunnable::markFailed()
@@ -203,4 +206,5 @@ void OracleQueryRunnable::markFailed()
     m_builder->setError(true);
     m_builder->setFinished(true);
     m_builder->setRunning(false);
+    m_builder->notifyResultListener();
 }

@@ -57,7 +57,34 @@ QueryBuilder::AlarmBatch QueryBuilder::takeResultBatch()
     QMutexLocker lock(&m_queueMutex);
     if (m_batches.isEmpty())
         return AlarmBatch();
+    m_batchTaken.wakeAll();
     return m_batches.takeFirst();
+}
+
+void QueryBuilder::waitForRoom(int maxPending, unsigned long ms)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (m_batches.size() > maxPending && !m_abort.load()) {
+        m_batchTaken.wait(&m_queueMutex, ms);
+    }
+}
+
+void QueryBuilder::setResultListener(const std::function<void()>& listener)
+{
+    QMutexLocker lock(&m_queueMutex);
+    m_resultListener = listener;
+}
+
+void QueryBuilder::notifyResultListener() const
+{
+    std::function<void()> listener;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        listener = m_resultListener;
+    }
+    if (listener) {
+        listener();
+    }
 }
 
 void QueryBuilder::setAborted(bool abort)

@@ -12,8 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 class AlarmInstance;
 class QSqlQuery;
@@ -59,6 +61,13 @@ public:
     virtual void addResultBatch(const AlarmBatch& batch);
     // The oldest batch; an empty one when none is queued.
     virtual AlarmBatch takeResultBatch();
+    // For the runner: waits at most ms while more than maxPending batches are queued and the abort flag is not set,
+    // ending as soon as the source takes a batch (an abort is seen at the end of the wait, as before).
+    void waitForRoom(int maxPending, unsigned long ms);
+    // Called by the runner, on its thread, after it queued a batch or ended, so that the source need not wait for its
+    // next look at the queue; the listener may only post to the source's thread. None by default.
+    void setResultListener(const std::function<void()>& listener);
+    void notifyResultListener() const;
 
     Constants::SourceMode getSourceMode() const { return m_mode; }
 
@@ -118,5 +127,7 @@ private:
     std::atomic<quint32> m_queryId { 0 };
 
     QList<AlarmBatch> m_batches; // oldest first; guarded by m_queueMutex
+    std::function<void()> m_resultListener; // guarded by m_queueMutex
+    QWaitCondition m_batchTaken; // a batch left the queue
     mutable QMutex m_queueMutex;
 };

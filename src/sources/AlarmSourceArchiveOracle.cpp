@@ -6,6 +6,8 @@
 #include "OracleRdbSettings.h"
 #include "QueryBuilder.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace {
@@ -16,6 +18,8 @@ QString oracleAddressText(const void* pointer)
 }
 
 const char* const ApplyExtendedPropertiesSlot = SLOT(applyExtendedProperties(QList<AlarmIdent>, PropertiesSet));
+// The pause before looking at an empty queue again while the query runs.
+constexpr int EmptyQueueWaitMs = 100;
 
 } // namespace
 
@@ -209,6 +213,21 @@ bool AlarmSourceArchiveOracle::executeQuery()
         MSG_DEBUG(this) << "Stopping query runnable for " << oracleAddressText(m_runnerCancel.data());
         m_runnerCancel->cancel(this, m_runnerCancel.data());
     }
+    // The runner says when it queued a batch or ended; the UI thread then looks at once instead of after its wait.
+    // The guard is read only in the UI thread, where the source is destroyed.
+    const QPointer<AlarmSourceArchiveOracle> guard(this);
+    builder->setResultListener([guard]() {
+        if (QCoreApplication* application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application,
+                [guard]() {
+                    if (guard) {
+                        guard->wakeForResults();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    });
     auto* runner = new OracleQueryRunnable(builder, connectionParams(*settings), run, nullptr);
     m_runnerCancel = runner->cancelHandle();
     QThreadPool* pool = QThreadPool::globalInstance();
@@ -220,6 +239,15 @@ bool AlarmSourceArchiveOracle::executeQuery()
     m_timer.start(50);
     setState(Constants::Query);
     return true;
+}
+
+void AlarmSourceArchiveOracle::wakeForResults()
+{
+    // Only the wait on an empty queue is cut short; the first look after the start, a wait for late plug-in
+    // properties and a tick that is due at once keep their pace, and after an end state the timer is not running.
+    if (m_timer.isActive() && m_timer.interval() == EmptyQueueWaitMs && m_heldBack.isEmpty()) {
+        m_timer.start(0);
+    }
 }
 
 void AlarmSourceArchiveOracle::timerTick()
@@ -327,7 +355,7 @@ QList<QSharedPointer<AlarmInstance>> AlarmSourceArchiveOracle::getNextBatchOfQue
         return batch;
     }
     if (!builder->isFinished()) {
-        m_timer.start(100);
+        m_timer.start(EmptyQueueWaitMs);
         return batch;
     }
     if (builder->isAborted()) {

@@ -71,6 +71,8 @@ private:
     void reconnect(const QStringList& systems) override;
 
     bool executeQuery();
+    // The runner queued a batch or ended: the next tick comes now rather than after a wait for the queue.
+    void wakeForResults();
     QList<QSharedPointer<AlarmInstance>> getNextBatchOfQueryResults();
     bool isQueryFailedOrAborted();
     bool stillWaitingForDelayed();

@@ -4,6 +4,7 @@
 #include "SqliteArchive.h"
 #include "TestLog.h"
 
+#include <QMutex>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -108,9 +109,24 @@ void tst_OracleQueryRunnable::batchBoundaries()
     QFETCH(int, rows);
     QFETCH(QList<int>, batches);
     QVERIFY(m_archive->addAlarms(rows));
+    // The source is told after each hand-over, with the count already raised, and at the end.
+    QMutex heardMutex;
+    QStringList heard;
+    m_builder->setResultListener([this, &heardMutex, &heard]() {
+        QMutexLocker lock(&heardMutex);
+        heard << QString::number(m_builder->getDeliveredCount()) + (m_builder->isFinished() ? "end" : "");
+    });
 
     const auto handle = start(4);
     QTRY_VERIFY(handle->isDone());
+    m_builder->setResultListener(nullptr);
+    QStringList expected;
+    int delivered = 0;
+    for (int size : batches) {
+        expected << QString::number(delivered += size);
+    }
+    expected << QString::number(rows) + "end";
+    QCOMPARE(heard, expected);
 
     QVERIFY(m_builder->isFinished());
     QVERIFY(!m_builder->isError());
