@@ -311,14 +311,17 @@ void tst_MsgLoggerModel::poolThreadsLogWhileViewed()
             ++finished;
         }));
     }
-    // The view keeps reading while the threads write.
+    // The view keeps reading while the threads write, and reads at least once: on a loaded machine the threads may
+    // all be done before the first read.
     int reads = 0;
-    while (finished < threads) {
+    QElapsedTimer guard;
+    guard.start();
+    while ((finished < threads || reads == 0) && guard.elapsed() < 60000) {
         QCoreApplication::processEvents();
         for (int row = 0; row < buffer->rowCount(); row += 97)
             reads += buffer->index(row, 2).data().toString().isEmpty() ? 0 : 1;
     }
-    QTRY_COMPARE(buffer->rowCount(), 4096);
+    QTRY_COMPARE_WITH_TIMEOUT(buffer->rowCount(), 4096, 60000);
     QVERIFY(reads > 0);
     QCOMPARE(foreignSignals.load(), 0);
 
