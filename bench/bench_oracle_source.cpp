@@ -68,7 +68,7 @@ public:
     }
 
     void newSourceState(Constants::SourceState state) override { lastState = state; }
-    void newSourceCounts(uint, uint) override {}
+    void newSourceCounts(uint, uint) override { }
     bool addConnectedSystem(const QString&) override { return true; }
     QStringList getConnectedSystems() const override { return QStringList(); }
     void updateAlarms(const AlarmMap& alarms, bool) override { updateAlarmsBypassAnalyze(alarms); }
@@ -78,7 +78,7 @@ public:
             rows.insert(it.key(), it.value());
         }
     }
-    void removeSystem(const QString&, bool) override {}
+    void removeSystem(const QString&, bool) override { }
     const AlarmModelConfiguration& getConfig() const override { return m_configuration; }
     bool canShareSource(const AlarmModelConfiguration&) const override { return false; }
     QString toString() const override { return QStringLiteral("bench"); }
@@ -186,8 +186,8 @@ void bench_oracle_source::pipelineAgainstPlainRead()
         QSqlQuery query(db);
         query.setForwardOnly(true);
         clock.start();
-        QVERIFY(query.exec(QStringLiteral("SELECT %1 FROM alerthistory ORDER BY ts_full")
-                               .arg(SqliteArchiveBuilder::columnList())));
+        QVERIFY(query.exec(
+            QStringLiteral("SELECT %1 FROM alerthistory ORDER BY ts_full").arg(SqliteArchiveBuilder::columnList())));
         QVector<QVector<QVariant>> rows;
         rows.reserve(Rows);
         while (query.next()) {

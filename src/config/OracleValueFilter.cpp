@@ -370,8 +370,8 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOra
         return inner;
     }
     const bool varchar = field.contains(QLatin1String(VarcharFieldMark), Qt::CaseInsensitive);
-    result.pattern = QStringLiteral("%1%2%3").arg(varchar ? QStringLiteral("^''") : QStringLiteral("^"),
-        inner.pattern, varchar ? QStringLiteral("''$") : QStringLiteral("$"));
+    result.pattern = QStringLiteral("%1%2%3").arg(varchar ? QStringLiteral("^''") : QStringLiteral("^"), inner.pattern,
+        varchar ? QStringLiteral("''$") : QStringLiteral("$"));
     result.warnings = inner.warnings;
     return result;
 }

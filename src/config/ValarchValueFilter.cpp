@@ -104,8 +104,8 @@ template <> struct CriterionDialect<ValarchValueFilter>
     }
 
     static Result patternItems(const ValarchValueFilter&, const QString& field, const QSharedPointer<ValueFilter>&,
-        const QString& pattern, const std::function<QStringList(const QString&)>& valuesOf, QStringList& items,
-        Binds&, QStringList&)
+        const QString& pattern, const std::function<QStringList(const QString&)>& valuesOf, QStringList& items, Binds&,
+        QStringList&)
     {
         if (cannotBeQuoted(pattern)) {
             return QueryCriteriaData::NotConvertible;
@@ -218,4 +218,3 @@ QVariant ValarchValueFilter::getSingleValue(const ValueFilterSingleValue& filter
 {
     return ValarchConversion::singleValueOf(*this, filter);
 }
-

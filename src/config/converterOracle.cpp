@@ -238,8 +238,8 @@ bool finalizeAlarm(const QVector<QueryItem>& items, const QSharedPointer<AlarmIn
     const qint64 elementId = pending->value(column::ElementId).toLongLong();
     bool identified = false;
     if (elementId != 0) {
-        const DpIdentifier dpId = decodeElementId(
-            elementId, alarm->getIdent().getDetail(), pending->value(column::DptId).toInt());
+        const DpIdentifier dpId
+            = decodeElementId(elementId, alarm->getIdent().getDetail(), pending->value(column::DptId).toInt());
         CharString name;
         if (dpId.convertToString(name) == 1) {
             if (!alarm->setDpId(dpId)) {
@@ -249,8 +249,7 @@ bool finalizeAlarm(const QVector<QueryItem>& items, const QSharedPointer<AlarmIn
         }
     }
     if (!identified
-        && !alarm->setNames(
-            pending->value(column::DpeName).toString(), pending->value(column::DptName).toString())) {
+        && !alarm->setNames(pending->value(column::DpeName).toString(), pending->value(column::DptName).toString())) {
         return false;
     }
     for (auto it = pending->constBegin(); it != pending->constEnd(); ++it) {

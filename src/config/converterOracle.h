@@ -80,8 +80,10 @@ ALARMMODELS_EXPORT bool calculateDpeValue(const QSqlQuery& query, const QSharedP
 // The element identifier that the archive element id encodes.
 ALARMMODELS_EXPORT DpIdentifier decodeElementId(qint64 elementId, int detail, int dpTypeId);
 
-ALARMMODELS_EXPORT PropertiesSet ackStateFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm);
-ALARMMODELS_EXPORT PropertiesSet alarmDirFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm);
+ALARMMODELS_EXPORT PropertiesSet ackStateFromRaw(
+    const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm);
+ALARMMODELS_EXPORT PropertiesSet alarmDirFromRaw(
+    const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm);
 ALARMMODELS_EXPORT PropertiesSet boolFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm);
 ALARMMODELS_EXPORT PropertiesSet intFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm);
 ALARMMODELS_EXPORT PropertiesSet stringFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm);

@@ -1,8 +1,8 @@
 #include "AlarmInstance.h"
 
+#include "AlarmLookup.h"
 #include "AlarmMap.h"
 #include "AlarmProp.h"
-#include "AlarmLookup.h"
 #include "PropertyId.h"
 
 #include <CharString.h>

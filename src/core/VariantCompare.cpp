@@ -53,8 +53,7 @@ bool isFloating(int type)
     return type == QMetaType::Double || type == QMetaType::Float;
 }
 
-template <typename T>
-int threeWay(const T& left, const T& right)
+template <typename T> int threeWay(const T& left, const T& right)
 {
     return left < right ? -1 : (right < left ? 1 : 0);
 }

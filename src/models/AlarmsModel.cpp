@@ -293,8 +293,8 @@ bool AlarmsModel::removeConnectedSystem(const QString& system)
 
 bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const QString& system)
 {
-    MSG_DEBUG(this) << "request to disconnect system " << system << " from consumer " << address(consumer)
-                    << ", this " << address(this);
+    MSG_DEBUG(this) << "request to disconnect system " << system << " from consumer " << address(consumer) << ", this "
+                    << address(this);
     if (!isSystemConnected(system)) {
         return false;
     }
@@ -736,8 +736,9 @@ void AlarmsModel::analyzeAlarm(const AlarmPtr& alarm, const AlarmPtr& partner, b
         MSG_DEBUG(this) << "CAME alarm with (_ack_type == ACKNOWLEDGEMENT_DELETES) already acknowledged";
         addAlarm = false;
         if (partner) {
-            MSG_CRITICAL(this) << "partner for acknowledged alarm with (_ack_type == ACKNOWLEDGEMENT_DELETES) found, alarm"
-                               << alarm->toString() << ", partner " << partner->toString();
+            MSG_CRITICAL(this)
+                << "partner for acknowledged alarm with (_ack_type == ACKNOWLEDGEMENT_DELETES) found, alarm"
+                << alarm->toString() << ", partner " << partner->toString();
         }
         return;
     }
@@ -800,7 +801,8 @@ void AlarmsModel::addAlarmMatchingFilter(const AlarmPtr& alarm, const AlarmPtr& 
         m_rows[row] = alarm;
         m_modifiedIdents.insert(alarm->getIdent(), true);
     } else {
-        MSG_DEBUG(this) << (existing ? "New alarm matches filter, existing does not" : "Adding new alarm matching filter");
+        MSG_DEBUG(this) << (existing ? "New alarm matches filter, existing does not"
+                                     : "Adding new alarm matching filter");
         alarm->setModelRow(-1);
         m_rowsToAppend.append(alarm);
     }
@@ -922,7 +924,8 @@ void AlarmsModel::removeRowRange()
         alarm.reset();
     }
     // The rows between this range and the previous one move up next to the rows above the gap.
-    std::move_backward(m_rows.begin() + m_removeLast + 1, m_rows.begin() + m_gapFirst, m_rows.begin() + m_gapFirst + m_gapSize);
+    std::move_backward(
+        m_rows.begin() + m_removeLast + 1, m_rows.begin() + m_gapFirst, m_rows.begin() + m_gapFirst + m_gapSize);
     m_gapFirst = m_removeFirst;
     m_gapSize += n;
     // Changed rows below the removed ones move up, at most to its first row.
@@ -1084,8 +1087,7 @@ void AlarmsModel::updatePeriodGone()
     MSG_DEBUG(this) << "add live requests for " << count << " alarm(s)";
 }
 
-void AlarmsModel::newLiveDpeValue(
-    QList<AlarmIdent> alarmIds, QVariant rawValue, QString fmtValue, QDateTime valueTime)
+void AlarmsModel::newLiveDpeValue(QList<AlarmIdent> alarmIds, QVariant rawValue, QString fmtValue, QDateTime valueTime)
 {
     MSG_DEBUG(this) << "new live value arrived for " << alarmIds.size() << " DPE(s)";
     if (m_liveValueColumn < 0) {

@@ -43,12 +43,12 @@ class SourceAndFilter;
 // never emits, so it is safe under m_mutex.
 //
 // Ownership: made only by getInstance and held by QSharedPointers of its users; owns its source (the source keeps
-// a weak reference back) and its LiveValuesSource. Consumers are borrowed and must leave (removeConsumer) before they are destroyed. Every
-// alarm held has this model as owner.
+// a weak reference back) and its LiveValuesSource. Consumers are borrowed and must leave (removeConsumer) before they
+// are destroyed. Every alarm held has this model as owner.
 class ALARMMODELS_EXPORT AlarmsModel : public QAbstractTableModel,
-                                        public SystemConnectionsControl,
-                                        public AlarmSourceTarget,
-                                        public AlarmLookup
+                                       public SystemConnectionsControl,
+                                       public AlarmSourceTarget,
+                                       public AlarmLookup
 {
     Q_OBJECT
 
@@ -79,8 +79,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // source is a Constants::ValueSource.
-    QVariant data(const QSharedPointer<AlarmInstance>& alarm, const QString& propertyId, int source, int role,
-        bool old) const;
+    QVariant data(
+        const QSharedPointer<AlarmInstance>& alarm, const QString& propertyId, int source, int role, bool old) const;
     // An index whose internal id is the value source: the proxy shows the partner's or a side's value through it.
     QModelIndex createIndexForMapping(int row, int column, Constants::ValueSource source) const;
 

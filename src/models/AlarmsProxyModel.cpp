@@ -80,7 +80,8 @@ AlarmsProxyModel::AlarmsProxyModel(const ProxyModelConfiguration& config, QObjec
     removeLogProducer(&config);
     m_counter.reset(
         new FilterStatistics(&m_config, QStringLiteral("internalCounter"), SourceAndFilter(&m_config), true));
-    MSG_DEBUG(this) << "[AlarmsProxyModel::AlarmsProxyModel] this " << QString::number(reinterpret_cast<quintptr>(this));
+    MSG_DEBUG(this) << "[AlarmsProxyModel::AlarmsProxyModel] this "
+                    << QString::number(reinterpret_cast<quintptr>(this));
     setDynamicSortFilter(true);
     m_model = AlarmsModel::getInstance(m_config.getAlarmModelConfiguration(), {}, Constants::Online);
     connectToModel();
@@ -410,7 +411,8 @@ void AlarmsProxyModel::switchSourceMode(Constants::SourceMode mode)
     const QStringList systems = getConnectedSystems();
     const QMap<QString, QStringList> params = m_model ? m_model->getQueryFilterParams() : QMap<QString, QStringList>();
     const QSharedPointer<AlarmsModel> previous = m_model;
-    const QSharedPointer<AlarmsModel> next = AlarmsModel::getInstance(m_config.getAlarmModelConfiguration(), params, mode);
+    const QSharedPointer<AlarmsModel> next
+        = AlarmsModel::getInstance(m_config.getAlarmModelConfiguration(), params, mode);
     if (!next) {
         // Without a model the view would lose every row and every later call: stay where we are.
         MSG_WARNING(this) << "no alarm model for source mode " << static_cast<int>(mode) << ", keeping source mode "
@@ -1169,8 +1171,7 @@ QVariant AlarmsProxyModel::getCellColorData(
     if (!alarm) {
         return QSortFilterProxyModel::data(index, role);
     }
-    return m_model->data(
-        alarm, colorSource->getId(), colorSource->getSource(), Qt::DisplayRole, colorSource->isOld());
+    return m_model->data(alarm, colorSource->getId(), colorSource->getSource(), Qt::DisplayRole, colorSource->isOld());
 }
 
 QVariant AlarmsProxyModel::data(const QSharedPointer<AlarmInstance>& alarm, int column, int role) const
@@ -1179,14 +1180,13 @@ QVariant AlarmsProxyModel::data(const QSharedPointer<AlarmInstance>& alarm, int 
         return QVariant();
     }
     const AlarmsModelColumn& definition = *m_columns.at(column);
-    const AlarmsModelColumn* colorSource = (role == Qt::BackgroundRole || role == Qt::ForegroundRole)
-        ? definition.getColorSourcePtr(role)
-        : nullptr;
+    const AlarmsModelColumn* colorSource
+        = (role == Qt::BackgroundRole || role == Qt::ForegroundRole) ? definition.getColorSourcePtr(role) : nullptr;
     const QVariant result = colorSource
         ? alarm->getProperty(colorSource->getId(), Qt::DisplayRole, colorSource->isOld())
         : m_model->data(alarm, definition.getId(), definition.getSource(), role, definition.isOld());
-    MSG_DEBUG(this) << "[AlarmsProxyModel::data()]: alarm " << alarm->toString() << ", column " << column
-                    << ", role " << role << ", result: " << result.toString();
+    MSG_DEBUG(this) << "[AlarmsProxyModel::data()]: alarm " << alarm->toString() << ", column " << column << ", role "
+                    << role << ", result: " << result.toString();
     return result;
 }
 
@@ -1408,8 +1408,7 @@ bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QMo
         return !rightAlarm.isNull();
     }
     if (!rightAlarm) {
-        MSG_WARNING(this) << "not found alarm for right source index (" << right.row() << ", " << right.column()
-                          << ")";
+        MSG_WARNING(this) << "not found alarm for right source index (" << right.row() << ", " << right.column() << ")";
         return false;
     }
     if (sortRole() < 0 || sortRole() > Qt::UserRole) {
@@ -1460,8 +1459,8 @@ QList<QVariant> AlarmsProxyModel::getForAcknowledgement(SelectionForAck kind, co
     auto earlier = [](const QVariant& left, const QVariant& right) {
         const QVariantMap leftRow = left.toMap();
         const QVariantMap rightRow = right.toMap();
-        const int byTime = VariantCompare::compare(leftRow.value(PropertyId::AlarmTime).toDateTime(),
-            rightRow.value(PropertyId::AlarmTime).toDateTime());
+        const int byTime = VariantCompare::compare(
+            leftRow.value(PropertyId::AlarmTime).toDateTime(), rightRow.value(PropertyId::AlarmTime).toDateTime());
         if (byTime != 0) {
             return byTime < 0;
         }

@@ -88,7 +88,8 @@ public:
     enum SelectionForAck { SingleAlarms = 0, AllAlarms = 1, WholePairs = 2 };
 
     // What one collection of row data carries through the walk over the view.
-    struct AlarmCollectingParams {
+    struct AlarmCollectingParams
+    {
         const ModelRowSelection* selection;
         bool forAcknowledgement;
         SelectionForAck kind;
@@ -273,10 +274,10 @@ private:
     bool lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const;
 
     void collectRows(AlarmCollectingParams& params, const QModelIndex& parent, const QList<QVariant>& path) const;
-    void collectForAcknowledgement(AlarmCollectingParams& params, const AlarmPtr& alarm,
-        const QList<QVariant>& path) const;
-    void addAlarmData(AlarmCollectingParams& params, const AlarmPtr& alarm, const QList<QVariant>& path,
-        bool thisToAck, bool noPartnerData) const;
+    void collectForAcknowledgement(
+        AlarmCollectingParams& params, const AlarmPtr& alarm, const QList<QVariant>& path) const;
+    void addAlarmData(AlarmCollectingParams& params, const AlarmPtr& alarm, const QList<QVariant>& path, bool thisToAck,
+        bool noPartnerData) const;
     static QString indicesToString(const QList<QVariant>& path);
 
     // ---- own row order over the shared model ----

@@ -230,8 +230,7 @@ QString QueryBuilderOracle::buildConnectionQuery(const QString& schema, const QS
                           "       el.valid_since as valid_since,\n       el.valid_till as valid_till,\n"
                           "       dpt.dptname as dpt_name,\n       dpt.dpt_id as dpt_id\n");
     text += parts.value(ElementSelect);
-    text += QLatin1String("     FROM ") + table("elements_all") + QLatin1String(" el\n     INNER JOIN ")
-        + table("dpt")
+    text += QLatin1String("     FROM ") + table("elements_all") + QLatin1String(" el\n     INNER JOIN ") + table("dpt")
         + QLatin1String(" dpt\n         ON el.dpt_id = dpt.dpt_id\n         AND el.sys_id = dpt.sys_id\n");
     text += QLatin1String("     INNER JOIN ") + table("systems")
         + QLatin1String(" syst\n         ON el.sys_id = syst.sys_id\n");
@@ -250,8 +249,8 @@ QString QueryBuilderOracle::buildConnectionQuery(const QString& schema, const QS
     return text;
 }
 
-void QueryBuilderOracle::prepareVarQueryParts(const QString& schema, const QString& link,
-    const OracleCriteriaBuilder& criteria, QMap<QueryParts, QString>& parts)
+void QueryBuilderOracle::prepareVarQueryParts(
+    const QString& schema, const QString& link, const OracleCriteriaBuilder& criteria, QMap<QueryParts, QString>& parts)
 {
     parts[ElementSelect] = buildExtraSelectList(schema, link, criteria.getElementQueryItems());
     parts[AlarmSelect] = buildSelectList(schema, link, m_items);
@@ -271,12 +270,12 @@ void QueryBuilderOracle::prepareVarQueryParts(const QString& schema, const QStri
     parts[AlarmWhere] = alarmWhere;
 }
 
-QString QueryBuilderOracle::buildSelectList(
-    const QString& schema, const QString& link, const QVector<QueryItem>& items)
+QString QueryBuilderOracle::buildSelectList(const QString& schema, const QString& link, const QVector<QueryItem>& items)
 {
     QStringList entries;
     for (const QueryItem& item : items) {
-        entries << QStringLiteral("      %1 as %2").arg(qualifyFunctions(schema, link, item.selectExpression), item.alias);
+        entries
+            << QStringLiteral("      %1 as %2").arg(qualifyFunctions(schema, link, item.selectExpression), item.alias);
     }
     return entries.join(QLatin1String("\n,"));
 }
@@ -340,8 +339,9 @@ QString QueryBuilderOracle::qualifyFunctions(const QString& schema, const QStrin
     }
     QString result = expression;
     for (const QString& function : archiveFunctions()) {
-        QRegExp call(QStringLiteral("(%1)\\s*\\(((?:\\s*\\w+\\s*\\.*\\s*\\w*\\s*))(\\s*,(?:\\s*\\w+\\s*\\.*\\s*\\w*\\s*))*\\)")
-                         .arg(function),
+        QRegExp call(
+            QStringLiteral("(%1)\\s*\\(((?:\\s*\\w+\\s*\\.*\\s*\\w*\\s*))(\\s*,(?:\\s*\\w+\\s*\\.*\\s*\\w*\\s*))*\\)")
+                .arg(function),
             Qt::CaseInsensitive);
         int position = 0;
         while ((position = call.indexIn(result, position)) >= 0) {

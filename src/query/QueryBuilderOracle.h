@@ -61,8 +61,8 @@ protected:
     QueryBuilderOracle(
         const AlarmSourceConfiguration& configuration, const QMap<QString, QStringList>& queryFilterParams);
 
-    virtual void prepareVarQueryParts(const QString& schema, const QString& link,
-        const OracleCriteriaBuilder& criteria, QMap<QueryParts, QString>& parts);
+    virtual void prepareVarQueryParts(const QString& schema, const QString& link, const OracleCriteriaBuilder& criteria,
+        QMap<QueryParts, QString>& parts);
 
     // The 26 fixed columns that start every row.
     static const QVector<converterOracle::QueryItem>& baseQueryItems();
@@ -77,8 +77,8 @@ private:
     // False, with the error set and no text, when the filter names no known system or no archive connection serves
     // any of them.
     bool buildQueryText(const SourceAndFilter& filter, const OracleCriteriaBuilder& criteria);
-    QString buildConnectionQuery(const QString& schema, const QString& link,
-        const QMap<QString, QStringList>& systems, const OracleCriteriaBuilder& criteria);
+    QString buildConnectionQuery(const QString& schema, const QString& link, const QMap<QString, QStringList>& systems,
+        const OracleCriteriaBuilder& criteria);
     static QString buildSelectList(
         const QString& schema, const QString& link, const QVector<converterOracle::QueryItem>& items);
     static QString buildExtraSelectList(

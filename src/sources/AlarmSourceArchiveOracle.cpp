@@ -179,8 +179,8 @@ bool AlarmSourceArchiveOracle::executeQuery()
     }
     const OracleRdbSettings* settings = OracleRdbSettings::getInstance(this);
     QSharedPointer<QueryBuilder> builder = getQueryBuilder();
-    const bool unfinished = builder->isRunning()
-        && (!builder->isFinished() || builder->isError() || builder->isAborted());
+    const bool unfinished
+        = builder->isRunning() && (!builder->isFinished() || builder->isError() || builder->isAborted());
     // A runner that has not ended may still write into its builder: the new query must not share it.
     if (unfinished || runnerActive()) {
         MSG_DEBUG(this) << "abort query for previous builder, create new one";

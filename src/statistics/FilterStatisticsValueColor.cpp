@@ -36,7 +36,8 @@ FilterStatisticsValue::StatsColorSource FilterStatisticsValueColor::getColorSour
 
 QString FilterStatisticsValueColor::getStatsColorName(const FilterStatistics* stats) const
 {
-    if (!stats || m_colorSource <= FilterViewItemConfiguration::None || m_colorSource > FilterViewItemConfiguration::NewFg)
+    if (!stats || m_colorSource <= FilterViewItemConfiguration::None
+        || m_colorSource > FilterViewItemConfiguration::NewFg)
         return QString();
     return (m_colorSource % 2) ? stats->getAlarmBackColor(m_type) : stats->getAlarmForeColor(m_type);
 }

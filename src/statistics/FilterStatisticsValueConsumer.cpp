@@ -221,9 +221,7 @@ QString FilterStatisticsValueConsumer::getFilterName() const
     return statistics ? QString(statistics->getName()) : QString();
 }
 
-void FilterStatisticsValueConsumer::matchCurrentFilterChanged()
-{
-}
+void FilterStatisticsValueConsumer::matchCurrentFilterChanged() { }
 
 void FilterStatisticsValueConsumer::setMatchCurrentFilter(bool match)
 {
@@ -294,7 +292,8 @@ bool FilterStatisticsValueConsumer::addStatProcessorColor(
     const bool inText = textTemplate.contains(key);
     if (inText)
         textHasColorKey = true;
-    const bool needed = inText || source == backColorSource || source == foreColorSource || toolTipTemplate.contains(key);
+    const bool needed
+        = inText || source == backColorSource || source == foreColorSource || toolTipTemplate.contains(key);
     if (!needed)
         return false;
     FilterStatisticsValue* processor = new FilterStatisticsValueColor(type, source);

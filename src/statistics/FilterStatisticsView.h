@@ -45,8 +45,8 @@ class WildcardConfig;
 class ALARMMODELS_EXPORT FilterStatisticsView : public QWidget, public SystemConnectionsControl
 {
     Q_OBJECT
-    Q_PROPERTY(Qt::Orientation orientation READ getOrientation WRITE setOrientation DESIGNABLE true SCRIPTABLE true
-            STORED true)
+    Q_PROPERTY(Qt::Orientation orientation READ getOrientation WRITE setOrientation
+            DESIGNABLE true SCRIPTABLE true STORED true)
     Q_PROPERTY(QString configDp READ getConfigDp WRITE setConfigDp DESIGNABLE true SCRIPTABLE true STORED true)
     Q_PROPERTY(bool useSpoiler READ isUseSpoiler WRITE setUseSpoiler DESIGNABLE true SCRIPTABLE true STORED true)
     Q_PROPERTY(bool inGedi READ isInGedi WRITE setInGedi DESIGNABLE false SCRIPTABLE false STORED true)

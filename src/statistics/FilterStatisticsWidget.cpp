@@ -29,7 +29,8 @@ int buttonNumber(Qt::MouseButton button)
 
 } // namespace
 
-FilterStatisticsWidget::FilterStatisticsWidget(MsgLoggingProducer* const producer, QWidget* parent, Qt::WindowFlags flags)
+FilterStatisticsWidget::FilterStatisticsWidget(
+    MsgLoggingProducer* const producer, QWidget* parent, Qt::WindowFlags flags)
     : QFrame(parent, flags)
     , FilterStatisticsValueConsumer(WildcardConfig(producer))
 {

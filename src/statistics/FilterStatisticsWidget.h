@@ -22,8 +22,8 @@ class FilterStatisticsValue;
 class ALARMMODELS_EXPORT FilterStatisticsWidget : public QFrame, public FilterStatisticsValueConsumer
 {
     Q_OBJECT
-    Q_PROPERTY(QString filterDpName READ getFilterDpName WRITE setFilterDpName DESIGNABLE true SCRIPTABLE true
-            STORED true)
+    Q_PROPERTY(
+        QString filterDpName READ getFilterDpName WRITE setFilterDpName DESIGNABLE true SCRIPTABLE true STORED true)
     Q_PROPERTY(QString filterName READ getFilterName DESIGNABLE true SCRIPTABLE true STORED true)
 
 public:
@@ -58,8 +58,8 @@ private slots:
     void blinkHandler(QString colorName, QColor color);
 
 private:
-    QString getReplacementString(const FilterStatisticsValue* value, const FilterStatistics* stats,
-        const QString& key) const;
+    QString getReplacementString(
+        const FilterStatisticsValue* value, const FilterStatistics* stats, const QString& key) const;
     QString replaceKeys(const QString& text, const FilterStatistics* stats) const;
     QColor activeColor(const FilterStatisticsValue* processor) const;
     void applyNewColor(bool textJustWritten);

@@ -25,8 +25,8 @@ class ALARMMODELS_EXPORT Spoiler : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QString title READ getTitle WRITE setTitle DESIGNABLE true SCRIPTABLE true STORED true)
-    Q_PROPERTY(int animationDuration READ getAnimationDuration WRITE setAnimationDuration DESIGNABLE true
-            SCRIPTABLE true STORED true)
+    Q_PROPERTY(int animationDuration READ getAnimationDuration WRITE setAnimationDuration
+            DESIGNABLE true SCRIPTABLE true STORED true)
 
 public:
     static constexpr int MinAnimationDuration = 200;

@@ -60,10 +60,9 @@ bool InEwoFocusProcessor::WidgetRect::contains(const QWidget* candidate) const
 QString InEwoFocusProcessor::WidgetRect::description() const
 {
     return QStringLiteral("%1 (%2) @ (%3 %4) %5 x %6 group %7")
-        .arg(isGroup ? QStringLiteral("GROUP") : QStringLiteral("widget"),
-            widget ? widget->objectName() : QString(), QString::number(rect.left()), QString::number(rect.top()),
-            QString::number(rect.width()), QString::number(rect.height()),
-            owner ? nameOf(owner->widget) : QStringLiteral("NULL"));
+        .arg(isGroup ? QStringLiteral("GROUP") : QStringLiteral("widget"), widget ? widget->objectName() : QString(),
+            QString::number(rect.left()), QString::number(rect.top()), QString::number(rect.width()),
+            QString::number(rect.height()), owner ? nameOf(owner->widget) : QStringLiteral("NULL"));
 }
 
 // ---- WidgetRectCollection ----
@@ -327,14 +326,12 @@ bool InEwoFocusProcessor::focusNextPrevEwoWidget(bool next)
         MSG_DEBUG(this) << "InEwoFocusProcessor::focusChanged(), hiding popup for " << edit->objectName();
         edit->hidePopup();
     }
-    MSG_DEBUG(this) << "InEwoFocusProcessor::focusNextPrevEwoWidget(): Setting focus to "
-                    << nextWidget->objectName();
+    MSG_DEBUG(this) << "InEwoFocusProcessor::focusNextPrevEwoWidget(): Setting focus to " << nextWidget->objectName();
     nextWidget->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
-QWidget* InEwoFocusProcessor::findNextWidget(
-    const WidgetRectCollection& top, const QWidget* current, bool next) const
+QWidget* InEwoFocusProcessor::findNextWidget(const WidgetRectCollection& top, const QWidget* current, bool next) const
 {
     const QList<WidgetRect*>& records = top.records();
     int index = -1;

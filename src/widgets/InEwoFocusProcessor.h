@@ -95,8 +95,8 @@ class InEwoFocusProcessor::WidgetRectCollection : public MsgLoggingProducer
 public:
     // The focusable widgets, each given the innermost of tabGroups that contains it (group rects are updated).
     // Owns its records.
-    WidgetRectCollection(const MsgLoggingProducer* const producer, const QWidget* ewoWidget,
-        QList<WidgetRect*>& tabGroups);
+    WidgetRectCollection(
+        const MsgLoggingProducer* const producer, const QWidget* ewoWidget, QList<WidgetRect*>& tabGroups);
     // The units of a step in reading order: the groups of tabGroups still inside the EWO and the widgets of top
     // outside every group, these in top's order. Owns nothing.
     WidgetRectCollection(const WidgetRectCollection* top, const QList<WidgetRect*>& tabGroups);

@@ -113,8 +113,8 @@ MenuDescription& MenuDescription::operator=(MenuDescription&& other) noexcept
 MenuDescription::~MenuDescription() = default;
 
 template <typename T>
-const T* MenuDescription::getMapValue(const MappingVar& mapping, const char* key, int expectedType, bool required,
-    const QString& functionName) const
+const T* MenuDescription::getMapValue(
+    const MappingVar& mapping, const char* key, int expectedType, bool required, const QString& functionName) const
 {
     const Variable* value = mapping.getAt(key);
     if (!value) {
@@ -127,8 +127,8 @@ const T* MenuDescription::getMapValue(const MappingVar& mapping, const char* key
     if (value->isA() == MIXED_VAR && static_cast<const MixedVar*>(value)->getVar())
         value = static_cast<const MixedVar*>(value)->getVar();
     if (value->isA() != VariableType(expectedType)) {
-        MSG_CRITICAL(this) << "value for '" << key << "' key in mapping returned by " << functionName
-                           << " has a type " << Variable::getTypeName(value->isA()) << ", expected "
+        MSG_CRITICAL(this) << "value for '" << key << "' key in mapping returned by " << functionName << " has a type "
+                           << Variable::getTypeName(value->isA()) << ", expected "
                            << Variable::getTypeName(VariableType(expectedType));
         return nullptr;
     }
@@ -227,8 +227,8 @@ void MenuDescription::parseValue(const QJsonObject& object)
         return;
     }
     if (!value.value().isDouble()) {
-        MSG_CRITICAL(this) << "the value of '" << KeyValue << "' (" << jsonText(value.value())
-                           << ") is not number for " << toString() << " at " << parentHierarchy();
+        MSG_CRITICAL(this) << "the value of '" << KeyValue << "' (" << jsonText(value.value()) << ") is not number for "
+                           << toString() << " at " << parentHierarchy();
         return;
     }
     const double number = value.value().toDouble();

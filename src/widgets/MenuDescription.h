@@ -67,8 +67,8 @@ private:
     // The value of key when it has the expected type (a MixedVar counts as what it holds); null otherwise, with a
     // message for a wrong type and, when required, for a missing key.
     template <typename T>
-    const T* getMapValue(const MappingVar& mapping, const char* key, int expectedType, bool required,
-        const QString& functionName) const;
+    const T* getMapValue(
+        const MappingVar& mapping, const char* key, int expectedType, bool required, const QString& functionName) const;
 
     const MenuDescription* m_parent = nullptr; // not owned; null for the root
     QVector<QSharedPointer<MenuDescription>> m_items;

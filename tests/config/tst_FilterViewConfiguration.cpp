@@ -1,5 +1,5 @@
-#include "TestLog.h"
 #include "FilterViewConfiguration.h"
+#include "TestLog.h"
 
 #include <QFrame>
 #include <QtTest>

@@ -72,8 +72,8 @@ private slots:
 
 private:
     // The first row of the table with the base columns and the extra select expressions.
-    QSharedPointer<AlarmInstance> readRow(const QVector<converterOracle::QueryItem>& items,
-        const QStringList& extraColumns = QStringList());
+    QSharedPointer<AlarmInstance> readRow(
+        const QVector<converterOracle::QueryItem>& items, const QStringList& extraColumns = QStringList());
     QVector<converterOracle::QueryItem> baseItems() const;
 
     TestLog m_log;
@@ -138,31 +138,30 @@ void tst_converterOracle::rowProperties_data()
     const auto type = [](int code) { return QString::number(code); };
     const QString value = PropertyId::Value;
 
-    QTest::newRow("bit 0 is false") << QVariantMap { { "value_type", type(0x40000) }, { "value_number", "0" } }
-                                    << value << display << QVariant(false);
-    QTest::newRow("bit 1 is true") << QVariantMap { { "value_type", type(0x40000) }, { "value_number", "1" } }
-                                   << value << display << QVariant(true);
+    QTest::newRow("bit 0 is false") << QVariantMap { { "value_type", type(0x40000) }, { "value_number", "0" } } << value
+                                    << display << QVariant(false);
+    QTest::newRow("bit 1 is true") << QVariantMap { { "value_type", type(0x40000) }, { "value_number", "1" } } << value
+                                   << display << QVariant(true);
     QTest::newRow("integer") << QVariantMap { { "value_type", type(0x50000) }, { "value_number", "-12" } } << value
                              << display << QVariant(-12);
     QTest::newRow("unsigned") << QVariantMap { { "value_type", type(0x60000) }, { "value_number", "12" } } << value
                               << display << QVariant(12u);
     QTest::newRow("float") << QVariantMap { { "value_type", type(0x70000) }, { "value_number", "1.5" } } << value
                            << display << QVariant(1.5);
-    QTest::newRow("float that is no number is zero")
-        << QVariantMap { { "value_type", type(0x70000) }, { "value_number", "x" } } << value << display
-        << QVariant(0.0);
+    QTest::newRow("float that is no number is zero") << QVariantMap { { "value_type", type(0x70000) },
+        { "value_number", "x" } } << value << display << QVariant(0.0);
     QTest::newRow("text") << QVariantMap { { "value_type", type(0x80000) }, { "value_string", "abc" } } << value
                           << display << QVariant("abc");
     QTest::newRow("64-bit") << QVariantMap { { "value_type", type(0x460000) }, { "value_number", "9000000000" } }
                             << value << display << QVariant(qlonglong(9000000000LL));
-    QTest::newRow("unsigned 64-bit")
-        << QVariantMap { { "value_type", type(0x490000) }, { "value_number", "18000000000000000000" } } << value
-        << display << QVariant(qulonglong(18000000000000000000ULL));
+    QTest::newRow("unsigned 64-bit") << QVariantMap { { "value_type", type(0x490000) },
+        { "value_number", "18000000000000000000" } }
+                                     << value << display << QVariant(qulonglong(18000000000000000000ULL));
     QTest::newRow("time edit value") << QVariantMap { { "value_type", type(0x30000) }, { "value_timestamp", TimeText } }
                                      << value << edit << QVariant(utcToLocal(TimeText));
-    QTest::newRow("time display text")
-        << QVariantMap { { "value_type", type(0x30000) }, { "value_timestamp", TimeText } } << value << display
-        << QVariant(utcToLocal(TimeText).toString("yyyy.MM.dd HH:mm:ss.zzz"));
+    QTest::newRow("time display text") << QVariantMap {
+        { "value_type", type(0x30000) }, { "value_timestamp", TimeText }
+    } << value << display << QVariant(utcToLocal(TimeText).toString("yyyy.MM.dd HH:mm:ss.zzz"));
     QTest::newRow("unknown value type") << QVariantMap { { "value_type", type(0x20000) }, { "value_number", "1" } }
                                         << value << display << QVariant();
     QTest::newRow("not acknowledged") << QVariantMap { { "ack_state", "0" } } << PropertyId::AckState << display
@@ -173,24 +172,23 @@ void tst_converterOracle::rowProperties_data()
                                   << QVariant("Yes");
     QTest::newRow("came") << QVariantMap { { "alarm_direction", "1" } } << PropertyId::Direction << display
                           << QVariant("CAME");
-    QTest::newRow("went, edit value")
-        << QVariantMap { { "alarm_direction", "0" } } << PropertyId::Direction << edit << QVariant(false);
+    QTest::newRow("went, edit value") << QVariantMap { { "alarm_direction", "0" } } << PropertyId::Direction << edit
+                                      << QVariant(false);
     QTest::newRow("two languages keep the first")
         << QVariantMap { { "abbr", "'first','second'" } } << PropertyId::Abbreviation << display << QVariant("first");
     QTest::newRow("one language") << QVariantMap { { "alarm_text", " 'only' " } } << PropertyId::Text << display
                                   << QVariant("only");
     QTest::newRow("empty quoted text") << QVariantMap { { "alarm_text", "''" } } << PropertyId::Text << display
                                        << QVariant();
-    QTest::newRow("null quoted text") << QVariantMap { { "abbr", "'<null>'" } } << PropertyId::Abbreviation
-                                      << display << QVariant();
+    QTest::newRow("null quoted text") << QVariantMap { { "abbr", "'<null>'" } } << PropertyId::Abbreviation << display
+                                      << QVariant();
     QTest::newRow("plain text") << QVariantMap { { "alert_color", "red" } } << PropertyId::AlertColor << display
                                 << QVariant("red");
     QTest::newRow("plain null text") << QVariantMap { { "panel", "'<null>'" } } << PropertyId::Panel << display
                                      << QVariant();
     QTest::newRow("no partner time") << QVariantMap {} << PropertyId::PartnerTime << display << QVariant();
-    QTest::newRow("partner time at the epoch")
-        << QVariantMap { { "partner_time", "1970.01.01 00:00:00.000" } } << PropertyId::PartnerTime << edit
-        << QVariant();
+    QTest::newRow("partner time at the epoch") << QVariantMap { { "partner_time", "1970.01.01 00:00:00.000" } }
+                                               << PropertyId::PartnerTime << edit << QVariant();
     QTest::newRow("acknowledge time") << QVariantMap { { "ack_time", TimeText } } << PropertyId::AckTime << display
                                       << QVariant(utcToLocal(TimeText).toString("yyyy.MM.dd HH:mm:ss.zzz"));
     QTest::newRow("priority") << QVariantMap { { "prio", "60" } } << PropertyId::Priority << display << QVariant(60);
@@ -283,8 +281,7 @@ void tst_converterOracle::elementIdDecoding_data()
 
     QTest::newRow("system 1, dp 5, element 3") << encodeElementId(1, 5, 3) << 1 << 5u << 3;
     QTest::newRow("system number above 255") << encodeElementId(258, 7, 1) << 258 << 7u << 1;
-    QTest::newRow("largest data point number") << encodeElementId(2, 0xFFFFFFFFu, 0x7FFF) << 2 << 0xFFFFFFFFu
-                                               << 0x7FFF;
+    QTest::newRow("largest data point number") << encodeElementId(2, 0xFFFFFFFFu, 0x7FFF) << 2 << 0xFFFFFFFFu << 0x7FFF;
 }
 
 void tst_converterOracle::elementIdDecoding()
@@ -316,8 +313,7 @@ void tst_converterOracle::finalizeByNames()
 
     // Nothing is pending any more: a second finalisation fails.
     QVERIFY(!converterOracle::finalizeAlarm(items, alarm));
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical),
-        QStringList { "finalizeAlarm(): alarm has no pending values!!!" });
+    QCOMPARE(m_log.texts(MsgLoggerEnums::Critical), QStringList { "finalizeAlarm(): alarm has no pending values!!!" });
 }
 
 void tst_converterOracle::finalizeByExistingElement()
@@ -352,8 +348,8 @@ void tst_converterOracle::deferredColumns()
     QVERIFY(!alarm->getPropertyOfAlert("PlugDeferred", Qt::DisplayRole, false).isValid());
 
     QVERIFY(converterOracle::finalizeAlarm(items, alarm));
-    QCOMPARE(alarm->getPropertyOfAlert("PlugDeferred", Qt::DisplayRole, false).toString(),
-        QStringLiteral("d@identified"));
+    QCOMPARE(
+        alarm->getPropertyOfAlert("PlugDeferred", Qt::DisplayRole, false).toString(), QStringLiteral("d@identified"));
     QVERIFY(!alarm->getPropertyOfAlert("PlugRaw", Qt::DisplayRole, false).isValid());
     QCOMPARE(m_log.texts(MsgLoggerEnums::Critical),
         QStringList { "INTERNAL: unexpected pending value at idx 28: (plug.raw -> PlugRaw)" });

@@ -1,7 +1,7 @@
 #include "AlarmInstance.h"
 #include "AlarmMap.h"
-#include "TestLog.h"
 #include "PropertyId.h"
+#include "TestLog.h"
 
 #include <QThreadPool>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "AlarmProp.h"
-#include "TestLog.h"
 #include "PropertyId.h"
+#include "TestLog.h"
 
 #include <AnyTypeVar.h>
 #include <DynVar.h>

@@ -70,8 +70,8 @@ void tst_VariantCompare::pairs_data()
     QTest::newRow("bool counts as number") << QVariant(true) << QVariant(1) << 0;
     QTest::newRow("negative signed before large unsigned")
         << QVariant(qlonglong(-1)) << QVariant(qulonglong(18446744073709551615ULL)) << -1;
-    QTest::newRow("64-bit values exactly") << QVariant(qlonglong(9007199254740993LL))
-                                           << QVariant(qlonglong(9007199254740992LL)) << 1;
+    QTest::newRow("64-bit values exactly")
+        << QVariant(qlonglong(9007199254740993LL)) << QVariant(qlonglong(9007199254740992LL)) << 1;
     QTest::newRow("NaN after every number") << QVariant(nan) << QVariant(1e300) << 1;
     QTest::newRow("NaN equals NaN") << QVariant(nan) << QVariant(nan) << 0;
     QTest::newRow("numbers before texts") << QVariant(1000) << QVariant(QStringLiteral("1")) << -1;

@@ -1,8 +1,8 @@
 #include "AlarmInstance.h"
-#include "TestLog.h"
 #include "FilterRuleContainer.h"
 #include "FilterRuleSet.h"
 #include "SourceAndFilter.h"
+#include "TestLog.h"
 #include "ValueFilterNumbers.h"
 #include "ValueFilterStringPattern.h"
 

@@ -1,5 +1,5 @@
-#include "TestLog.h"
 #include "QuickCellFilter.h"
+#include "TestLog.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "AlarmInstance.h"
-#include "TestLog.h"
 #include "FilterRuleContainer.h"
 #include "SourceAndFilter.h"
+#include "TestLog.h"
 
 #include <QtTest>
 

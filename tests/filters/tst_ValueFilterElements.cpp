@@ -1,9 +1,9 @@
+#include "TestJson.h"
+#include "TestLog.h"
 #include "ValueFilterDate.h"
 #include "ValueFilterFixed.h"
 #include "ValueFilterFixedMulti.h"
 #include "ValueFilterStringPattern.h"
-#include "TestJson.h"
-#include "TestLog.h"
 #include "WildcardConfig.h"
 
 #include <QJsonObject>

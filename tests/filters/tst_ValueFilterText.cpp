@@ -1,6 +1,6 @@
-#include "ValueFilterStringPattern.h"
 #include "TestJson.h"
 #include "TestLog.h"
+#include "ValueFilterStringPattern.h"
 #include "ValueFilterText.h"
 #include "WildcardConfig.h"
 

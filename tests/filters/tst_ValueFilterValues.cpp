@@ -1,11 +1,11 @@
 #include "FilterRuleComparable.h"
 #include "FilterRuleRange.h"
 #include "JsonParser.h"
+#include "TestJson.h"
+#include "TestLog.h"
 #include "ValueFilterDate.h"
 #include "ValueFilterNumbers.h"
 #include "ValueFilterSingleValue.h"
-#include "TestJson.h"
-#include "TestLog.h"
 #include "WildcardConfig.h"
 
 #include <QJsonObject>

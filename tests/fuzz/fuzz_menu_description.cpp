@@ -20,8 +20,8 @@ char* g_argv[] = { g_name, nullptr };
 
 int walk(const MenuDescription& item)
 {
-    int sum = 1 + item.getType() + item.getValue() + item.getLabel().size() + int(item.isEnabled())
-        + int(item.isChecked());
+    int sum
+        = 1 + item.getType() + item.getValue() + item.getLabel().size() + int(item.isEnabled()) + int(item.isChecked());
     for (const QSharedPointer<MenuDescription>& child : item.getItems())
         sum += walk(*child);
     return sum;

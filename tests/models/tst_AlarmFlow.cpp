@@ -32,7 +32,8 @@ const QString columns = QStringLiteral(R"("columns": [{"id": "Text", "title": "M
     {"id": "Priority", "title": "Prio"}, {"id": "SystemName", "title": "System"}])");
 
 // One alarm of the script: element letter and number, text and priority, and how far its life went.
-struct ScriptAlarm {
+struct ScriptAlarm
+{
     QChar letter;
     int number = 0;
     bool valve = false;
@@ -135,9 +136,10 @@ void tst_AlarmFlow::floodIntoTwoViewsAndStatistics()
     // Two views over one shared model, and a statistics cell.
     ProxyModelConfiguration config(&m_log);
     QVERIFY(config.parse({ QStringLiteral("<root>") },
-        QJsonDocument::fromJson(
-            QStringLiteral(R"({"AlarmModelConfiguration": {"blockingTime": %1}, %2})").arg(blockingTime).arg(columns)
-                .toUtf8())
+        QJsonDocument::fromJson(QStringLiteral(R"({"AlarmModelConfiguration": {"blockingTime": %1}, %2})")
+                                    .arg(blockingTime)
+                                    .arg(columns)
+                                    .toUtf8())
             .object()));
     AlarmsProxyModel pumps(config, nullptr);
     AlarmsProxyModel valves(config, nullptr);
@@ -163,9 +165,8 @@ void tst_AlarmFlow::floodIntoTwoViewsAndStatistics()
     quick.setString(QStringLiteral("valve"));
     valves.setQuickFilter(quick);
 
-    FilterStatistics statistics(
-        &m_log, QStringLiteral("pumps"), FilterRuleContainer::createFromJson(WildcardConfig(&m_log), pumpFilter, error),
-        false);
+    FilterStatistics statistics(&m_log, QStringLiteral("pumps"),
+        FilterRuleContainer::createFromJson(WildcardConfig(&m_log), pumpFilter, error), false);
     statistics.setModel(pumps.getAlarmsModel());
 
     // The flood: consecutive slices of the script, each split into one batch per system.

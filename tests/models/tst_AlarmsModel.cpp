@@ -51,9 +51,10 @@ class SignalText : public QObject
 public:
     explicit SignalText(AlarmsModel* model)
     {
-        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this, model](const QModelIndex&, int f, int l) {
-            lines << QStringLiteral("remove %1-%2 of %3").arg(f).arg(l).arg(model->rowCount());
-        });
+        connect(
+            model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this, model](const QModelIndex&, int f, int l) {
+                lines << QStringLiteral("remove %1-%2 of %3").arg(f).arg(l).arg(model->rowCount());
+            });
         connect(model, &QAbstractItemModel::rowsInserted, this, [this, model](const QModelIndex&, int f, int l) {
             lines << QStringLiteral("insert %1-%2 of %3").arg(f).arg(l).arg(model->rowCount());
         });
@@ -296,53 +297,95 @@ void tst_AlarmsModel::keepOrDrop_data()
     const QString drop = QStringLiteral(R"({"embeddedFilters": %1})").arg(pumpFilter);
 
     QTest::newRow("pair without acknowledgement removes both and their rows")
-        << plain << QStringList { "ac/pn" } << "ac/p aw/p" << "" << "";
-    QTest::newRow("pair whose CAME needs acknowledgement keeps both")
-        << plain << QStringList() << "ac/pn aw/p" << "ac aw" << "";
-    QTest::newRow("pair whose WENT needs acknowledgement keeps both")
-        << plain << QStringList() << "ac/p aw/pn" << "ac aw" << "";
-    QTest::newRow("WENT without acknowledgement and without partner is dropped")
-        << plain << QStringList() << "aw" << "" << "";
-    QTest::newRow("WENT needing acknowledgement without partner is kept")
-        << plain << QStringList() << "aw/n" << "aw" << "";
-    QTest::newRow("acknowledged CAME of ack type 0 is dropped") << plain << QStringList() << "ac/0k" << "" << "";
-    QTest::newRow("unackable CAME of ack type 0 is dropped") << plain << QStringList() << "ac/0" << "" << "";
-    QTest::newRow("acknowledged CAME of ack type 1 is kept") << plain << QStringList() << "ac/k" << "ac" << "";
-    QTest::newRow("CAME of ack type 0 still needing acknowledgement is kept")
-        << plain << QStringList() << "ac/0n" << "ac" << "";
-    QTest::newRow("CAME of ack type 0 whose partner is gone is dropped")
-        << plain << QStringList() << "ac/0pk" << "" << "";
+        << plain << QStringList { "ac/pn" } << "ac/p aw/p"
+        << ""
+        << "";
+    QTest::newRow("pair whose CAME needs acknowledgement keeps both") << plain << QStringList() << "ac/pn aw/p"
+                                                                      << "ac aw"
+                                                                      << "";
+    QTest::newRow("pair whose WENT needs acknowledgement keeps both") << plain << QStringList() << "ac/p aw/pn"
+                                                                      << "ac aw"
+                                                                      << "";
+    QTest::newRow("WENT without acknowledgement and without partner is dropped") << plain << QStringList() << "aw"
+                                                                                 << ""
+                                                                                 << "";
+    QTest::newRow("WENT needing acknowledgement without partner is kept") << plain << QStringList() << "aw/n"
+                                                                          << "aw"
+                                                                          << "";
+    QTest::newRow("acknowledged CAME of ack type 0 is dropped") << plain << QStringList() << "ac/0k"
+                                                                << ""
+                                                                << "";
+    QTest::newRow("unackable CAME of ack type 0 is dropped") << plain << QStringList() << "ac/0"
+                                                             << ""
+                                                             << "";
+    QTest::newRow("acknowledged CAME of ack type 1 is kept") << plain << QStringList() << "ac/k"
+                                                             << "ac"
+                                                             << "";
+    QTest::newRow("CAME of ack type 0 still needing acknowledgement is kept") << plain << QStringList() << "ac/0n"
+                                                                              << "ac"
+                                                                              << "";
+    QTest::newRow("CAME of ack type 0 whose partner is gone is dropped") << plain << QStringList() << "ac/0pk"
+                                                                         << ""
+                                                                         << "";
     QTest::newRow("obsolete alarm dropped, partner needing acknowledgement judged alone and kept")
-        << plain << QStringList() << "ac/pon aw/pn" << "aw" << "";
+        << plain << QStringList() << "ac/pon aw/pn"
+        << "aw"
+        << "";
     QTest::newRow("obsolete alarm dropped, partner without acknowledgement judged alone and dropped")
-        << plain << QStringList() << "ac/pon aw/p" << "" << "";
-    QTest::newRow("obsolete alarm removes its row") << plain << QStringList { "ac/n bc/n" } << "ac/o" << "bc" << "";
+        << plain << QStringList() << "ac/pon aw/p"
+        << ""
+        << "";
+    QTest::newRow("obsolete alarm removes its row") << plain << QStringList { "ac/n bc/n" } << "ac/o"
+                                                    << "bc"
+                                                    << "";
     QTest::newRow("sum alarm whose partner went with _dest 0 is dropped with it")
-        << plain << QStringList() << "ac/psn aw/psn" << "" << "";
+        << plain << QStringList() << "ac/psn aw/psn"
+        << ""
+        << "";
     QTest::newRow("sum alarm that went with _dest 0 is dropped with its partner")
-        << plain << QStringList { "ac/psn" } << "aw/psn" << "" << "";
+        << plain << QStringList { "ac/psn" } << "aw/psn"
+        << ""
+        << "";
     QTest::newRow("sum alarm pair with _dest 1 is kept, acknowledgement aside")
-        << plain << QStringList() << "ac/psd aw/psd" << "ac aw" << "";
+        << plain << QStringList() << "ac/psd aw/psd"
+        << "ac aw"
+        << "";
     QTest::newRow("partner in the model needing acknowledgement: both stay")
-        << plain << QStringList { "ac/pn" } << "aw/p" << "ac aw" << "";
-    QTest::newRow("partner in the model without acknowledgement: both go")
-        << plain << QStringList { "ac/p" } << "aw/p" << "" << "";
-    QTest::newRow("identity delivered again keeps its row")
-        << plain << QStringList { "ac/n bc/n" } << "ac/n+" << "ac bc" << "";
+        << plain << QStringList { "ac/pn" } << "aw/p"
+        << "ac aw"
+        << "";
+    QTest::newRow("partner in the model without acknowledgement: both go") << plain << QStringList { "ac/p" } << "aw/p"
+                                                                           << ""
+                                                                           << "";
+    QTest::newRow("identity delivered again keeps its row") << plain << QStringList { "ac/n bc/n" } << "ac/n+"
+                                                            << "ac bc"
+                                                            << "";
     QTest::newRow("partner placed earlier in the same batch is not placed twice")
-        << plain << QStringList() << "ac/n aw/pn" << "ac aw" << "";
+        << plain << QStringList() << "ac/n aw/pn"
+        << "ac aw"
+        << "";
     QTest::newRow("keepUnmatched: an alarm that stops matching loses its row and stays held")
-        << keep << QStringList { "ac/n bc/n" } << "ac/nv" << "bc" << "ac";
+        << keep << QStringList { "ac/n bc/n" } << "ac/nv"
+        << "bc"
+        << "ac";
     QTest::newRow("keepUnmatched: matching again appends it at the end")
-        << keep << QStringList { "ac/n bc/n", "ac/nv" } << "ac/n" << "bc ac" << "";
-    QTest::newRow("keepUnmatched: a new unmatched alarm is held hidden")
-        << keep << QStringList() << "ac/nv bc/n" << "bc" << "ac";
+        << keep << QStringList { "ac/n bc/n", "ac/nv" } << "ac/n"
+        << "bc ac"
+        << "";
+    QTest::newRow("keepUnmatched: a new unmatched alarm is held hidden") << keep << QStringList() << "ac/nv bc/n"
+                                                                         << "bc"
+                                                                         << "ac";
     QTest::newRow("keepUnmatched: a hidden alarm dropped by the rules leaves the model")
-        << keep << QStringList { "ac/nv" } << "ac/o" << "" << "";
+        << keep << QStringList { "ac/nv" } << "ac/o"
+        << ""
+        << "";
     QTest::newRow("without keepUnmatched an alarm that stops matching goes")
-        << drop << QStringList { "ac/n bc/n" } << "ac/nv" << "bc" << "";
-    QTest::newRow("without keepUnmatched an unmatched alarm is not taken")
-        << drop << QStringList() << "ac/nv" << "" << "";
+        << drop << QStringList { "ac/n bc/n" } << "ac/nv"
+        << "bc"
+        << "";
+    QTest::newRow("without keepUnmatched an unmatched alarm is not taken") << drop << QStringList() << "ac/nv"
+                                                                           << ""
+                                                                           << "";
 }
 
 void tst_AlarmsModel::keepOrDrop()
@@ -405,8 +448,8 @@ void tst_AlarmsModel::consumersAndSystems_data()
     QTest::addColumn<int>("rows");
 
     QTest::newRow("a second consumer of a connected system is told at once")
-        << QStringList { "A+", "B+", "A>Sys1", "B>Sys1" } << QStringList { "1", "1" }
-        << QStringList { "connect Sys1" } << QStringList { "Sys1" } << QStringList { "A:Sys1", "B:Sys1" } << 0;
+        << QStringList { "A+", "B+", "A>Sys1", "B>Sys1" } << QStringList { "1", "1" } << QStringList { "connect Sys1" }
+        << QStringList { "Sys1" } << QStringList { "A:Sys1", "B:Sys1" } << 0;
     QTest::newRow("connecting only connected systems asks no source")
         << QStringList { "A+", "B+", "A>>Sys1,Sys2", "B>>Sys2,Sys1" } << QStringList { "1", "1" }
         << QStringList { "connectAll Sys1 Sys2" } << QStringList { "Sys1", "Sys2" }
@@ -416,13 +459,12 @@ void tst_AlarmsModel::consumersAndSystems_data()
         << QStringList { "connect Sys1", "connectAll Sys2" } << QStringList { "Sys1", "Sys2" }
         << QStringList { "A:Sys1|Sys2" } << 0;
     QTest::newRow("disconnect while another consumer wishes the system keeps it")
-        << QStringList { "A+", "B+", "A=Sys1:1", "B=Sys1:1", "A>Sys1", "B>Sys1", "deliver Sys1", "A=Sys1:2",
-               "A<Sys1" }
+        << QStringList { "A+", "B+", "A=Sys1:1", "B=Sys1:1", "A>Sys1", "B>Sys1", "deliver Sys1", "A=Sys1:2", "A<Sys1" }
         << QStringList { "1", "1", "0" } << QStringList { "connect Sys1" } << QStringList { "Sys1" }
         << QStringList { "A:Sys1", "B:Sys1" } << 2;
     QTest::newRow("the last consumer that wished it leaves: disconnected, rows gone")
-        << QStringList { "A+", "B+", "A=Sys1:1", "B=Sys1:1", "A>Sys1", "B>Sys1", "deliver Sys1", "A=Sys1:2",
-               "A<Sys1", "B-" }
+        << QStringList { "A+", "B+", "A=Sys1:1", "B=Sys1:1", "A>Sys1", "B>Sys1", "deliver Sys1", "A=Sys1:2", "A<Sys1",
+               "B-" }
         << QStringList { "1", "1", "0" } << QStringList { "connect Sys1", "disconnect Sys1" } << QStringList()
         << QStringList { "A:" } << 0;
     QTest::newRow("disconnect of a system nobody else wishes")
@@ -435,8 +477,8 @@ void tst_AlarmsModel::consumersAndSystems_data()
         << QStringList { "A+", "refuse", "A>Sys1", "A>>Sys2" } << QStringList { "0", "0" }
         << QStringList { "connect Sys1", "connectAll Sys2" } << QStringList() << QStringList { "A:" } << 0;
     QTest::newRow("an unknown consumer is refused")
-        << QStringList { "A>Sys1", "A>>Sys1", "Adps", "A!dps" } << QStringList { "0", "0", "0", "0" }
-        << QStringList() << QStringList() << QStringList { "A:" } << 0;
+        << QStringList { "A>Sys1", "A>>Sys1", "Adps", "A!dps" } << QStringList { "0", "0", "0", "0" } << QStringList()
+        << QStringList() << QStringList { "A:" } << 0;
     // The last consumer took the model off its source: a newcomer would wait for batches that never come.
     QTest::newRow("a consumer after the last one left is refused")
         << QStringList { "A+", "A>Sys1", "A-", "B+", "B>Sys1", "B>>Sys2" } << QStringList { "1", "0", "0" }
@@ -473,7 +515,8 @@ void tst_AlarmsModel::consumersAndSystems()
         }
         if (step.startsWith(QLatin1String("deliver "))) {
             const QString system = step.mid(8);
-            deliver(system == QLatin1String("Sys1") ? QStringLiteral("ac/n bc/n") : QStringLiteral("xc/n yc/n"), system);
+            deliver(
+                system == QLatin1String("Sys1") ? QStringLiteral("ac/n bc/n") : QStringLiteral("xc/n yc/n"), system);
             continue;
         }
         Consumer* const consumer = consumers.value(step.left(1)).data();
@@ -503,8 +546,8 @@ void tst_AlarmsModel::consumersAndSystems()
     QCOMPARE(shared->getConnectedSystems(), modelSystems);
     for (const QString& expected : qAsConst(consumerSystems)) {
         const QString name = expected.section(QLatin1Char(':'), 0, 0);
-        QCOMPARE(name + QLatin1Char(':') + consumers.value(name)->getConnectedSystems().join(QLatin1Char('|')),
-            expected);
+        QCOMPARE(
+            name + QLatin1Char(':') + consumers.value(name)->getConnectedSystems().join(QLatin1Char('|')), expected);
     }
     QCOMPARE(shared->rowCount(), rows);
     for (const QSharedPointer<Consumer>& consumer : qAsConst(consumers)) {
@@ -725,8 +768,7 @@ void tst_AlarmsModel::lateProperties_data()
     QTest::newRow("buffered alarm: copied silently, shown with the batch")
         << R"({"blockingTime": 30000})" << false << "bc" << QStringList() << "late";
     QTest::newRow("unknown alarm: skipped") << "{}" << false << "cc" << QStringList() << "";
-    QTest::newRow("source that filters after late properties: ignored")
-        << "{}" << true << "ac" << QStringList() << "";
+    QTest::newRow("source that filters after late properties: ignored") << "{}" << true << "ac" << QStringList() << "";
 }
 
 void tst_AlarmsModel::lateProperties()
@@ -752,8 +794,8 @@ void tst_AlarmsModel::lateProperties()
 
     QMetaObject::invokeMethod(shared.data(), "timerTick");
     const AlarmPtr held = shared->getAlarmByIdent(ident);
-    QCOMPARE(held ? held->getProperty(QStringLiteral("late.prop"), Qt::DisplayRole, false).toString() : QString(),
-        value);
+    QCOMPARE(
+        held ? held->getProperty(QStringLiteral("late.prop"), Qt::DisplayRole, false).toString() : QString(), value);
     verifyInvariants(*shared);
 }
 

@@ -99,7 +99,8 @@ void tst_AlarmsModelLiveValues::init()
     m_model = AlarmsModel::getInstance(config, {}, Constants::Online);
     QVERIFY(m_model);
     QVERIFY(AlarmsModelInspector::liveValueColumn(*m_model) >= 0);
-    m_tester.reset(new QAbstractItemModelTester(m_model.data(), QAbstractItemModelTester::FailureReportingMode::QtTest));
+    m_tester.reset(
+        new QAbstractItemModelTester(m_model.data(), QAbstractItemModelTester::FailureReportingMode::QtTest));
     // The first tick ends the first period while nothing is held: the next period is seconds away.
     tick();
     m_changed.reset(new QSignalSpy(m_model.data(), &QAbstractItemModel::dataChanged));

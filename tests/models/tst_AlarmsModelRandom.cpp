@@ -247,7 +247,8 @@ void tst_AlarmsModelRandom::rowsFollowTheAlerts()
             QCOMPARE(alarm->getModelRow(), row);
             QCOMPARE(model->getAlarmByIdent(alarm->getIdent()), alarm);
             const QString key = keyOf(alarm->getIdent());
-            QVERIFY2(!shown.contains(key), qPrintable(QStringLiteral("shown twice: %1 after %2").arg(key, steps.join(", "))));
+            QVERIFY2(!shown.contains(key),
+                qPrintable(QStringLiteral("shown twice: %1 after %2").arg(key, steps.join(", "))));
             shown.insert(key);
         }
         if (shown != expected) {

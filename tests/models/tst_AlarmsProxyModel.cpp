@@ -127,8 +127,8 @@ UserSettings tst_AlarmsProxyModel::settings(const QString& columns, const QStrin
         const QStringList parts = column.split(QLatin1Char(':'));
         const Constants::ColumnVisibility visibility
             = Constants::getColumnVisibilityNameRules().value(parts.value(1, QStringLiteral("always")));
-        made.addColumn(QSharedPointer<AlarmViewColumn>::create(
-            &m_log, QString(parts.at(0)).replace(QLatin1Char('_'), QLatin1Char(' ')), parts.value(2, "60").toInt(),
+        made.addColumn(QSharedPointer<AlarmViewColumn>::create(&m_log,
+            QString(parts.at(0)).replace(QLatin1Char('_'), QLatin1Char(' ')), parts.value(2, "60").toInt(),
             visibility));
     }
     for (const QString& key : sort.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -176,20 +176,35 @@ void tst_AlarmsProxyModel::filterOrder_data()
 
     const QStringList both { "Sys1", "Sys2" };
     const QString visible = QStringLiteral("Message Prio System");
-    QTest::newRow("everything of the wished systems") << visible << false << both << "" << ""
-                                                       << "ac aw bc xc";
-    QTest::newRow("single row per pair hides the coming half") << visible << true << both << "" << ""
-                                                                << "aw bc xc";
-    QTest::newRow("only the wished systems") << visible << false << QStringList { "Sys2" } << "" << "" << "xc";
-    QTest::newRow("no system wished: nothing") << visible << false << QStringList() << "" << "" << "";
-    QTest::newRow("structured filter") << visible << false << both << pumpFilter << "" << "ac aw xc";
-    QTest::newRow("quick filter over a visible column") << visible << false << both << "" << "valve" << "bc";
-    QTest::newRow("quick filter on a visible system column") << visible << false << both << "" << "Sys2" << "xc";
-    QTest::newRow("quick filter on a hidden column finds nothing")
-        << "Message Prio System:never" << false << both << "" << "Sys2" << "";
+    QTest::newRow("everything of the wished systems") << visible << false << both << ""
+                                                      << ""
+                                                      << "ac aw bc xc";
+    QTest::newRow("single row per pair hides the coming half") << visible << true << both << ""
+                                                               << ""
+                                                               << "aw bc xc";
+    QTest::newRow("only the wished systems") << visible << false << QStringList { "Sys2" } << ""
+                                             << ""
+                                             << "xc";
+    QTest::newRow("no system wished: nothing") << visible << false << QStringList() << ""
+                                               << ""
+                                               << "";
+    QTest::newRow("structured filter") << visible << false << both << pumpFilter << ""
+                                       << "ac aw xc";
+    QTest::newRow("quick filter over a visible column") << visible << false << both << ""
+                                                        << "valve"
+                                                        << "bc";
+    QTest::newRow("quick filter on a visible system column") << visible << false << both << ""
+                                                             << "Sys2"
+                                                             << "xc";
+    QTest::newRow("quick filter on a hidden column finds nothing") << "Message Prio System:never" << false << both << ""
+                                                                   << "Sys2"
+                                                                   << "";
     QTest::newRow("quick filter on a column of the other mode finds nothing")
-        << "Message Prio System:history" << false << both << "" << "Sys2" << "";
-    QTest::newRow("all steps together") << visible << true << both << pumpFilter << "pump" << "aw xc";
+        << "Message Prio System:history" << false << both << ""
+        << "Sys2"
+        << "";
+    QTest::newRow("all steps together") << visible << true << both << pumpFilter << "pump"
+                                        << "aw xc";
 }
 
 void tst_AlarmsProxyModel::filterOrder()
@@ -434,16 +449,24 @@ void tst_AlarmsProxyModel::columnOrder_data()
     QTest::addColumn<QString>("widths");
 
     // Configuration order: Message, Prio, System, Partner text, Sum.
-    QTest::newRow("no user columns") << "" << "Message,Prio,System,Partner text,Sum" << "50,50,50,50,50";
+    QTest::newRow("no user columns") << ""
+                                     << "Message,Prio,System,Partner text,Sum"
+                                     << "50,50,50,50,50";
     QTest::newRow("C then A gives B, C, A") << "System:always:70 Message:always:90"
-                                            << "Prio,System,Message,Partner text,Sum" << "50,70,90,50,50";
+                                            << "Prio,System,Message,Partner text,Sum"
+                                            << "50,70,90,50,50";
     QTest::newRow("unknown user title changes nothing") << "Nowhere:always:99"
-                                                        << "Message,Prio,System,Partner text,Sum" << "50,50,50,50,50";
+                                                        << "Message,Prio,System,Partner text,Sum"
+                                                        << "50,50,50,50,50";
     QTest::newRow("full reversal") << "Sum Partner_text System Prio Message"
-                                   << "Sum,Partner text,System,Prio,Message" << "60,60,60,60,60";
-    QTest::newRow("one column named") << "Prio:always:77" << "Message,Prio,System,Partner text,Sum"
+                                   << "Sum,Partner text,System,Prio,Message"
+                                   << "60,60,60,60,60";
+    QTest::newRow("one column named") << "Prio:always:77"
+                                      << "Message,Prio,System,Partner text,Sum"
                                       << "50,77,50,50,50";
-    QTest::newRow("B then A") << "Prio Message" << "Prio,Message,System,Partner text,Sum" << "60,60,50,50,50";
+    QTest::newRow("B then A") << "Prio Message"
+                              << "Prio,Message,System,Partner text,Sum"
+                              << "60,60,50,50,50";
 }
 
 void tst_AlarmsProxyModel::columnOrder()
@@ -457,8 +480,9 @@ void tst_AlarmsProxyModel::columnOrder()
     QVERIFY2(view->applyUserSettings(settings(user), error) || user.contains("Nowhere"), qPrintable(error));
     if (user.contains("Nowhere")) {
         // Titles the configuration does not know are refused; a column built without them keeps its order.
-        QCOMPARE(error, QStringLiteral("title in visible column # 0 is not valid: title 'Nowhere' is not known to "
-                                       "proxy model"));
+        QCOMPARE(error,
+            QStringLiteral("title in visible column # 0 is not valid: title 'Nowhere' is not known to "
+                           "proxy model"));
     }
     QCOMPARE(this->titles(*view), titles);
     QStringList texts;
@@ -484,20 +508,29 @@ void tst_AlarmsProxyModel::visibility_data()
     QTest::addColumn<Constants::SourceMode>("mode");
     QTest::addColumn<bool>("visible");
 
-    QTest::newRow("always, online") << "Prio" << "always" << Constants::Online << true;
-    QTest::newRow("never") << "Prio" << "never" << Constants::Online << false;
-    QTest::newRow("online, online") << "Prio" << "online" << Constants::Online << true;
-    QTest::newRow("online, value archive") << "Prio" << "online" << Constants::ArchiveValarch << false;
-    QTest::newRow("history, online") << "Prio" << "history" << Constants::Online << false;
-    QTest::newRow("history, value archive") << "Prio" << "history" << Constants::ArchiveValarch << true;
-    QTest::newRow("history, Oracle") << "Prio" << "history" << Constants::ArchiveOracle << true;
-    QTest::newRow("oldmeta without old data shown") << "Prio" << "oldmeta" << Constants::ArchiveOracle << false;
-    QTest::newRow("always, but the property is missing in Oracle")
-        << "Sum" << "always" << Constants::ArchiveOracle << false;
+    QTest::newRow("always, online") << "Prio"
+                                    << "always" << Constants::Online << true;
+    QTest::newRow("never") << "Prio"
+                           << "never" << Constants::Online << false;
+    QTest::newRow("online, online") << "Prio"
+                                    << "online" << Constants::Online << true;
+    QTest::newRow("online, value archive") << "Prio"
+                                           << "online" << Constants::ArchiveValarch << false;
+    QTest::newRow("history, online") << "Prio"
+                                     << "history" << Constants::Online << false;
+    QTest::newRow("history, value archive") << "Prio"
+                                            << "history" << Constants::ArchiveValarch << true;
+    QTest::newRow("history, Oracle") << "Prio"
+                                     << "history" << Constants::ArchiveOracle << true;
+    QTest::newRow("oldmeta without old data shown") << "Prio"
+                                                    << "oldmeta" << Constants::ArchiveOracle << false;
+    QTest::newRow("always, but the property is missing in Oracle") << "Sum"
+                                                                   << "always" << Constants::ArchiveOracle << false;
     QTest::newRow("always, but missing in the configured archive: online only")
-        << "Sum" << "always" << Constants::ArchiveValarch << false;
-    QTest::newRow("always, missing in the configured archive, online") << "Sum" << "always" << Constants::Online
-                                                                        << true;
+        << "Sum"
+        << "always" << Constants::ArchiveValarch << false;
+    QTest::newRow("always, missing in the configured archive, online") << "Sum"
+                                                                       << "always" << Constants::Online << true;
 }
 
 void tst_AlarmsProxyModel::visibility()
@@ -531,17 +564,18 @@ void tst_AlarmsProxyModel::headerTexts_data()
 
     using Steps = SortSteps;
     QTest::newRow("no sort") << "" << Steps() << "Message,Prio,System";
-    QTest::newRow("one ascending key has no number") << "Prio+" << Steps() << QString::fromUtf8("Message,\u2191 Prio,System");
-    QTest::newRow("second key carries its number") << "Prio+ Message-" << Steps()
-                                                   << QString::fromUtf8("\u21932 Message,\u2191 Prio,System");
-    QTest::newRow("a key of an unknown column is dropped") << "Prio+" << Steps { { 7, false } }
-                                                            << QString::fromUtf8("Message,\u2191 Prio,System");
-    QTest::newRow("clicking flips the key") << "Prio+" << Steps { { 1, false } }
-                                            << QString::fromUtf8("Message,\u2193 Prio,System");
-    QTest::newRow("clicking another column makes it the only key") << "Prio+" << Steps { { 2, false } }
-                                                                    << QString::fromUtf8("Message,Prio,\u2191 System");
-    QTest::newRow("adding a column appends a key") << "Prio+" << Steps { { 2, true } }
-                                                   << QString::fromUtf8("Message,\u2191 Prio,\u21912 System");
+    QTest::newRow("one ascending key has no number")
+        << "Prio+" << Steps() << QString::fromUtf8("Message,\u2191 Prio,System");
+    QTest::newRow("second key carries its number")
+        << "Prio+ Message-" << Steps() << QString::fromUtf8("\u21932 Message,\u2191 Prio,System");
+    QTest::newRow("a key of an unknown column is dropped")
+        << "Prio+" << Steps { { 7, false } } << QString::fromUtf8("Message,\u2191 Prio,System");
+    QTest::newRow("clicking flips the key")
+        << "Prio+" << Steps { { 1, false } } << QString::fromUtf8("Message,\u2193 Prio,System");
+    QTest::newRow("clicking another column makes it the only key")
+        << "Prio+" << Steps { { 2, false } } << QString::fromUtf8("Message,Prio,\u2191 System");
+    QTest::newRow("adding a column appends a key")
+        << "Prio+" << Steps { { 2, true } } << QString::fromUtf8("Message,\u2191 Prio,\u21912 System");
     QTest::newRow("clicking a key of several without add keeps only it, flipped")
         << "Prio+ System+" << Steps { { 2, false } } << QString::fromUtf8("Message,Prio,\u2193 System");
 }
@@ -554,8 +588,7 @@ void tst_AlarmsProxyModel::headerTexts()
 
     const ProxyPtr view = proxy();
     QString error;
-    QVERIFY2(view->applyUserSettings(settings(QStringLiteral("Message Prio System"), sort), error),
-        qPrintable(error));
+    QVERIFY2(view->applyUserSettings(settings(QStringLiteral("Message Prio System"), sort), error), qPrintable(error));
     for (const QPair<int, bool>& step : modifications) {
         view->modifySort(step.first, step.second);
     }
@@ -570,14 +603,24 @@ void tst_AlarmsProxyModel::sortStability_data()
     QTest::addColumn<QString>("afterInsert"); // e: priority 1, pump, last source row
 
     // Source order: a b c d x; priorities 2 1 2 1 2; texts pump valve valve pump pump.
-    QTest::newRow("unsorted: source order") << "" << "ac bc cc dc xc" << "ac bc cc dc xc ec";
-    QTest::newRow("priority ascending, ties in source order") << "Prio+" << "bc dc ac cc xc"
+    QTest::newRow("unsorted: source order") << ""
+                                            << "ac bc cc dc xc"
+                                            << "ac bc cc dc xc ec";
+    QTest::newRow("priority ascending, ties in source order") << "Prio+"
+                                                              << "bc dc ac cc xc"
                                                               << "bc dc ec ac cc xc";
-    QTest::newRow("priority descending, ties still in source order") << "Prio-" << "ac cc xc bc dc"
+    QTest::newRow("priority descending, ties still in source order") << "Prio-"
+                                                                     << "ac cc xc bc dc"
                                                                      << "ac cc xc bc dc ec";
-    QTest::newRow("two keys") << "Prio- Message-" << "cc ac xc bc dc" << "cc ac xc bc dc ec";
-    QTest::newRow("two keys, second ascending") << "Prio- Message+" << "ac xc cc dc bc" << "ac xc cc dc ec bc";
-    QTest::newRow("system descending") << "System-" << "xc ac bc cc dc" << "xc ac bc cc dc ec";
+    QTest::newRow("two keys") << "Prio- Message-"
+                              << "cc ac xc bc dc"
+                              << "cc ac xc bc dc ec";
+    QTest::newRow("two keys, second ascending") << "Prio- Message+"
+                                                << "ac xc cc dc bc"
+                                                << "ac xc cc dc ec bc";
+    QTest::newRow("system descending") << "System-"
+                                       << "xc ac bc cc dc"
+                                       << "xc ac bc cc dc ec";
 }
 
 void tst_AlarmsProxyModel::sortStability()
@@ -704,16 +747,24 @@ void tst_AlarmsProxyModel::acknowledgement_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("result"); // name, then + for ThisToAck and ! for NoPartnerData
 
-    QTest::newRow("each suitable alarm alone") << "ac/pn0 aw/pn0 bc/n" << "" << 0 << "ac+ aw+";
-    QTest::newRow("kind 1 alike") << "ac/pn0 aw/pn0 bc/n" << "" << 1 << "ac+ aw+";
-    QTest::newRow("both halves of a pair selected: each once") << "ac/pn0 aw/pn0" << "ac aw" << 2 << "ac+ aw+";
-    QTest::newRow("WENT half brings its CAME partner") << "ac/pn0 aw/pn0" << "aw" << 2 << "ac+ aw+";
-    QTest::newRow("coming alarm without partner yields nothing") << "bc/n0" << "bc" << 2 << "";
-    QTest::newRow("partner gone: the alarm is marked") << "aw/pn0" << "aw" << 2 << "aw+!";
-    QTest::newRow("partner gone, alarm not suitable: still listed, not to acknowledge")
-        << "aw/pn" << "aw" << 2 << "aw!";
-    QTest::newRow("oldest first, whatever the rows") << "xc/n0 ac/n0 cc/n0" << "" << 0 << "ac+ cc+ xc+";
-    QTest::newRow("only selected rows") << "ac/n0 bc/n0 cc/n0" << "cc ac" << 0 << "ac+ cc+";
+    QTest::newRow("each suitable alarm alone") << "ac/pn0 aw/pn0 bc/n"
+                                               << "" << 0 << "ac+ aw+";
+    QTest::newRow("kind 1 alike") << "ac/pn0 aw/pn0 bc/n"
+                                  << "" << 1 << "ac+ aw+";
+    QTest::newRow("both halves of a pair selected: each once") << "ac/pn0 aw/pn0"
+                                                               << "ac aw" << 2 << "ac+ aw+";
+    QTest::newRow("WENT half brings its CAME partner") << "ac/pn0 aw/pn0"
+                                                       << "aw" << 2 << "ac+ aw+";
+    QTest::newRow("coming alarm without partner yields nothing") << "bc/n0"
+                                                                 << "bc" << 2 << "";
+    QTest::newRow("partner gone: the alarm is marked") << "aw/pn0"
+                                                       << "aw" << 2 << "aw+!";
+    QTest::newRow("partner gone, alarm not suitable: still listed, not to acknowledge") << "aw/pn"
+                                                                                        << "aw" << 2 << "aw!";
+    QTest::newRow("oldest first, whatever the rows") << "xc/n0 ac/n0 cc/n0"
+                                                     << "" << 0 << "ac+ cc+ xc+";
+    QTest::newRow("only selected rows") << "ac/n0 bc/n0 cc/n0"
+                                        << "cc ac" << 0 << "ac+ cc+";
 }
 
 void tst_AlarmsProxyModel::acknowledgement()
@@ -825,11 +876,15 @@ void tst_AlarmsProxyModel::userSettingsValidation_data()
     QTest::addColumn<QString>("sort");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("known titles") << "Message Prio" << "Prio+" << "";
-    QTest::newRow("unknown column title") << "Message Nowhere" << ""
+    QTest::newRow("known titles") << "Message Prio"
+                                  << "Prio+"
+                                  << "";
+    QTest::newRow("unknown column title") << "Message Nowhere"
+                                          << ""
                                           << "title in visible column # 1 is not valid: title 'Nowhere' is not "
                                              "known to proxy model";
-    QTest::newRow("unknown sort title") << "Message" << "Nowhere+"
+    QTest::newRow("unknown sort title") << "Message"
+                                        << "Nowhere+"
                                         << "title in sorting column # 0 is not valid: title 'Nowhere' is not known "
                                            "to proxy model";
 }
@@ -871,7 +926,8 @@ void tst_AlarmsProxyModel::randomBatchesMatchFreshViews()
     QFETCH(int, numbers);
     QFETCH(int, obsoleteOneIn);
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning); // thousands of batches: keep the debug lines out
-    struct Setup {
+    struct Setup
+    {
         QString columns;
         QString sort;
         bool single;

@@ -539,31 +539,62 @@ void tst_GroupingAlarmsProxyModel::updates_data()
     QTest::addColumn<QString>("tree");
 
     const QString two = QStringLiteral("Text Priority");
-    QTest::newRow("only alarm of a leaf whose parent has other children: the leaf's row goes")
-        << two << "ac:1|bc:2" << "ac/o:1" << "-/pump 0-0" << "pump: 1{2: 1{bc}}";
+    QTest::newRow("only alarm of a leaf whose parent has other children: the leaf's row goes") << two << "ac:1|bc:2"
+                                                                                               << "ac/o:1"
+                                                                                               << "-/pump 0-0"
+                                                                                               << "pump: 1{2: 1{bc}}";
     QTest::newRow("every alarm of a leaf whose ancestors have one child: the topmost goes, once")
-        << two << "ac:1|bc:1|cc/v:1" << "ac/o:1 bc/o:1" << "-/ 0-0" << "valve: 1{1: 1{cc}}";
+        << two << "ac:1|bc:1|cc/v:1"
+        << "ac/o:1 bc/o:1"
+        << "-/ 0-0"
+        << "valve: 1{1: 1{cc}}";
     QTest::newRow("source rows 3 to 5 in rows 0 to 2 of a leaf of four: one removal")
-        << "Text" << "bc/v cc/v dc/v|ec fc gc hc" << "ec/o fc/o gc/o" << "-/pump 0-2"
+        << "Text"
+        << "bc/v cc/v dc/v|ec fc gc hc"
+        << "ec/o fc/o gc/o"
+        << "-/pump 0-2"
         << "valve: 3{bc cc dc} pump: 1{hc}";
     // The quick filter hides priority 1 first; shown later, those rows come in between in the source.
     QTest::newRow("rows 1 and 3 of a leaf in one source range: two removals, row 3 first")
-        << "Text" << "quick:0|ac:0|cc:1|bc:0|dc:1|quick:" << "bc/o cc/o:1" << "-/pump 3-3; -/pump 1-1"
+        << "Text"
+        << "quick:0|ac:0|cc:1|bc:0|dc:1|quick:"
+        << "bc/o cc/o:1"
+        << "-/pump 3-3; -/pump 1-1"
         << "pump: 2{ac dc}";
     QTest::newRow("values B, A, B under a group with child C: one insertion of two rows, A then B")
-        << two << "ac:3" << "bc:2 cc:1 dc:2" << "+/pump 1-2" << "pump: 4{3: 1{ac} 1: 1{cc} 2: 2{bc dc}}";
-    QTest::newRow("new alarms of an existing leaf are appended in one insertion")
-        << "Text" << "ac|bc/v" << "cc dc" << "+/pump 1-2" << "pump: 3{ac cc dc} valve: 1{bc}";
-    QTest::newRow("a change within the group repaints the whole row")
-        << "Text" << "ac|bc" << "ac/m" << "~/pump 0 c0-5" << "pump: 2{ac bc}";
-    QTest::newRow("changed rows of one leaf in one repaint")
-        << "Text" << "ac bc cc dc" << "bc/m cc/m" << "~/pump 1-2 c0-5" << "pump: 4{ac bc cc dc}";
+        << two << "ac:3"
+        << "bc:2 cc:1 dc:2"
+        << "+/pump 1-2"
+        << "pump: 4{3: 1{ac} 1: 1{cc} 2: 2{bc dc}}";
+    QTest::newRow("new alarms of an existing leaf are appended in one insertion") << "Text"
+                                                                                  << "ac|bc/v"
+                                                                                  << "cc dc"
+                                                                                  << "+/pump 1-2"
+                                                                                  << "pump: 3{ac cc dc} valve: 1{bc}";
+    QTest::newRow("a change within the group repaints the whole row") << "Text"
+                                                                      << "ac|bc"
+                                                                      << "ac/m"
+                                                                      << "~/pump 0 c0-5"
+                                                                      << "pump: 2{ac bc}";
+    QTest::newRow("changed rows of one leaf in one repaint") << "Text"
+                                                             << "ac bc cc dc"
+                                                             << "bc/m cc/m"
+                                                             << "~/pump 1-2 c0-5"
+                                                             << "pump: 4{ac bc cc dc}";
     QTest::newRow("a change that empties its group: removed, appended to the new group, repainted")
-        << two << "ac:1|bc:2" << "ac:2" << "-/pump 0-0; +/pump/2 1-1; ~/pump/2 1 c0-5" << "pump: 2{2: 2{bc ac}}";
-    QTest::newRow("a change into a new group")
-        << two << "ac:1|bc:1" << "ac/v:1" << "-/pump/1 0-0; +/ 1-1; ~/valve/1 0 c0-5"
-        << "pump: 1{1: 1{bc}} valve: 1{1: 1{ac}}";
-    QTest::newRow("the last alarm goes: an empty root") << "Text" << "ac" << "ac/o" << "-/ 0-0" << "";
+        << two << "ac:1|bc:2"
+        << "ac:2"
+        << "-/pump 0-0; +/pump/2 1-1; ~/pump/2 1 c0-5"
+        << "pump: 2{2: 2{bc ac}}";
+    QTest::newRow("a change into a new group") << two << "ac:1|bc:1"
+                                               << "ac/v:1"
+                                               << "-/pump/1 0-0; +/ 1-1; ~/valve/1 0 c0-5"
+                                               << "pump: 1{1: 1{bc}} valve: 1{1: 1{ac}}";
+    QTest::newRow("the last alarm goes: an empty root") << "Text"
+                                                        << "ac"
+                                                        << "ac/o"
+                                                        << "-/ 0-0"
+                                                        << "";
 }
 
 void tst_GroupingAlarmsProxyModel::updates()

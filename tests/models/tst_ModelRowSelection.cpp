@@ -22,8 +22,8 @@ void fillTree(QStandardItemModel& model)
 }
 
 // Every leaf or subtree the selection admits, walked as the proxy's collection walks: "g2.0 g2.1.1".
-QString walk(const QStandardItemModel& model, const ModelRowSelection& selection,
-    const QModelIndex& parent = QModelIndex())
+QString walk(
+    const QStandardItemModel& model, const ModelRowSelection& selection, const QModelIndex& parent = QModelIndex())
 {
     QStringList taken;
     for (int row = 0; row < model.rowCount(parent); ++row) {
@@ -86,10 +86,9 @@ void tst_ModelRowSelection::selections_data()
     using Paths = QList<QList<int>>;
     QTest::newRow("group and one child: only that child below the group")
         << Paths { { 2 }, { 2, 0 } } << "g2.0.0 g2.0.1";
-    QTest::newRow("child listed before its group: the same")
-        << Paths { { 2, 0 }, { 2 } } << "g2.0.0 g2.0.1";
-    QTest::newRow("two top-level rows, nothing between them")
-        << Paths { { 0 }, { 5 } } << "g0.0.0 g0.0.1 g0.1.0 g0.1.1 g0.2.0 g0.2.1 g5.0.0 g5.0.1 g5.1.0 g5.1.1 g5.2.0 g5.2.1";
+    QTest::newRow("child listed before its group: the same") << Paths { { 2, 0 }, { 2 } } << "g2.0.0 g2.0.1";
+    QTest::newRow("two top-level rows, nothing between them") << Paths { { 0 },
+        { 5 } } << "g0.0.0 g0.0.1 g0.1.0 g0.1.1 g0.2.0 g0.2.1 g5.0.0 g5.0.1 g5.1.0 g5.1.1 g5.2.0 g5.2.1";
     QTest::newRow("a grandchild alone creates the path to it") << Paths { { 3, 1, 1 } } << "g3.1.1";
     QTest::newRow("an index listed twice counts once") << Paths { { 1, 2, 0 }, { 1, 2, 0 } } << "g1.2.0";
     QTest::newRow("rows of several levels and groups")

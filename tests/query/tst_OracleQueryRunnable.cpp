@@ -208,7 +208,7 @@ void tst_OracleQueryRunnable::failures_data()
     QTest::newRow("fetch error after four rows")
         << QStringLiteral("SELECT %1 FROM alerthistory WHERE "
                           "(CASE WHEN seq > 4 THEN abs(-9223372036854775807 - 1) ELSE 1 END) = 1")
-                   .arg(SqliteArchiveBuilder::columnList())
+                .arg(SqliteArchiveBuilder::columnList())
             + binds
         << false << "Query fetch error: " << 4;
 }

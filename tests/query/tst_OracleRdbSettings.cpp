@@ -131,18 +131,17 @@ void tst_OracleRdbSettings::sequences_data()
     QTest::newRow("the host answers") << QStringList { first, "P:D1" }
                                       << QStringList { "decode E1", "changed", "changed" } << full << none;
     QTest::newRow("same text again keeps the password")
-        << QStringList { first, "P:D1", first } << QStringList { "decode E1", "changed", "changed", "changed" }
-        << full << none;
+        << QStringList { first, "P:D1", first } << QStringList { "decode E1", "changed", "changed", "changed" } << full
+        << none;
     QTest::newRow("changed pass drops the old password at once")
         << QStringList { first, "P:D1", second }
         << QStringList { "decode E1", "changed", "changed", "decode E2", "changed" } << noPassword << none;
-    QTest::newRow("text without pass")
-        << QStringList { first, "P:D1", R"(T:{"connect": "db", "user": "u"})" }
-        << QStringList { "decode E1", "changed", "changed", "changed" } << noPassword << none;
+    QTest::newRow("text without pass") << QStringList { first, "P:D1", R"(T:{"connect": "db", "user": "u"})" }
+                                       << QStringList { "decode E1", "changed", "changed", "changed" } << noPassword
+                                       << none;
     QTest::newRow("the earlier text back after one without pass asks again")
         << QStringList { first, "P:D1", R"(T:{"connect": "db", "user": "u"})", first }
-        << QStringList { "decode E1", "changed", "changed", "changed", "decode E1", "changed" } << noPassword
-        << none;
+        << QStringList { "decode E1", "changed", "changed", "changed", "decode E1", "changed" } << noPassword << none;
     QTest::newRow("the earlier text back after a failed one asks again")
         << QStringList { first, "P:D1", R"(T:{"batchSize": 0, "connect": "db", "user": "u", "pass": "E1"})", first }
         << QStringList { "decode E1", "changed", "changed", "changed", "decode E1", "changed" } << noPassword
@@ -155,8 +154,8 @@ void tst_OracleRdbSettings::sequences_data()
                  "value found" };
     QTest::newRow("numbers") << QStringList { R"(T:{"connect": "db", "user": "u", "pass": "E1", "maxAlarms": 7,)"
                                               R"( "batchSize": 100, "maxBatches": 3})",
-                                    "P:D1" }
-                             << QStringList { "decode E1", "changed", "changed" } << "db|u|D1|7|100|3|filled" << none;
+        "P:D1" } << QStringList { "decode E1", "changed", "changed" }
+                             << "db|u|D1|7|100|3|filled" << none;
     QTest::newRow("batch size 0") << QStringList { R"(T:{"batchSize": 0, "connect": "db", "user": "u", "pass": "E1"})" }
                                   << QStringList { "changed" } << noConnect
                                   << QStringList { jsonError + "The value must be positive at <root>.batchSize" };
@@ -193,8 +192,8 @@ void tst_OracleRdbSettings::sequences_data()
         << none;
     QTest::newRow("a late tied answer to an earlier pass is dropped")
         << QStringList { first, second, "E:E1|D1", "E:E2|D2" }
-        << QStringList { "decode E1", "changed", "decode E2", "changed", "changed" }
-        << "db|u|D2|50000|500|20|filled" << none;
+        << QStringList { "decode E1", "changed", "decode E2", "changed", "changed" } << "db|u|D2|50000|500|20|filled"
+        << none;
 }
 
 void tst_OracleRdbSettings::sequences()
@@ -271,7 +270,8 @@ void tst_OracleRdbSettings::answerErrors()
     QCOMPARE(changed.count(), 0);
     const QStringList critical = m_log.textsOfSeverity(MsgLoggerEnums::Critical);
     QCOMPARE(critical.size(), 1);
-    QVERIFY2(critical.first().startsWith("[OracleRdbSettings] Receiving DpMsgAnswer error: "), qPrintable(critical.first()));
+    QVERIFY2(
+        critical.first().startsWith("[OracleRdbSettings] Receiving DpMsgAnswer error: "), qPrintable(critical.first()));
 }
 
 QTEST_GUILESS_MAIN(tst_OracleRdbSettings)

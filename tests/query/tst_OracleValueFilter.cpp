@@ -40,10 +40,10 @@ public:
 class Toolkit : public OracleValueFilter
 {
 public:
-    using OracleValueFilter::OracleValueFilter;
     using OracleValueFilter::addQueryWarning;
     using OracleValueFilter::buildLikeClause;
     using OracleValueFilter::newParameterName;
+    using OracleValueFilter::OracleValueFilter;
     using OracleValueFilter::processValueFilter;
     using OracleValueFilter::unixWildCardToOracleLike;
     using OracleValueFilter::unixWildcardToOracleRegExp;
@@ -74,8 +74,8 @@ QStringList bindsText(const QMap<QString, QVariant>& binds, int base)
 {
     QStringList result;
     for (auto bind = binds.constBegin(); bind != binds.constEnd(); ++bind) {
-        result << QStringLiteral("%1=%2:%3").arg(relative(bind.key(), base), bind.value().typeName(),
-                      bind.value().toString());
+        result << QStringLiteral("%1=%2:%3")
+                      .arg(relative(bind.key(), base), bind.value().typeName(), bind.value().toString());
     }
     return result;
 }
@@ -140,7 +140,8 @@ void tst_OracleValueFilter::convertFilter_data()
     QTest::addColumn<QStringList>("log"); // Info and above
 
     const QStringList none;
-    const auto multi = [](const QString& members) { return QStringLiteral(R"({"fixedMultiFilter": [%1]})").arg(members); };
+    const auto multi
+        = [](const QString& members) { return QStringLiteral(R"({"fixedMultiFilter": [%1]})").arg(members); };
     const auto member = [](const QString& kind, const QString& filter, bool include) {
         return QStringLiteral(R"({"fixedFilter": {"filter": %1, "include": %2, "kind": "%3"}})")
             .arg(filter, include ? "true" : "false", kind);
@@ -149,8 +150,8 @@ void tst_OracleValueFilter::convertFilter_data()
     QTest::newRow("numbers: range and comparison, three successive names")
         << R"({"numbers": "10-20, <5", "valueId": "Priority"})" << int(QueryCriteriaData::Converted)
         << "((ah.priority BETWEEN :Par_numbers_+1 and :Par_numbers_+2) OR (ah.priority < :Par_numbers_+3))"
-        << QStringList { ":Par_numbers_+1=double:10", ":Par_numbers_+2=double:20", ":Par_numbers_+3=double:5" }
-        << none << none;
+        << QStringList { ":Par_numbers_+1=double:10", ":Par_numbers_+2=double:20", ":Par_numbers_+3=double:5" } << none
+        << none;
     QTest::newRow("numbers: greater and equal")
         << R"({"numbers": ">7, 9", "valueId": "Priority"})" << int(QueryCriteriaData::Converted)
         << "((ah.priority > :Par_numbers_+1) OR (ah.priority = :Par_numbers_+2))"
@@ -171,12 +172,12 @@ void tst_OracleValueFilter::convertFilter_data()
         << R"({"singleValue": {"QString": "WENT"}, "valueId": "Direction"})" << int(QueryCriteriaData::Converted)
         << "(ah.direction = :Par_singleValue_+1)" << QStringList { ":Par_singleValue_+1=int:0" } << none << none;
     QTest::newRow("single value: other direction")
-        << R"({"singleValue": {"QString": "BOTH"}, "valueId": "Direction"})" << int(QueryCriteriaData::NotHandled)
-        << "" << none << none << QStringList { "unexpected value for Direction: BOTH" };
+        << R"({"singleValue": {"QString": "BOTH"}, "valueId": "Direction"})" << int(QueryCriteriaData::NotHandled) << ""
+        << none << none << QStringList { "unexpected value for Direction: BOTH" };
     QTest::newRow("single value: a quote is bound, not written")
         << R"({"singleValue": {"QString": "x' OR 1=1 --"}, "valueId": "Text"})" << int(QueryCriteriaData::Converted)
-        << "(ah.text = :Par_singleValue_+1)" << QStringList { ":Par_singleValue_+1=QString:x' OR 1=1 --" }
-        << none << none;
+        << "(ah.text = :Par_singleValue_+1)" << QStringList { ":Par_singleValue_+1=QString:x' OR 1=1 --" } << none
+        << none;
     QTest::newRow("single value: acknowledged")
         << R"({"singleValue": {"QString": "Yes"}, "valueId": "AckState"})" << int(QueryCriteriaData::Converted)
         << "(ah.ack_state != 0)" << none << none << none;
@@ -184,18 +185,18 @@ void tst_OracleValueFilter::convertFilter_data()
         << R"({"singleValue": {"QString": "No"}, "valueId": "AckState"})" << int(QueryCriteriaData::Converted)
         << "(ah.ack_state = 0)" << none << none << none;
     QTest::newRow("single value: other acknowledge state")
-        << R"({"singleValue": {"QString": "Maybe"}, "valueId": "AckState"})" << int(QueryCriteriaData::NotHandled)
-        << "" << none << none << QStringList { "unexpected single filter value for AckState: Maybe" };
+        << R"({"singleValue": {"QString": "Maybe"}, "valueId": "AckState"})" << int(QueryCriteriaData::NotHandled) << ""
+        << none << none << QStringList { "unexpected single filter value for AckState: Maybe" };
     QTest::newRow("pattern: two patterns, match case")
-        << R"({"pattern": "pump*; valve?", "valueId": "Text", "matchCase": true})"
-        << int(QueryCriteriaData::Converted)
+        << R"({"pattern": "pump*; valve?", "valueId": "Text", "matchCase": true})" << int(QueryCriteriaData::Converted)
         << "((ah.text  LIKE :Par_pattern_+1) OR (ah.text  LIKE :Par_pattern_+2))"
         << QStringList { ":Par_pattern_+1=QString:pump%", ":Par_pattern_+2=QString:valve_" } << none << none;
     QTest::newRow("pattern: case-insensitive, leading wildcard, escaped percent")
         << R"({"pattern": "*50%", "valueId": "Text"})" << int(QueryCriteriaData::Converted)
         << "((ah.text COLLATE BINARY_CI LIKE :Par_pattern_+1 ESCAPE '\\'))"
         << QStringList { ":Par_pattern_+1=QString:%50\\%" }
-        << QStringList { "string pattern starts with wildcard '*50%'", "case-insensitive string pattern for filter on Text" }
+        << QStringList { "string pattern starts with wildcard '*50%'",
+               "case-insensitive string pattern for filter on Text" }
         << none;
     // Nothing of a filter left to the source stays behind: a bound name that the SQL does not use fails the query.
     QTest::newRow("pattern: character class in the second pattern")
@@ -203,16 +204,18 @@ void tst_OracleValueFilter::convertFilter_data()
         << int(QueryCriteriaData::NotHandled) << "" << none << none
         << QStringList { "can't convert wildcard to ORACLE LIKE because of [...] in wildcard: valve[12]" };
     QTest::newRow("pattern: element name field")
-        << R"({"pattern": "pump_1.*", "valueId": "dpElement", "matchCase": true})"
-        << int(QueryCriteriaData::Converted) << "((el.element_name  LIKE :Par_pattern_+1 ESCAPE '\\'))"
+        << R"({"pattern": "pump_1.*", "valueId": "dpElement", "matchCase": true})" << int(QueryCriteriaData::Converted)
+        << "((el.element_name  LIKE :Par_pattern_+1 ESCAPE '\\'))"
         << QStringList { ":Par_pattern_+1=QString:pump\\_1.%" } << none << none;
     QTest::newRow("pattern: varchar field quotes the bound pattern")
         << R"({"pattern": "ok", "valueId": "Comment", "matchCase": true})" << int(QueryCriteriaData::Converted)
         << "((ls.setAsVarchar2(ah.comment_)  LIKE :Par_pattern_+1))" << QStringList { ":Par_pattern_+1=QString:'ok'" }
         << none << none;
-    QTest::newRow("unknown property")
-        << R"({"numbers": "5", "valueId": "NoSuchProperty"})" << int(QueryCriteriaData::NotHandled) << "" << none
-        << none << QStringList { "Don't know how to filter alarm property NoSuchProperty in query" };
+    QTest::newRow("unknown property") << R"({"numbers": "5", "valueId": "NoSuchProperty"})"
+                                      << int(QueryCriteriaData::NotHandled) << "" << none << none
+                                      << QStringList {
+                                             "Don't know how to filter alarm property NoSuchProperty in query"
+                                         };
     QTest::newRow("system name: the name selected beside the element")
         << R"({"pattern": "Sys*", "valueId": "SystemName", "matchCase": true})" << int(QueryCriteriaData::Converted)
         << "((el.sys_name  LIKE :Par_pattern_+1))" << QStringList { ":Par_pattern_+1=QString:Sys%" } << none << none;
@@ -221,8 +224,8 @@ void tst_OracleValueFilter::convertFilter_data()
         << int(QueryCriteriaData::NotHandled) << "" << none << none
         << QStringList { "unexpected value filter type for query: textRules" };
     QTest::newRow("fixed multi: no include member")
-        << multi(member("a", R"({"numbers": "1", "valueId": "Priority"})", false))
-        << int(QueryCriteriaData::Converted) << "(1 = 2)" << none << none << none;
+        << multi(member("a", R"({"numbers": "1", "valueId": "Priority"})", false)) << int(QueryCriteriaData::Converted)
+        << "(1 = 2)" << none << none << none;
     QTest::newRow("fixed multi: two members are alternatives")
         << multi(member("a", R"({"numbers": "1", "valueId": "Priority"})", true) + ","
                + member("b", R"({"numbers": ">8", "valueId": "Priority"})", true))
@@ -289,8 +292,7 @@ void tst_OracleValueFilter::datesAreBoundInUtc_data()
                                        << QStringList { ":Par_date_+1=QString:2020.01.02 03:04:05.006" };
     QTest::newRow("between, offset and local")
         << int(ValueFilterDate::Between) << offset << winterLocal
-        << "(ah.ts BETWEEN TO_TIMESTAMP(:Par_date_+1, " + format + ") AND TO_TIMESTAMP(:Par_date_+2, " + format
-            + "))"
+        << "(ah.ts BETWEEN TO_TIMESTAMP(:Par_date_+1, " + format + ") AND TO_TIMESTAMP(:Par_date_+2, " + format + "))"
         << QStringList { ":Par_date_+1=QString:2020.01.02 08:04:05.006",
                ":Par_date_+2=QString:2020.01.02 02:04:05.006" };
 }
@@ -367,8 +369,8 @@ void tst_OracleValueFilter::dateWithoutMethod()
     QCOMPARE(toolkit.processValueFilter(filter, true, warnings), QueryCriteriaData::NotHandled);
     QVERIFY(toolkit.getIncludeCriteria().isEmpty());
     QVERIFY(toolkit.getBindParams().isEmpty());
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Info),
-        QStringList { "unexpected comparison method NotInUse for ValueFilterDate" });
+    QCOMPARE(
+        m_log.texts(MsgLoggerEnums::Info), QStringList { "unexpected comparison method NotInUse for ValueFilterDate" });
 }
 
 void tst_OracleValueFilter::wildcardToLike_data()
@@ -399,7 +401,8 @@ void tst_OracleValueFilter::wildcardToLike_data()
     QTest::newRow("empty brackets") << f << "a[]b" << true << "a[]b" << false << none;
     QTest::newRow("open bracket only") << f << "a[b" << true << "a[b" << false << none;
     QTest::newRow("closing before opening") << f << "a]b[" << true << "a]b[" << false << none;
-    QTest::newRow("varchar field") << "LS.SETASVARCHAR2(ah.c)" << "a_*" << true << "'a\\_%'" << true << none;
+    QTest::newRow("varchar field") << "LS.SETASVARCHAR2(ah.c)"
+                                   << "a_*" << true << "'a\\_%'" << true << none;
 }
 
 void tst_OracleValueFilter::wildcardToLike()
@@ -431,16 +434,25 @@ void tst_OracleValueFilter::likeClause_data()
     QTest::addColumn<bool>("needsEscape");
     QTest::addColumn<QString>("clause");
 
-    QTest::newRow("bound, match case") << true << "a%" << "" << ":Par_pattern_1" << false
-                                       << "(ah.text  LIKE :Par_pattern_1)";
-    QTest::newRow("bound, case-insensitive, escaped") << false << "a\\_" << "" << ":Par_pattern_1" << true
-                                                      << "(ah.text COLLATE BINARY_CI LIKE :Par_pattern_1 ESCAPE '\\')";
-    QTest::newRow("pattern as literal") << true << "a%" << "" << "" << false << "(ah.text  LIKE 'a%')";
-    QTest::newRow("literal before pattern") << true << "a%" << "b%" << "" << false << "(ah.text  LIKE 'b%')";
-    QTest::newRow("quotes in an unbound pattern are doubled")
-        << true << "x') OR (1=1" << "" << "" << false << "(ah.text  LIKE 'x'') OR (1=1')";
-    QTest::newRow("quotes in a literal are doubled") << true << "" << "O'Brien%" << "" << false
-                                                     << "(ah.text  LIKE 'O''Brien%')";
+    QTest::newRow("bound, match case") << true << "a%"
+                                       << ""
+                                       << ":Par_pattern_1" << false << "(ah.text  LIKE :Par_pattern_1)";
+    QTest::newRow("bound, case-insensitive, escaped")
+        << false << "a\\_"
+        << ""
+        << ":Par_pattern_1" << true << "(ah.text COLLATE BINARY_CI LIKE :Par_pattern_1 ESCAPE '\\')";
+    QTest::newRow("pattern as literal") << true << "a%"
+                                        << ""
+                                        << "" << false << "(ah.text  LIKE 'a%')";
+    QTest::newRow("literal before pattern") << true << "a%"
+                                            << "b%"
+                                            << "" << false << "(ah.text  LIKE 'b%')";
+    QTest::newRow("quotes in an unbound pattern are doubled") << true << "x') OR (1=1"
+                                                              << ""
+                                                              << "" << false << "(ah.text  LIKE 'x'') OR (1=1')";
+    QTest::newRow("quotes in a literal are doubled") << true << ""
+                                                     << "O'Brien%"
+                                                     << "" << false << "(ah.text  LIKE 'O''Brien%')";
 }
 
 void tst_OracleValueFilter::likeClause()
@@ -476,7 +488,8 @@ void tst_OracleValueFilter::caseWarningOnce()
     toolkit.buildLikeClause(QStringLiteral("ah.text"), filter, result);
     toolkit.buildLikeClause(QStringLiteral("ah.text"), filter, result);
     QCOMPARE(result.warnings,
-        QStringList({ "string pattern starts with wildcard '*a'", "case-insensitive string pattern for filter on Text" }));
+        QStringList(
+            { "string pattern starts with wildcard '*a'", "case-insensitive string pattern for filter on Text" }));
 }
 
 void tst_OracleValueFilter::parameterNamesCount()
@@ -504,14 +517,34 @@ void tst_OracleValueFilter::regularExpressions_data()
     QTest::addColumn<QStringList>("warnings");
 
     const QStringList none;
-    QTest::newRow("dot") << "ah.text" << "a.b" << "a\\.b" << "^a\\.b$" << true << none;
-    QTest::newRow("wildcards") << "ah.text" << "*a?" << ".*a." << "^.*a.$" << false
-                               << QStringList { "string pattern starts with wildcard '*a?'" };
-    QTest::newRow("class keeps its wildcards") << "ah.text" << "[*?]x" << "[*?]x" << "^[*?]x$" << false << none;
-    QTest::newRow("escaped wildcard is literal") << "ah.text" << "a\\*" << "a\\*" << "^a\\*$" << true << none;
-    QTest::newRow("lone backslash is literal") << "ah.text" << "a\\d" << "a\\\\d" << "^a\\\\d$" << true << none;
-    QTest::newRow("varchar anchors") << "ls.setasvarchar2(x)" << "a" << "a" << "^''a''$" << false << none;
-    QTest::newRow("empty") << "ah.text" << "" << "" << "" << false << none;
+    QTest::newRow("dot") << "ah.text"
+                         << "a.b"
+                         << "a\\.b"
+                         << "^a\\.b$" << true << none;
+    QTest::newRow("wildcards") << "ah.text"
+                               << "*a?"
+                               << ".*a."
+                               << "^.*a.$" << false << QStringList { "string pattern starts with wildcard '*a?'" };
+    QTest::newRow("class keeps its wildcards") << "ah.text"
+                                               << "[*?]x"
+                                               << "[*?]x"
+                                               << "^[*?]x$" << false << none;
+    QTest::newRow("escaped wildcard is literal") << "ah.text"
+                                                 << "a\\*"
+                                                 << "a\\*"
+                                                 << "^a\\*$" << true << none;
+    QTest::newRow("lone backslash is literal") << "ah.text"
+                                               << "a\\d"
+                                               << "a\\\\d"
+                                               << "^a\\\\d$" << true << none;
+    QTest::newRow("varchar anchors") << "ls.setasvarchar2(x)"
+                                     << "a"
+                                     << "a"
+                                     << "^''a''$" << false << none;
+    QTest::newRow("empty") << "ah.text"
+                           << ""
+                           << ""
+                           << "" << false << none;
 }
 
 void tst_OracleValueFilter::regularExpressions()

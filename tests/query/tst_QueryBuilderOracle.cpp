@@ -69,8 +69,8 @@ private slots:
     void columnsAndClone();
 
 private:
-    QSharedPointer<QueryBuilder> makeBuilder(const QString& configText = QString(),
-        const QMap<QString, QStringList>& params = QMap<QString, QStringList>());
+    QSharedPointer<QueryBuilder> makeBuilder(
+        const QString& configText = QString(), const QMap<QString, QStringList>& params = QMap<QString, QStringList>());
     SourceAndFilter makeFilter(const QString& document = QString());
 
     TestLog m_log;
@@ -83,12 +83,12 @@ void tst_QueryBuilderOracle::initTestCase()
     qputenv("TZ", "XST-2");
     SimRuntime::instance().reset();
     QString error;
-    QVERIFY2(SimTestProject::builder()
-                 .addType("_RDBArchive", { { "schema", DYNTEXT_VAR } })
-                 .addDp("_RDBArchive", "_RDBArchive")
-                 .setValue("_RDBArchive.schema",
-                     QStringList { "1:System1:ARCH1", "2:System2:ARCH2@LINK", "3:System3:" })
-                 .install(&error),
+    QVERIFY2(
+        SimTestProject::builder()
+            .addType("_RDBArchive", { { "schema", DYNTEXT_VAR } })
+            .addDp("_RDBArchive", "_RDBArchive")
+            .setValue("_RDBArchive.schema", QStringList { "1:System1:ARCH1", "2:System2:ARCH2@LINK", "3:System3:" })
+            .install(&error),
         qPrintable(error));
     SysOracleArchive::init(&m_log);
     Manager::dispatch(0);
@@ -153,7 +153,8 @@ void tst_QueryBuilderOracle::goldenSingleConnection()
         "         AND el.sys_id = dpt.sys_id\n"
         "     INNER JOIN systems syst\n         ON el.sys_id = syst.sys_id\n"
         "\n     WHERE\n       el.valid_since < to_timestamp(:tEnd, '%1')\n"
-        "         AND NVL(el.valid_till, to_timestamp('3099.12.31 23:59:59.999', '%1')) >= to_timestamp(:tStart, '%1')\n"
+        "         AND NVL(el.valid_till, to_timestamp('3099.12.31 23:59:59.999', '%1')) >= to_timestamp(:tStart, "
+        "'%1')\n"
         " AND ((el.element_name like 'System3:%' ESCAPE '\\'))"
         "\n  )\n  SELECT\n"
         "      to_char(ah.ts, '%1') as atime_ts\n"
@@ -208,8 +209,8 @@ void tst_QueryBuilderOracle::connections_data()
         << QStringList { "System2", "System1" } << QStringList()
         << QStringList { "FROM ARCH1.elements_all el", "INNER JOIN ARCH1.alerthistory ah",
                "ARCH1.ls.setAsVarchar2(ah.abbr) as abbr", " AND ((el.element_name like 'System1:%' ESCAPE '\\'))",
-               "FROM ARCH2.elements_all@LINK el", "INNER JOIN ARCH2.dpt@LINK dpt",
-               "INNER JOIN ARCH2.systems@LINK syst", "ARCH2.ls.setAsVarchar2@LINK(ah.text) as alarm_text",
+               "FROM ARCH2.elements_all@LINK el", "INNER JOIN ARCH2.dpt@LINK dpt", "INNER JOIN ARCH2.systems@LINK syst",
+               "ARCH2.ls.setAsVarchar2@LINK(ah.text) as alarm_text",
                " AND ((el.element_name like 'System2:%' ESCAPE '\\'))", "\n)\n\nUNION ALL\n\nSELECT * FROM\n(\n" }
         << QStringList { "like 'System3:%'" } << 2;
     QTest::newRow("empty key leaves names unqualified")
@@ -221,7 +222,8 @@ void tst_QueryBuilderOracle::connections_data()
         << QStringList { " AND ((el.element_name like 'System1:%' ESCAPE '\\'))" } << QStringList { "Elsewhere" } << 1;
     QTest::newRow("data point list, one term per data point")
         << QStringList() << QStringList { "System1:pump2", "System1:pump1" }
-        << QStringList { " AND ((el.element_name like 'System1:pump2.%' ESCAPE '\\') OR (el.element_name like 'System1:pump1.%' ESCAPE '\\'))" }
+        << QStringList { " AND ((el.element_name like 'System1:pump2.%' ESCAPE '\\') OR (el.element_name like "
+                         "'System1:pump1.%' ESCAPE '\\'))" }
         << QStringList() << 1;
     QTest::newRow("data points of two connections")
         << QStringList() << QStringList { "System1:pump1", "System2:pump1" }
@@ -303,11 +305,9 @@ void tst_QueryBuilderOracle::rowLimit_data()
     QTest::addColumn<bool>("sqlLimits");
     QTest::addColumn<QString>("error");
 
-    const QString priority
-        = QStringLiteral(R"({"matchCase": true, "filterRulesSets": [{"include": true, "filters": [
+    const QString priority = QStringLiteral(R"({"matchCase": true, "filterRulesSets": [{"include": true, "filters": [
             {"filter": {"numbers": "10-20", "valueId": "Priority"}}]}]})");
-    const QString unknown
-        = QStringLiteral(R"({"matchCase": true, "filterRulesSets": [{"include": true, "filters": [
+    const QString unknown = QStringLiteral(R"({"matchCase": true, "filterRulesSets": [{"include": true, "filters": [
             {"filter": {"numbers": "10-20", "valueId": "NoSuchProperty"}}]}]})");
     QTest::newRow("complete filter: the SQL keeps the earliest rows")
         << priority << QStringList { "System1" } << true << QString();
@@ -370,10 +370,10 @@ void tst_QueryBuilderOracle::timeBinds_data()
         << QDateTime(monday, QTime(10, 0), Qt::UTC) << QDateTime(monday.addDays(8), QTime(10, 0), Qt::UTC)
         << "2020.03.02 10:00:00.000"
         << "2020.03.10 10:00:01.000" << QStringList { "time range for query is very long: 8 days" };
-    QTest::newRow("seven days do not")
-        << QDateTime(monday, QTime(10, 0), Qt::UTC) << QDateTime(monday.addDays(7), QTime(10, 0), Qt::UTC)
-        << "2020.03.02 10:00:00.000"
-        << "2020.03.09 10:00:01.000" << QStringList();
+    QTest::newRow("seven days do not") << QDateTime(monday, QTime(10, 0), Qt::UTC)
+                                       << QDateTime(monday.addDays(7), QTime(10, 0), Qt::UTC)
+                                       << "2020.03.02 10:00:00.000"
+                                       << "2020.03.09 10:00:01.000" << QStringList();
 }
 
 void tst_QueryBuilderOracle::timeBinds()
@@ -454,15 +454,30 @@ void tst_QueryBuilderOracle::qualifyFunctions_data()
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("no schema: unchanged") << "" << "" << "ls.setAsVarchar2(ah.text)" << "ls.setAsVarchar2(ah.text)";
-    QTest::newRow("schema") << "S" << "" << "ls.setAsVarchar2(ah.text)" << "S.ls.setAsVarchar2(ah.text)";
-    QTest::newRow("schema and link") << "S" << "L" << "ls.setAsVarchar2(ah.text)"
+    QTest::newRow("no schema: unchanged") << ""
+                                          << ""
+                                          << "ls.setAsVarchar2(ah.text)"
+                                          << "ls.setAsVarchar2(ah.text)";
+    QTest::newRow("schema") << "S"
+                            << ""
+                            << "ls.setAsVarchar2(ah.text)"
+                            << "S.ls.setAsVarchar2(ah.text)";
+    QTest::newRow("schema and link") << "S"
+                                     << "L"
+                                     << "ls.setAsVarchar2(ah.text)"
                                      << "S.ls.setAsVarchar2@L(ah.text)";
-    QTest::newRow("two calls, any case, each once")
-        << "S" << "" << "ls.setAsVarchar2(a) = LS.SETASVARCHAR2(b)" << "S.ls.setAsVarchar2(a) = S.LS.SETASVARCHAR2(b)";
-    QTest::newRow("blanks before the parenthesis") << "S" << "" << "ls.setAsVarchar2 ( ah.text )"
+    QTest::newRow("two calls, any case, each once") << "S"
+                                                    << ""
+                                                    << "ls.setAsVarchar2(a) = LS.SETASVARCHAR2(b)"
+                                                    << "S.ls.setAsVarchar2(a) = S.LS.SETASVARCHAR2(b)";
+    QTest::newRow("blanks before the parenthesis") << "S"
+                                                   << ""
+                                                   << "ls.setAsVarchar2 ( ah.text )"
                                                    << "S.ls.setAsVarchar2( ah.text )";
-    QTest::newRow("other functions stay") << "S" << "" << "to_char(ah.ts)" << "to_char(ah.ts)";
+    QTest::newRow("other functions stay") << "S"
+                                          << ""
+                                          << "to_char(ah.ts)"
+                                          << "to_char(ah.ts)";
 }
 
 void tst_QueryBuilderOracle::qualifyFunctions()

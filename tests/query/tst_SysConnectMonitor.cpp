@@ -110,7 +110,8 @@ void tst_SysConnectMonitor::firstAnswer()
     QSignalSpy changed(m_monitor, &SysConnectMonitor::systemListChanged);
     Manager::dispatch(0);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(systemsText(m_monitor), QStringList({ "1 System1 connected current", "2 System2 connected", "3 System3" }));
+    QCOMPARE(
+        systemsText(m_monitor), QStringList({ "1 System1 connected current", "2 System2 connected", "3 System3" }));
     QCOMPARE(m_log.texts(MsgLoggerEnums::Info), QStringList { "got 3 systems, initial system list contains 3" });
     QVERIFY(m_monitor->getError().isEmpty());
 }
@@ -137,24 +138,20 @@ void tst_SysConnectMonitor::listChanges_data()
     const QString own = "1 System1 connected current";
     QTest::newRow("same list") << QList<int> { 2 } << QStringList { own, "2 System2 connected", "3 System3" } << 0
                                << QStringList();
-    QTest::newRow("own system listed too") << QList<int> { 1, 2 }
-                                           << QStringList { own, "2 System2 connected", "3 System3" } << 0
-                                           << QStringList();
+    QTest::newRow("own system listed too")
+        << QList<int> { 1, 2 } << QStringList { own, "2 System2 connected", "3 System3" } << 0 << QStringList();
     QTest::newRow("another system connects")
         << QList<int> { 2, 3 } << QStringList { own, "2 System2 connected", "3 System3 connected" } << 1
         << QStringList();
-    QTest::newRow("one left out is disconnected") << QList<int> { 3 }
-                                                  << QStringList { own, "2 System2", "3 System3 connected" } << 1
-                                                  << QStringList();
-    QTest::newRow("empty list leaves the own system") << QList<int>()
-                                                      << QStringList { own, "2 System2", "3 System3" } << 1
-                                                      << QStringList();
+    QTest::newRow("one left out is disconnected")
+        << QList<int> { 3 } << QStringList { own, "2 System2", "3 System3 connected" } << 1 << QStringList();
+    QTest::newRow("empty list leaves the own system")
+        << QList<int>() << QStringList { own, "2 System2", "3 System3" } << 1 << QStringList();
     QTest::newRow("unknown number is kept disconnected without name")
         << QList<int> { 2, 9 } << QStringList { own, "2 System2 connected", "3 System3", "9 " } << 1
         << QStringList { "Failed to get system name for ID 9" };
-    QTest::newRow("not a list changes nothing") << QList<int> { -1 }
-                                                << QStringList { own, "2 System2 connected", "3 System3" } << 0
-                                                << QStringList();
+    QTest::newRow("not a list changes nothing")
+        << QList<int> { -1 } << QStringList { own, "2 System2 connected", "3 System3" } << 0 << QStringList();
 }
 
 void tst_SysConnectMonitor::listChanges()
@@ -180,17 +177,18 @@ void tst_SysConnectMonitor::errorGroupChangesNothing()
     group.setError(ErrClass(ErrClass::PRIO_WARNING, 7, "system list lost"));
     group.appendItem(DpIdentifier(), listValue({}));
     m_monitor->hotLinkCallBack(group);
-    QCOMPARE(systemsText(m_monitor),
-        QStringList({ "1 System1 connected current", "2 System2 connected", "3 System3" }));
+    QCOMPARE(
+        systemsText(m_monitor), QStringList({ "1 System1 connected current", "2 System2 connected", "3 System3" }));
     QVERIFY(m_signals.isEmpty());
     QCOMPARE(m_log.texts(MsgLoggerEnums::Warning).size(), 1);
-    QVERIFY(m_log.texts(MsgLoggerEnums::Warning).first().startsWith(
-        "error in hotLinkCallBack (group) for system list: "));
+    QVERIFY(
+        m_log.texts(MsgLoggerEnums::Warning).first().startsWith("error in hotLinkCallBack (group) for system list: "));
 
     DpHLGroup nullValue;
     nullValue.appendItem(DpIdentifier(), nullptr);
     m_monitor->hotLinkCallBack(nullValue);
-    QCOMPARE(m_log.texts(MsgLoggerEnums::Warning).last(), QStringLiteral("NULL value arrived in callback for system list"));
+    QCOMPARE(
+        m_log.texts(MsgLoggerEnums::Warning).last(), QStringLiteral("NULL value arrived in callback for system list"));
     QCOMPARE(systemsText(m_monitor).at(1), QStringLiteral("2 System2 connected"));
     QVERIFY(m_signals.isEmpty());
 }
@@ -213,8 +211,8 @@ void tst_SysConnectMonitor::notifications_data()
     QTest::newRow("disconnected") << notice("disconnected", 2, "System2")
                                   << QStringList { own, "2 System2", "3 System3" }
                                   << QStringList { "systemListChanged" } << QStringList();
-    QTest::newRow("connected again changes nothing") << notice("connected", 2, "System2") << unchanged
-                                                     << QStringList() << QStringList();
+    QTest::newRow("connected again changes nothing")
+        << notice("connected", 2, "System2") << unchanged << QStringList() << QStringList();
     QTest::newRow("new system") << notice("connected", 7, "System7")
                                 << QStringList { own, "2 System2 connected", "3 System3", "7 System7 connected" }
                                 << QStringList { "systemListChanged" } << QStringList();
@@ -293,9 +291,9 @@ void tst_SysConnectMonitor::connectionFailures_data()
     QTest::newRow("no own system name") << int(SimCall::GetSystemName) << ""
                                         << QStringList { "Failed to get name of current system" }
                                         << QStringList { "1 System1", "2 System2", "3 System3" };
-    QTest::newRow("no own system number") << int(SimCall::GetSystemId) << ""
-                                          << QStringList { "Failed to get ID of current system System1" }
-                                          << QStringList { "1 System1", "2 System2", "3 System3" };
+    QTest::newRow("no own system number")
+        << int(SimCall::GetSystemId) << "" << QStringList { "Failed to get ID of current system System1" }
+        << QStringList { "1 System1", "2 System2", "3 System3" };
 }
 
 void tst_SysConnectMonitor::connectionFailures()
@@ -321,9 +319,11 @@ void tst_SysConnectMonitor::errorInFirstAnswer()
     Manager::dispatch(0);
     const QStringList warnings = m_log.textsOfSeverity(MsgLoggerEnums::Warning);
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().startsWith("error in hotLinkCallBack (answer) for system list: "), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().startsWith("error in hotLinkCallBack (answer) for system list: "),
+        qPrintable(warnings.first()));
     // The groups after the error are read all the same.
-    QCOMPARE(systemsText(m_monitor), QStringList({ "1 System1 connected current", "2 System2 connected", "3 System3" }));
+    QCOMPARE(
+        systemsText(m_monitor), QStringList({ "1 System1 connected current", "2 System2 connected", "3 System3" }));
 }
 
 void tst_SysConnectMonitor::removeConsumer()

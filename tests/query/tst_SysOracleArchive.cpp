@@ -107,8 +107,8 @@ void tst_SysOracleArchive::schemaValues_data()
 
     const QStringList none;
     QTest::newRow("two archives, one behind a link")
-        << QStringList { "1:SYS1:ARCH1|2:SYS2:ARCH2@LINK" } << QStringList { "ARCH1=[SYS1]", "ARCH2@LINK=[SYS2]" }
-        << 1 << none;
+        << QStringList { "1:SYS1:ARCH1|2:SYS2:ARCH2@LINK" } << QStringList { "ARCH1=[SYS1]", "ARCH2@LINK=[SYS2]" } << 1
+        << none;
     QTest::newRow("one archive for two systems, in record order")
         << QStringList { "2:B:K|1:A:K" } << QStringList { "K=[B,A]" } << 1 << none;
     QTest::newRow("empty key") << QStringList { "1:A:" } << QStringList { "=[A]" } << 1 << none;
@@ -120,8 +120,8 @@ void tst_SysOracleArchive::schemaValues_data()
         << QStringList { "x:A:K|-1:B:K|3:C:K" } << QStringList { "K=[C]" } << 1
         << QStringList { "unexpected syntax of value in: first part is not uint x:A:K",
                "unexpected syntax of value in: first part is not uint -1:B:K" };
-    QTest::newRow("empty name is recorded, not served") << QStringList { "1::K|2:B:K" } << QStringList { "K=[B]" } << 1
-                                                        << none;
+    QTest::newRow("empty name is recorded, not served")
+        << QStringList { "1::K|2:B:K" } << QStringList { "K=[B]" } << 1 << none;
     QTest::newRow("a key-only change emits nothing")
         << QStringList { "1:A:K1", "1:A:K2" } << QStringList { "K2=[A]" } << 1 << none;
     QTest::newRow("a dropped system keeps its name under the empty key")

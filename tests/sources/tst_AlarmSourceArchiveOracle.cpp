@@ -1,7 +1,7 @@
 #include "AlarmInstance.h"
-#include "ArchiveTargetBase.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmSourceArchiveOracle.h"
+#include "ArchiveTargetBase.h"
 #include "FilterRuleContainer.h"
 #include "OracleRdbSettings.h"
 #include "QueryBuilder.h"
@@ -39,7 +39,7 @@ public:
             states << int(state);
         }
     }
-    void newSourceCounts(uint, uint) override {}
+    void newSourceCounts(uint, uint) override { }
     bool addConnectedSystem(const QString&) override { return true; }
     QStringList getConnectedSystems() const override { return QStringList(); }
     void updateAlarms(const AlarmMap&, bool) override { ++analysedBatches; }
@@ -295,8 +295,8 @@ void tst_AlarmSourceArchiveOracle::states()
     QCOMPARE(m_target->states, states);
     QCOMPARE(m_target->rows.size(), alarms);
     QCOMPARE(m_target->analysedBatches, 0);
-    QCOMPARE(m_source->getStatistics().value(AbstractAlarmSource::StatsKeyQueryData).toDateTime().isValid(),
-        alarms > 0);
+    QCOMPARE(
+        m_source->getStatistics().value(AbstractAlarmSource::StatsKeyQueryData).toDateTime().isValid(), alarms > 0);
 }
 
 void tst_AlarmSourceArchiveOracle::limitStopsAfterTheFirstBatch()

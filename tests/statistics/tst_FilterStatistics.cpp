@@ -126,14 +126,20 @@ void tst_FilterStatistics::membership_data()
     QTest::addColumn<QString>("tokens");
     QTest::addColumn<QString>("counts");
 
-    QTest::newRow("CAME needing acknowledgement, no comment")
-        << "ac/n" << "total 1 came 1 went 0 notAck 1 new 1";
-    QTest::newRow("CAME with a comment is not new") << "ac/nm" << "total 1 came 1 went 0 notAck 1 new 0";
-    QTest::newRow("acknowledged CAME") << "ac/nk" << "total 1 came 1 went 0 notAck 0 new 1";
-    QTest::newRow("CAME that is not ackable") << "ac" << "total 1 came 1 went 0 notAck 0 new 1";
-    QTest::newRow("WENT is never new") << "aw/n" << "total 1 came 0 went 1 notAck 1 new 0";
-    QTest::newRow("an alarm the filter refuses counts nowhere") << "ac/nv aw/n" << "total 1 came 0 went 1 notAck 1 new 0";
-    QTest::newRow("a pair counts twice") << "bc/pn bw/pn" << "total 2 came 1 went 1 notAck 2 new 1";
+    QTest::newRow("CAME needing acknowledgement, no comment") << "ac/n"
+                                                              << "total 1 came 1 went 0 notAck 1 new 1";
+    QTest::newRow("CAME with a comment is not new") << "ac/nm"
+                                                    << "total 1 came 1 went 0 notAck 1 new 0";
+    QTest::newRow("acknowledged CAME") << "ac/nk"
+                                       << "total 1 came 1 went 0 notAck 0 new 1";
+    QTest::newRow("CAME that is not ackable") << "ac"
+                                              << "total 1 came 1 went 0 notAck 0 new 1";
+    QTest::newRow("WENT is never new") << "aw/n"
+                                       << "total 1 came 0 went 1 notAck 1 new 0";
+    QTest::newRow("an alarm the filter refuses counts nowhere") << "ac/nv aw/n"
+                                                                << "total 1 came 0 went 1 notAck 1 new 0";
+    QTest::newRow("a pair counts twice") << "bc/pn bw/pn"
+                                         << "total 2 came 1 went 1 notAck 2 new 1";
 }
 
 void tst_FilterStatistics::membership()
@@ -160,8 +166,8 @@ void tst_FilterStatistics::worstAlarm_data()
     QTest::addColumn<QString>("afterRecount");
 
     QTest::newRow("higher priority is worse")
-        << QStringList { "ac/n=green,white:1", "bc/n=red,black:5", "cc/n=blue,white:3" }
-        << "red/black 17 05:46:40" << "red/black 17 05:46:40";
+        << QStringList { "ac/n=green,white:1", "bc/n=red,black:5", "cc/n=blue,white:3" } << "red/black 17 05:46:40"
+        << "red/black 17 05:46:40";
     QTest::newRow("at equal priority CAME is worse than WENT")
         << QStringList { "aw/n=grey,white:2", "bc/n=red,black:2" } << "red/black 16 02:00:00"
         << "red/black 16 02:00:00";
@@ -203,9 +209,8 @@ void tst_FilterStatistics::worstAlarmEmptyUntilBatchEnd()
     QCOMPARE(worstText(stats, FilterStatistics::Total), QStringLiteral("red/black 17 05:46:40"));
 
     QStringList seenWhileRemoving;
-    connect(shared.data(), &QAbstractItemModel::rowsRemoved, this, [&]() {
-        seenWhileRemoving << worstText(stats, FilterStatistics::Total) + " " + countsText(stats);
-    });
+    connect(shared.data(), &QAbstractItemModel::rowsRemoved, this,
+        [&]() { seenWhileRemoving << worstText(stats, FilterStatistics::Total) + " " + countsText(stats); });
     QSignalSpy changed(&stats, &FilterStatistics::changed);
     deliver(QStringLiteral("bc/o"));
     QCOMPARE(seenWhileRemoving, QStringList { "- total 2 came 2 went 0 notAck 2 new 2" });
@@ -445,12 +450,11 @@ void tst_FilterStatistics::randomChangesKeepCountsEqualToRecount()
             }
             const int priority = random.bounded(3);
             // The colour names the rank, so two worst alarms of equal rank show the same colour.
-            const QString colour = QStringLiteral("p%1%2%3")
-                                       .arg(priority)
-                                       .arg(came ? 'c' : 'w')
-                                       .arg(flags.contains(QLatin1Char('n')) && !flags.contains(QLatin1Char('k'))
-                                               ? 'n'
-                                               : 'a');
+            const QString colour
+                = QStringLiteral("p%1%2%3")
+                      .arg(priority)
+                      .arg(came ? 'c' : 'w')
+                      .arg(flags.contains(QLatin1Char('n')) && !flags.contains(QLatin1Char('k')) ? 'n' : 'a');
             tokens << QStringLiteral("%1%2%3/%4=%5,%5:%6")
                           .arg(letter)
                           .arg(number)

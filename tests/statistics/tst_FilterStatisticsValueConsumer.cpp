@@ -2,18 +2,18 @@
 #include "AlarmInstance.h"
 #include "DpHLGroup.h"
 #include "DpIdentifier.h"
+#include "FilterRuleContainer.h"
 #include "FilterStatisticsValue.h"
 #include "FilterStatisticsValueColor.h"
 #include "FilterStatisticsValueConsumer.h"
 #include "FilterStatisticsValueCount.h"
 #include "FilterStatisticsValueName.h"
 #include "FilterStatisticsValueTime.h"
-#include "FilterRuleContainer.h"
 #include "Manager.h"
+#include "PropertyId.h"
 #include "SimFaults.h"
 #include "SimProjectBuilder.h"
 #include "SimProjectLoader.h"
-#include "PropertyId.h"
 #include "SimRuntime.h"
 #include "SynchDpAccess.h"
 #include "TestLog.h"
@@ -150,28 +150,43 @@ void tst_FilterStatisticsValueConsumer::processorsFollowTemplatesAndSources_data
     QTest::addColumn<QString>("foreKey");
 
     const QString name = QStringLiteral("%{name}");
-    QTest::newRow("empty templates, no source") << "" << "" << 0 << 0 << QStringList { name } << false << "-" << "-";
-    QTest::newRow("count in the text") << "%{name}: %{total}" << "" << 0 << 0
-                                       << QStringList { name, "%{total}" } << false << "-" << "-";
-    QTest::newRow("time only in the tooltip") << "" << "newest %{wentTime}" << 0 << 0
-                                              << QStringList { name, "%{wentTime}" } << false << "-" << "-";
-    QTest::newRow("keys are case-sensitive") << "%{Total} %{NAME}" << "" << 0 << 0 << QStringList { name } << false
-                                             << "-" << "-";
-    QTest::newRow("colour key in the text") << "%{totalBg}" << "" << 0 << 0 << QStringList { name, "%{totalBg}" }
-                                            << true << "-" << "-";
-    QTest::newRow("colour key only in the tooltip") << "" << "%{newFg}" << 0 << 0 << QStringList { name, "%{newFg}" }
-                                                    << false << "-" << "-";
+    QTest::newRow("empty templates, no source") << ""
+                                                << "" << 0 << 0 << QStringList { name } << false << "-"
+                                                << "-";
+    QTest::newRow("count in the text") << "%{name}: %{total}"
+                                       << "" << 0 << 0 << QStringList { name, "%{total}" } << false << "-"
+                                       << "-";
+    QTest::newRow("time only in the tooltip")
+        << ""
+        << "newest %{wentTime}" << 0 << 0 << QStringList { name, "%{wentTime}" } << false << "-"
+        << "-";
+    QTest::newRow("keys are case-sensitive") << "%{Total} %{NAME}"
+                                             << "" << 0 << 0 << QStringList { name } << false << "-"
+                                             << "-";
+    QTest::newRow("colour key in the text") << "%{totalBg}"
+                                            << "" << 0 << 0 << QStringList { name, "%{totalBg}" } << true << "-"
+                                            << "-";
+    QTest::newRow("colour key only in the tooltip")
+        << ""
+        << "%{newFg}" << 0 << 0 << QStringList { name, "%{newFg}" } << false << "-"
+        << "-";
     QTest::newRow("back source in no template")
-        << "%{total}" << "" << int(C::NotAckedBg) << 0 << QStringList { name, "%{notAckBg}", "%{total}" } << false
-        << "%{notAckBg}" << "-";
+        << "%{total}"
+        << "" << int(C::NotAckedBg) << 0 << QStringList { name, "%{notAckBg}", "%{total}" } << false << "%{notAckBg}"
+        << "-";
     QTest::newRow("back and fore sources apart")
-        << "" << "" << int(C::CameBg) << int(C::WentFg) << QStringList { name, "%{cameBg}", "%{wentFg}" } << false
-        << "%{cameBg}" << "%{wentFg}";
-    QTest::newRow("one source for back and fore") << "" << "" << int(C::TotalBg) << int(C::TotalBg)
-                                                  << QStringList { name, "%{totalBg}" } << false << "%{totalBg}"
-                                                  << "%{totalBg}";
-    QTest::newRow("source key also in the text") << "%{newBg}" << "" << int(C::NewBg) << 0
-                                                 << QStringList { name, "%{newBg}" } << true << "%{newBg}" << "-";
+        << ""
+        << "" << int(C::CameBg) << int(C::WentFg) << QStringList { name, "%{cameBg}", "%{wentFg}" } << false
+        << "%{cameBg}"
+        << "%{wentFg}";
+    QTest::newRow("one source for back and fore")
+        << ""
+        << "" << int(C::TotalBg) << int(C::TotalBg) << QStringList { name, "%{totalBg}" } << false << "%{totalBg}"
+        << "%{totalBg}";
+    QTest::newRow("source key also in the text")
+        << "%{newBg}"
+        << "" << int(C::NewBg) << 0 << QStringList { name, "%{newBg}" } << true << "%{newBg}"
+        << "-";
     QTest::newRow("every key")
         << "%{total}%{totalBg}%{totalFg}%{totalTime}%{came}%{cameBg}%{cameFg}%{cameTime}%{went}%{wentBg}%{wentFg}"
            "%{wentTime}"
@@ -179,7 +194,8 @@ void tst_FilterStatisticsValueConsumer::processorsFollowTemplatesAndSources_data
         << QStringList { name, "%{came}", "%{cameBg}", "%{cameFg}", "%{cameTime}", "%{new}", "%{newBg}", "%{newFg}",
                "%{newTime}", "%{notAck}", "%{notAckBg}", "%{notAckFg}", "%{notAckTime}", "%{total}", "%{totalBg}",
                "%{totalFg}", "%{totalTime}", "%{went}", "%{wentBg}", "%{wentFg}", "%{wentTime}" }
-        << true << "-" << "-";
+        << true << "-"
+        << "-";
 }
 
 void tst_FilterStatisticsValueConsumer::processorsFollowTemplatesAndSources()
@@ -261,7 +277,8 @@ void tst_FilterStatisticsValueConsumer::hotLinkPayloads_data()
     QTest::newRow("one value") << QStringList { "Pumps" } << ""
                                << "[FilterStatisticsValueConsumer::FilterConfigHotLink]: list of variables contains 1, "
                                   "while 2 items are expected";
-    QTest::newRow("two values") << QStringList { "Pumps", PumpsJson } << "Pumps" << "";
+    QTest::newRow("two values") << QStringList { "Pumps", PumpsJson } << "Pumps"
+                                << "";
     QTest::newRow("three values") << QStringList { "Pumps", PumpsJson, "x" } << ""
                                   << "[FilterStatisticsValueConsumer::FilterConfigHotLink]: list of variables "
                                      "contains 3, while 2 items are expected";
@@ -289,8 +306,8 @@ void tst_FilterStatisticsValueConsumer::badJsonKeepsStatistics()
     QCOMPARE(consumer.stats(), before);
     QCOMPARE(consumer.getFilterName(), QStringLiteral("Pumps"));
     QCOMPARE(consumer.text(), QStringLiteral("???"));
-    QVERIFY2(consumer.toolTip().startsWith(QStringLiteral("Error parsing filter config: ")),
-        qPrintable(consumer.toolTip()));
+    QVERIFY2(
+        consumer.toolTip().startsWith(QStringLiteral("Error parsing filter config: ")), qPrintable(consumer.toolTip()));
     const QStringList critical = m_log.texts(MsgLoggerEnums::Critical);
     QCOMPARE(critical.size(), 1);
     QVERIFY(critical.first().startsWith(QStringLiteral("error parsing filter definition for filter Broken: ")));
@@ -314,7 +331,8 @@ void tst_FilterStatisticsValueConsumer::connectsAndFollowsTheFilterDataPoint()
     QVERIFY(first.isNull());
     QVERIFY(consumer.stats());
     QString error;
-    QVERIFY(consumer.getFilter().isFilterEqual(FilterRuleContainer::createFromJson(WildcardConfig(&m_log), AllJson, error)));
+    QVERIFY(consumer.getFilter().isFilterEqual(
+        FilterRuleContainer::createFromJson(WildcardConfig(&m_log), AllJson, error)));
 }
 
 void tst_FilterStatisticsValueConsumer::unknownDataPointAndRefusedConnection_data()
@@ -322,8 +340,8 @@ void tst_FilterStatisticsValueConsumer::unknownDataPointAndRefusedConnection_dat
     QTest::addColumn<QString>("dp");
     QTest::addColumn<bool>("refuse");
     QTest::addColumn<QString>("toolTip");
-    QTest::newRow("unknown data point") << "NoSuchFilter" << false
-                                        << "Failed to find DpIdentifier for DPE 'NoSuchFilter.FilterName:_online.._value'";
+    QTest::newRow("unknown data point")
+        << "NoSuchFilter" << false << "Failed to find DpIdentifier for DPE 'NoSuchFilter.FilterName:_online.._value'";
     QTest::newRow("refused connection") << "FilterPumps" << true << "Connection to DP FilterPumps failed";
 }
 

@@ -34,7 +34,8 @@ QString gridJson(const QList<QPair<QString, QString>>& cells)
     QStringList items;
     for (const auto& cell : cells) {
         const QStringList place = cell.second.split(QLatin1Char(','));
-        items << QStringLiteral(R"({"filterDp": "%1", "row": %2, "column": %3})").arg(cell.first, place.at(0), place.at(1));
+        items << QStringLiteral(R"({"filterDp": "%1", "row": %2, "column": %3})")
+                     .arg(cell.first, place.at(0), place.at(1));
     }
     return QStringLiteral(R"({"grid": {"itemTextFormat": "%{name}: %{total}", "filters": [%1]}})")
         .arg(items.join(QLatin1Char(',')));
@@ -96,29 +97,28 @@ void tst_FilterStatisticsView::init()
     SimRuntime::instance().reset();
     const QString set = gridJson({ { "FilterA", "0,0" }, { "FilterB", "0,1" } });
     QString error;
-    const bool ok
-        = SimProjectBuilder()
-              .addSystem(1, QStringLiteral("Sys1"), true)
-              .addType(QStringLiteral("MrnPellFilter"),
-                  { { QStringLiteral("FilterName"), TEXT_VAR }, { QStringLiteral("FilterJSON"), TEXT_VAR } })
-              .addType(QStringLiteral("MrnPellStatisticsSet"),
-                  { { QStringLiteral("SetName"), TEXT_VAR }, { QStringLiteral("ConfigDp"), TEXT_VAR },
-                      { QStringLiteral("SetJSON"), TEXT_VAR } })
-              .addDp(QStringLiteral("FilterA"), QStringLiteral("MrnPellFilter"))
-              .setValue(QStringLiteral("FilterA.FilterName"), QStringLiteral("A"))
-              .setValue(QStringLiteral("FilterA.FilterJSON"), AllJson)
-              .addDp(QStringLiteral("FilterB"), QStringLiteral("MrnPellFilter"))
-              .setValue(QStringLiteral("FilterB.FilterName"), QStringLiteral("B"))
-              .setValue(QStringLiteral("FilterB.FilterJSON"), AllJson)
-              .addDp(QStringLiteral("Set1"), QStringLiteral("MrnPellStatisticsSet"))
-              .setValue(QStringLiteral("Set1.SetName"), QStringLiteral("First set"))
-              .setValue(QStringLiteral("Set1.ConfigDp"), QStringLiteral("Screen"))
-              .setValue(QStringLiteral("Set1.SetJSON"), set)
-              .addDp(QStringLiteral("Set2"), QStringLiteral("MrnPellStatisticsSet"))
-              .setValue(QStringLiteral("Set2.SetName"), QStringLiteral("Second set"))
-              .setValue(QStringLiteral("Set2.ConfigDp"), QStringLiteral("Screen"))
-              .setValue(QStringLiteral("Set2.SetJSON"), gridJson({ { "FilterB", "0,0" } }))
-              .install(&error);
+    const bool ok = SimProjectBuilder()
+                        .addSystem(1, QStringLiteral("Sys1"), true)
+                        .addType(QStringLiteral("MrnPellFilter"),
+                            { { QStringLiteral("FilterName"), TEXT_VAR }, { QStringLiteral("FilterJSON"), TEXT_VAR } })
+                        .addType(QStringLiteral("MrnPellStatisticsSet"),
+                            { { QStringLiteral("SetName"), TEXT_VAR }, { QStringLiteral("ConfigDp"), TEXT_VAR },
+                                { QStringLiteral("SetJSON"), TEXT_VAR } })
+                        .addDp(QStringLiteral("FilterA"), QStringLiteral("MrnPellFilter"))
+                        .setValue(QStringLiteral("FilterA.FilterName"), QStringLiteral("A"))
+                        .setValue(QStringLiteral("FilterA.FilterJSON"), AllJson)
+                        .addDp(QStringLiteral("FilterB"), QStringLiteral("MrnPellFilter"))
+                        .setValue(QStringLiteral("FilterB.FilterName"), QStringLiteral("B"))
+                        .setValue(QStringLiteral("FilterB.FilterJSON"), AllJson)
+                        .addDp(QStringLiteral("Set1"), QStringLiteral("MrnPellStatisticsSet"))
+                        .setValue(QStringLiteral("Set1.SetName"), QStringLiteral("First set"))
+                        .setValue(QStringLiteral("Set1.ConfigDp"), QStringLiteral("Screen"))
+                        .setValue(QStringLiteral("Set1.SetJSON"), set)
+                        .addDp(QStringLiteral("Set2"), QStringLiteral("MrnPellStatisticsSet"))
+                        .setValue(QStringLiteral("Set2.SetName"), QStringLiteral("Second set"))
+                        .setValue(QStringLiteral("Set2.ConfigDp"), QStringLiteral("Screen"))
+                        .setValue(QStringLiteral("Set2.SetJSON"), gridJson({ { "FilterB", "0,0" } }))
+                        .install(&error);
     QVERIFY2(ok, qPrintable(error));
     m_log.clear();
 }
@@ -274,8 +274,8 @@ void tst_FilterStatisticsView::sameUseSpoilerDoesNotRebuild()
 {
     FilterStatisticsView view { WildcardConfig(&m_log) };
     view.setOrientation(Qt::Horizontal);
-    QCOMPARE(view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })),
-        QString());
+    QCOMPARE(
+        view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })), QString());
     const QFrame* before = grid(view);
     view.setUseSpoiler(false);
     QCOMPARE(grid(view), before);
@@ -291,9 +291,13 @@ void tst_FilterStatisticsView::emptyArgumentClearsWithoutError_data()
     QTest::addColumn<QString>("basicConfigDp");
     QTest::addColumn<QString>("setJson");
     const QString json = gridJson({ { "FilterA", "0,0" } });
-    QTest::newRow("set name") << "" << "Screen" << json;
-    QTest::newRow("basic configuration") << "Set" << "" << json;
-    QTest::newRow("layout") << "Set" << "Screen" << "";
+    QTest::newRow("set name") << ""
+                              << "Screen" << json;
+    QTest::newRow("basic configuration") << "Set"
+                                         << "" << json;
+    QTest::newRow("layout") << "Set"
+                            << "Screen"
+                            << "";
 }
 
 void tst_FilterStatisticsView::emptyArgumentClearsWithoutError()
@@ -302,8 +306,8 @@ void tst_FilterStatisticsView::emptyArgumentClearsWithoutError()
     QFETCH(QString, basicConfigDp);
     QFETCH(QString, setJson);
     FilterStatisticsView view { WildcardConfig(&m_log) };
-    QCOMPARE(view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })),
-        QString());
+    QCOMPARE(
+        view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })), QString());
     QPointer<QFrame> old = grid(view);
     m_log.clear();
     QCOMPARE(view.newDpData(setName, basicConfigDp, setJson), QString());
@@ -317,15 +321,16 @@ void tst_FilterStatisticsView::emptyArgumentClearsWithoutError()
 void tst_FilterStatisticsView::badJsonReturnsTheParseError()
 {
     FilterStatisticsView view { WildcardConfig(&m_log) };
-    QCOMPARE(view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })),
-        QString());
+    QCOMPARE(
+        view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })), QString());
     const QString bad = QStringLiteral("{\"grid\": ");
     const QString error = view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), bad);
     QVERIFY(!error.isEmpty());
     QVERIFY(!grid(view));
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Critical),
         QStringList { QStringLiteral("Error parsing JSON for filter set Set: ") + error });
-    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning), QStringList { QStringLiteral("input JSON text is: ") + bad });
+    QCOMPARE(
+        m_log.textsOfSeverity(MsgLoggerEnums::Warning), QStringList { QStringLiteral("input JSON text is: ") + bad });
 
     // A layout that reads but does not validate is logged with its own text alone.
     m_log.clear();
@@ -383,11 +388,11 @@ void tst_FilterStatisticsView::idsAndErrorMap()
 void tst_FilterStatisticsView::oldCellsGoWithTheEventLoop()
 {
     FilterStatisticsView view { WildcardConfig(&m_log) };
-    QCOMPARE(view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })),
-        QString());
+    QCOMPARE(
+        view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterA", "0,0" } })), QString());
     QPointer<FilterStatisticsWidget> old = cells(view).first();
-    QCOMPARE(view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterB", "0,0" } })),
-        QString());
+    QCOMPARE(
+        view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), gridJson({ { "FilterB", "0,0" } })), QString());
     QVERIFY(old); // until the event loop deletes it
     QCOMPARE(view.getAllIds(), QStringList { "FilterB" });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -408,7 +413,8 @@ void tst_FilterStatisticsView::followsTheViewSetDataPoint()
     QCOMPARE(cellTexts(view), (QStringList { "A: 0", "B: 0" }));
 
     QString error;
-    QVERIFY(SimRuntime::instance().setValue(QStringLiteral("Set1.SetJSON"), gridJson({ { "FilterB", "0,0" } }), &error));
+    QVERIFY(
+        SimRuntime::instance().setValue(QStringLiteral("Set1.SetJSON"), gridJson({ { "FilterB", "0,0" } }), &error));
     Manager::dispatch(0);
     Manager::dispatch(0);
     QCOMPARE(view.getAllIds(), QStringList { "FilterB" });
@@ -418,7 +424,8 @@ void tst_FilterStatisticsView::followsTheViewSetDataPoint()
     QCOMPARE(Manager::dispatch(0), 0);
 
     view.setConfigDp(QStringLiteral("NoSuchSet"));
-    QCOMPARE(view.getError(), QStringLiteral("Failed to find DpIdentifier for DPE 'NoSuchSet.SetName:_online.._value'"));
+    QCOMPARE(
+        view.getError(), QStringLiteral("Failed to find DpIdentifier for DPE 'NoSuchSet.SetName:_online.._value'"));
     view.setConfigDp(QString());
     QVERIFY(!grid(view));
     QCOMPARE(view.getError(), QString());
@@ -515,7 +522,8 @@ void tst_FilterStatisticsView::gridBackColor()
     QFETCH(QString, color);
     QFETCH(bool, filled);
     FilterStatisticsView view { WildcardConfig(&m_log) };
-    const QString json = QStringLiteral(R"({"grid": {"frameBackColor": "%1", "filters": [{"filterDp": "FilterA", "row": 0, "column": 0}]}})")
+    const QString json = QStringLiteral(
+        R"({"grid": {"frameBackColor": "%1", "filters": [{"filterDp": "FilterA", "row": 0, "column": 0}]}})")
                              .arg(color);
     QCOMPARE(view.newDpData(QStringLiteral("Set"), QStringLiteral("Screen"), json), QString());
     QCOMPARE(grid(view)->autoFillBackground(), filled);

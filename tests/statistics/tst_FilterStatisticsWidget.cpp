@@ -88,7 +88,8 @@ void tst_FilterStatisticsWidget::initTestCase()
     QVERIFY(QDir(m_projectDir.path()).mkpath(QStringLiteral("colorDB")));
     QFile file(m_projectDir.filePath(QStringLiteral("colorDB/colorDB_test")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("\"Blink\" N <{255,0,0},1,{0,0,255},1>\n\"Broken\" \"Nowhere\"\n\"Green\" N {0,128,0}\n\"Yellow\" N {255,255,0}\n");
+    file.write("\"Blink\" N <{255,0,0},1,{0,0,255},1>\n\"Broken\" \"Nowhere\"\n\"Green\" N {0,128,0}\n\"Yellow\" N "
+               "{255,255,0}\n");
     file.close();
     const QString path = m_projectDir.path();
     SimRuntime::instance().modifyProject([path](SimProject& project) { project.projectPaths = QStringList { path }; });
@@ -136,15 +137,38 @@ void tst_FilterStatisticsWidget::keysAreReplaced_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("before any filter") << false << "" << "%{name}: %{total}" << ": " << "";
-    QTest::newRow("no model, counts are 0") << true << "" << "%{name}: %{total}" << "Pumps: 0" << "";
-    QTest::newRow("repeated key") << true << "ac bc" << "%{total}/%{total} %{came}" << "2/2 2" << "";
-    QTest::newRow("went counts") << true << "aw/n bc" << "%{went} of %{total}" << "1 of 2" << "";
-    QTest::newRow("colour keys") << true << "ac=Green,Yellow" << "%{totalBg}|%{totalFg}" << "#008000|#ffff00" << "";
-    QTest::newRow("colour of a type without alarms") << true << "ac" << "[%{wentBg}]" << "[]" << "";
-    QTest::newRow("invalid colour") << true << "ac=Broken,black" << "[%{totalBg}]" << "[]"
+    QTest::newRow("before any filter") << false << ""
+                                       << "%{name}: %{total}"
+                                       << ": "
+                                       << "";
+    QTest::newRow("no model, counts are 0") << true << ""
+                                            << "%{name}: %{total}"
+                                            << "Pumps: 0"
+                                            << "";
+    QTest::newRow("repeated key") << true << "ac bc"
+                                  << "%{total}/%{total} %{came}"
+                                  << "2/2 2"
+                                  << "";
+    QTest::newRow("went counts") << true << "aw/n bc"
+                                 << "%{went} of %{total}"
+                                 << "1 of 2"
+                                 << "";
+    QTest::newRow("colour keys") << true << "ac=Green,Yellow"
+                                 << "%{totalBg}|%{totalFg}"
+                                 << "#008000|#ffff00"
+                                 << "";
+    QTest::newRow("colour of a type without alarms") << true << "ac"
+                                                     << "[%{wentBg}]"
+                                                     << "[]"
+                                                     << "";
+    QTest::newRow("invalid colour") << true << "ac=Broken,black"
+                                    << "[%{totalBg}]"
+                                    << "[]"
                                     << "invalid color Broken for placeHolder %{totalBg}";
-    QTest::newRow("unknown key stays") << true << "ac" << "%{totl}" << "%{totl}" << "";
+    QTest::newRow("unknown key stays") << true << "ac"
+                                       << "%{totl}"
+                                       << "%{totl}"
+                                       << "";
 }
 
 void tst_FilterStatisticsWidget::keysAreReplaced()
@@ -178,9 +202,12 @@ void tst_FilterStatisticsWidget::backColourFollowsTheSource_data()
     QTest::addColumn<int>("fore");
     QTest::addColumn<QString>("background");
     QTest::addColumn<QString>("foreground");
-    QTest::newRow("total colours") << int(C::TotalBg) << int(C::TotalFg) << "#008000" << "#ffff00";
-    QTest::newRow("no came alarm: no background") << int(C::CameBg) << int(C::TotalFg) << "-" << "#ffff00";
-    QTest::newRow("same source for both") << int(C::WentBg) << int(C::WentBg) << "#008000" << "#008000";
+    QTest::newRow("total colours") << int(C::TotalBg) << int(C::TotalFg) << "#008000"
+                                   << "#ffff00";
+    QTest::newRow("no came alarm: no background") << int(C::CameBg) << int(C::TotalFg) << "-"
+                                                  << "#ffff00";
+    QTest::newRow("same source for both") << int(C::WentBg) << int(C::WentBg) << "#008000"
+                                          << "#008000";
 }
 
 void tst_FilterStatisticsWidget::backColourFollowsTheSource()
@@ -241,7 +268,8 @@ void tst_FilterStatisticsWidget::currentFilterMark()
     FilterStatisticsWidget cell(&m_log);
     QVERIFY(cell.setDpData(QStringLiteral("Pumps"), PumpsJson));
     QString error;
-    QVERIFY(cell.compareWithCurrentFilter(FilterRuleContainer::createFromJson(WildcardConfig(&m_log), PumpsJson, error)));
+    QVERIFY(
+        cell.compareWithCurrentFilter(FilterRuleContainer::createFromJson(WildcardConfig(&m_log), PumpsJson, error)));
     for (QWidget* strip : strips(cell)) {
         QVERIFY(strip->autoFillBackground());
         QCOMPARE(strip->palette().color(cell.backgroundRole()), QColor(255, 255, 0, 255));

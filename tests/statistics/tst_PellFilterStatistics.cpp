@@ -83,7 +83,8 @@ void tst_PellFilterStatistics::describesOneMethodAndNoSignal()
     QCOMPARE(ewo->metaObject()->className(), "PellFilterStatistics");
     QCOMPARE(ewo->signalList(), QStringList());
     QCOMPARE(ewo->methodList(),
-        QStringList { "string applyConfig(const string &setName, const string &basicConfigDp, const string &setJson)" });
+        QStringList {
+            "string applyConfig(const string &setName, const string &basicConfigDp, const string &setJson)" });
     QVERIFY(ewo->widget());
 }
 

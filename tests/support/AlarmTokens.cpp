@@ -48,8 +48,8 @@ QString AlarmTokens::name(const QSharedPointer<AlarmInstance>& alarm) const
 
 QSharedPointer<AlarmInstance> AlarmTokens::alarm(const QString& token)
 {
-    static const QRegularExpression grammar(QStringLiteral(
-        R"(^([a-z])(\d*)([cw])(?:#(\d+))?(?:/([a-z0-9+]*))?(?:=([^,:]*),([^:]*))?(?::(-?\d+))?$)"));
+    static const QRegularExpression grammar(
+        QStringLiteral(R"(^([a-z])(\d*)([cw])(?:#(\d+))?(?:/([a-z0-9+]*))?(?:=([^,:]*),([^:]*))?(?::(-?\d+))?$)"));
     const QRegularExpressionMatch match = grammar.match(token);
     if (!match.hasMatch()) {
         qFatal("bad alarm token: %s", qPrintable(token));

@@ -16,8 +16,9 @@ class MsgLoggingProducer;
 // optional number makes further alarms of it (each number another time), c CAME or w WENT. Flags: p partner
 // identity set, n needs acknowledgement (Ackable), k acknowledged, 0 ack type 0 (else 1), o obsolete, s sum, d _dest
 // 1, v text "valve" (else "pump"), + text with " v2" added, m one comment, i invalid alarm time. "#count" gives this
-// alarm's alert count (the "Index" property; default 0 for CAME, 1 for WENT; a partner keeps the default). Without "=" the colours are "red" and "black";
-// without ":" the priority is 0. The alarm's name (the token before any "#", "/", "=" or ":") is remembered.
+// alarm's alert count (the "Index" property; default 0 for CAME, 1 for WENT; a partner keeps the default). Without "="
+// the colours are "red" and "black"; without ":" the priority is 0. The alarm's name (the token before any "#", "/",
+// "=" or ":") is remembered.
 //
 // UI thread only.
 class AlarmTokens

@@ -7,7 +7,7 @@
 class ArchiveTargetBase : public AlarmSourceTarget
 {
 public:
-    void copyAlarmsOfSystemFromOther(const AlarmSourceTarget&, const QString&) override {}
+    void copyAlarmsOfSystemFromOther(const AlarmSourceTarget&, const QString&) override { }
     bool isSystemConnected(const QString&) const override { return false; }
     SystemConnectionsControl::AutoConnection getAutoConnection(const QString&) const override
     {

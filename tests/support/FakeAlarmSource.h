@@ -32,8 +32,8 @@ public:
     FakeAlarmSource(const AlarmSourceConfiguration& config, Constants::SourceMode mode);
     ~FakeAlarmSource() override;
 
-    static QSharedPointer<AbstractAlarmSource> create(Constants::SourceMode mode, const AlarmModelConfiguration& config,
-        const QMap<QString, QStringList>& params);
+    static QSharedPointer<AbstractAlarmSource> create(
+        Constants::SourceMode mode, const AlarmModelConfiguration& config, const QMap<QString, QStringList>& params);
     // The newest fake made by create, null when none is alive.
     static QSharedPointer<FakeAlarmSource> last();
 

@@ -86,8 +86,7 @@ bool SqliteArchive::addRow(const QVariantMap& columns)
     for (int i = 0; i < names.size(); ++i) {
         marks << QStringLiteral("?");
     }
-    insert.prepare(
-        QStringLiteral("INSERT INTO alerthistory (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")));
+    insert.prepare(QStringLiteral("INSERT INTO alerthistory (%1) VALUES (%2)").arg(names.join(", "), marks.join(", ")));
     for (const QString& name : names) {
         insert.addBindValue(columns.value(name));
     }

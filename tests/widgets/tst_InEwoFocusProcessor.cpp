@@ -191,56 +191,120 @@ void tst_InEwoFocusProcessor::focusSequence_data()
     QTest::addColumn<QString>("expected");
 
     const QString row = QStringLiteral("a - 0 0 50 20; b - 60 0 50 20; c - 120 0 50 20");
-    QTest::newRow("row forward") << row << "" << "a" << "tab" << "b c host";
-    QTest::newRow("row backward") << row << "" << "c" << "backtab" << "b a host";
-    QTest::newRow("row shift+tab") << row << "" << "c" << "shift+tab" << "b a host";
-    QTest::newRow("row ctrl+tab") << row << "" << "a" << "ctrl+tab" << "b c host";
-    QTest::newRow("row created right to left")
-        << "c - 120 0 50 20; b - 60 0 50 20; a - 0 0 50 20" << "" << "a" << "tab" << "b c host";
-    QTest::newRow("row of mixed heights")
-        << "a - 0 10 50 20; b - 60 0 50 40; c - 120 5 50 20" << "" << "a" << "tab" << "b c host";
-    QTest::newRow("focus outside the EWO") << row << "" << "outside" << "tab" << "host";
+    QTest::newRow("row forward") << row << ""
+                                 << "a"
+                                 << "tab"
+                                 << "b c host";
+    QTest::newRow("row backward") << row << ""
+                                  << "c"
+                                  << "backtab"
+                                  << "b a host";
+    QTest::newRow("row shift+tab") << row << ""
+                                   << "c"
+                                   << "shift+tab"
+                                   << "b a host";
+    QTest::newRow("row ctrl+tab") << row << ""
+                                  << "a"
+                                  << "ctrl+tab"
+                                  << "b c host";
+    QTest::newRow("row created right to left") << "c - 120 0 50 20; b - 60 0 50 20; a - 0 0 50 20"
+                                               << ""
+                                               << "a"
+                                               << "tab"
+                                               << "b c host";
+    QTest::newRow("row of mixed heights") << "a - 0 10 50 20; b - 60 0 50 40; c - 120 5 50 20"
+                                          << ""
+                                          << "a"
+                                          << "tab"
+                                          << "b c host";
+    QTest::newRow("focus outside the EWO") << row << ""
+                                           << "outside"
+                                           << "tab"
+                                           << "host";
 
     const QString rows = QStringLiteral("x - 200 0 50 20; y - 300 0 50 20; z - 0 40 50 20");
-    QTest::newRow("lower row after the whole upper row") << rows << "" << "x" << "tab" << "y z host";
-    QTest::newRow("lower row backward") << rows << "" << "z" << "backtab" << "y x host";
+    QTest::newRow("lower row after the whole upper row") << rows << ""
+                                                         << "x"
+                                                         << "tab"
+                                                         << "y z host";
+    QTest::newRow("lower row backward") << rows << ""
+                                        << "z"
+                                        << "backtab"
+                                        << "y x host";
 
     const QString column = QStringLiteral("c - 0 60 50 20; a - 0 0 50 20; b - 0 30 50 20");
-    QTest::newRow("column forward") << column << "" << "a" << "tab" << "b c host";
-    QTest::newRow("column backward") << column << "" << "c" << "backtab" << "b a host";
+    QTest::newRow("column forward") << column << ""
+                                    << "a"
+                                    << "tab"
+                                    << "b c host";
+    QTest::newRow("column backward") << column << ""
+                                     << "c"
+                                     << "backtab"
+                                     << "b a host";
 
     // A group at the left with a column of two edits; x lies right of the group's top edit.
     const QString grouped = QStringLiteral("pre - 0 0 50 20; g - 0 30 120 80 group; g1 g 10 10 50 20; "
                                            "g2 g 10 40 50 20; x - 150 30 50 20; btn - 0 120 50 20");
-    QTest::newRow("ungrouped reading order") << grouped << "" << "pre" << "tab" << "g1 x g2 btn host";
-    QTest::newRow("group visited together") << grouped << "g" << "pre" << "tab" << "g1 g2 x btn host";
-    QTest::newRow("group backward, entered at its last member")
-        << grouped << "g" << "btn" << "backtab" << "x g2 g1 pre host";
-    QTest::newRow("backtab from the group's first member") << grouped << "g" << "g1" << "backtab" << "pre host";
+    QTest::newRow("ungrouped reading order") << grouped << ""
+                                             << "pre"
+                                             << "tab"
+                                             << "g1 x g2 btn host";
+    QTest::newRow("group visited together") << grouped << "g"
+                                            << "pre"
+                                            << "tab"
+                                            << "g1 g2 x btn host";
+    QTest::newRow("group backward, entered at its last member") << grouped << "g"
+                                                                << "btn"
+                                                                << "backtab"
+                                                                << "x g2 g1 pre host";
+    QTest::newRow("backtab from the group's first member") << grouped << "g"
+                                                           << "g1"
+                                                           << "backtab"
+                                                           << "pre host";
 
     // Inner group i on the right half of the outer group o.
     const QString nested = QStringLiteral("o - 0 0 300 100 group; o1 o 10 10 50 20; o2 o 10 50 50 20; "
                                           "i o 100 0 150 100 group; i1 i 10 10 50 20; i2 i 10 50 50 20; "
                                           "z - 0 150 50 20");
-    QTest::newRow("outer group only") << nested << "o" << "o1" << "tab" << "i1 o2 i2 z host";
-    QTest::newRow("inner group's members are not the outer's")
-        << nested << "o i" << "o1" << "tab" << "o2 i1 i2 z host";
-    QTest::newRow("inner group backward") << nested << "o i" << "i2" << "backtab" << "i1 o2 o1 host";
+    QTest::newRow("outer group only") << nested << "o"
+                                      << "o1"
+                                      << "tab"
+                                      << "i1 o2 i2 z host";
+    QTest::newRow("inner group's members are not the outer's") << nested << "o i"
+                                                               << "o1"
+                                                               << "tab"
+                                                               << "o2 i1 i2 z host";
+    QTest::newRow("inner group backward") << nested << "o i"
+                                          << "i2"
+                                          << "backtab"
+                                          << "i1 o2 o1 host";
 
     QTest::newRow("skipped widgets")
         << "a - 0 0 50 20; h - 60 0 50 20 hidden; d - 120 0 50 20 disabled; n - 180 0 50 20 nofocus; "
            "s - 240 0 50 20 subwindow; b - 300 0 50 20"
-        << "" << "a" << "tab" << "b host";
+        << ""
+        << "a"
+        << "tab"
+        << "b host";
     QTest::newRow("widget inside a hidden container")
-        << "a - 0 0 50 20; box - 60 0 100 20 box hidden; e box 0 0 50 20; b - 200 0 50 20" << "" << "a" << "tab"
+        << "a - 0 0 50 20; box - 60 0 100 20 box hidden; e box 0 0 50 20; b - 200 0 50 20"
+        << ""
+        << "a"
+        << "tab"
         << "b host";
     QTest::newRow("focus proxy once")
-        << "a - 0 0 50 20; p - 60 0 100 20 box strongfocus proxy:e; e p 0 0 50 20; b - 200 0 50 20" << ""
-        << "a" << "tab" << "e b host";
+        << "a - 0 0 50 20; p - 60 0 100 20 box strongfocus proxy:e; e p 0 0 50 20; b - 200 0 50 20"
+        << ""
+        << "a"
+        << "tab"
+        << "e b host";
     QTest::newRow("proxy chain")
         << "a - 0 0 50 20; p - 60 0 100 20 box strongfocus proxy:q; q p 0 0 50 20 proxy:e; e - 300 40 50 20; "
            "b - 200 0 50 20"
-        << "" << "a" << "tab" << "b e host";
+        << ""
+        << "a"
+        << "tab"
+        << "b e host";
 }
 
 void tst_InEwoFocusProcessor::focusSequence()
@@ -340,12 +404,24 @@ void tst_InEwoFocusProcessor::deletedGroup_data()
     QTest::addColumn<QString>("expected");
 
     // Before: "o2 i1 i2 z host" from o1. Once i is gone, its edits (moved into o) belong to o.
-    QTest::newRow("inner deleted") << "delete" << "o1" << "i1 o2 i2 z host";
-    QTest::newRow("inner deleted later") << "deleteLater" << "o1" << "i1 o2 i2 z host";
-    QTest::newRow("inner removed, then deleted") << "remove" << "o1" << "i1 o2 i2 z host";
-    QTest::newRow("inner registered again, then deleted") << "readd" << "o1" << "i1 o2 i2 z host";
-    QTest::newRow("inner taken out of the EWO") << "detach" << "o1" << "i1 o2 i2 z host";
-    QTest::newRow("outer deleted") << "outer" << "i1" << "i2 z host";
+    QTest::newRow("inner deleted") << "delete"
+                                   << "o1"
+                                   << "i1 o2 i2 z host";
+    QTest::newRow("inner deleted later") << "deleteLater"
+                                         << "o1"
+                                         << "i1 o2 i2 z host";
+    QTest::newRow("inner removed, then deleted") << "remove"
+                                                 << "o1"
+                                                 << "i1 o2 i2 z host";
+    QTest::newRow("inner registered again, then deleted") << "readd"
+                                                          << "o1"
+                                                          << "i1 o2 i2 z host";
+    QTest::newRow("inner taken out of the EWO") << "detach"
+                                                << "o1"
+                                                << "i1 o2 i2 z host";
+    QTest::newRow("outer deleted") << "outer"
+                                   << "i1"
+                                   << "i2 z host";
 }
 
 void tst_InEwoFocusProcessor::deletedGroup()
@@ -413,10 +489,9 @@ void tst_InEwoFocusProcessor::ewoFocusIn_data()
     QTest::addColumn<int>("focusReason");
 
     QTest::newRow("tab: first") << int(Qt::TabFocusReason) << "b" << true << "a" << int(Qt::OtherFocusReason);
-    QTest::newRow("backtab: last") << int(Qt::BacktabFocusReason) << "b" << true << "c"
-                                   << int(Qt::OtherFocusReason);
-    QTest::newRow("active window: last used") << int(Qt::ActiveWindowFocusReason) << "b" << true << "b"
-                                              << int(Qt::ActiveWindowFocusReason);
+    QTest::newRow("backtab: last") << int(Qt::BacktabFocusReason) << "b" << true << "c" << int(Qt::OtherFocusReason);
+    QTest::newRow("active window: last used")
+        << int(Qt::ActiveWindowFocusReason) << "b" << true << "b" << int(Qt::ActiveWindowFocusReason);
     QTest::newRow("popup: last used") << int(Qt::PopupFocusReason) << "b" << true << "b" << int(Qt::PopupFocusReason);
     QTest::newRow("other: last used") << int(Qt::OtherFocusReason) << "b" << true << "b" << int(Qt::OtherFocusReason);
     QTest::newRow("other without last used: first")

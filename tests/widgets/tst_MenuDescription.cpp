@@ -16,7 +16,8 @@ const QString Function = QStringLiteral("onRowClick");
 const QString None = QStringLiteral("<none>");
 const QString MixedPrefix = QStringLiteral("<mixed>");
 
-// A value of the answer: "<none>" leaves the key out (an empty MixedVar inside "<mixed>"), "<int>" and "<text>" give a value of that type instead,
+// A value of the answer: "<none>" leaves the key out (an empty MixedVar inside "<mixed>"), "<int>" and "<text>" give a
+// value of that type instead,
 // "<mixed>..." wraps the rest in a MixedVar; anything else is a value of the key's own type.
 Variable* makeValue(const QString& spec, bool isText)
 {
@@ -52,9 +53,8 @@ std::unique_ptr<MappingVar> makeAnswer(const QString& menu, const QString& menuX
 // The tree as text: "type(label)=value flags[sub-items]".
 QString describe(const MenuDescription& item)
 {
-    static const QStringList types
-        = { QStringLiteral("root"), QStringLiteral("label"), QStringLiteral("separator"), QStringLiteral("push"),
-              QStringLiteral("check"), QStringLiteral("cascade") };
+    static const QStringList types = { QStringLiteral("root"), QStringLiteral("label"), QStringLiteral("separator"),
+        QStringLiteral("push"), QStringLiteral("check"), QStringLiteral("cascade") };
     QString text = types.at(item.getType());
     if (item.getType() != MenuDescription::Root && item.getType() != MenuDescription::Separator)
         text += QLatin1Char('(') + item.getLabel() + QLatin1Char(')');
@@ -108,22 +108,25 @@ void tst_MenuDescription::parse_data()
 
     QTest::newRow("push") << push << "10" << true << QStringList();
     QTest::newRow("values in mixed") << MixedPrefix + push << "<mixed>10" << true << QStringList();
-    QTest::newRow("only a separator") << R"([{"type":"separator"}])" << "10" << true << QStringList();
-    QTest::newRow("label with enabled") << R"([{"type":"label","label":"L","enabled":false}])" << "10" << true
-                                        << QStringList();
-    QTest::newRow("cascade without items") << R"([{"type":"cascade","label":"File"}])" << "10" << true
-                                           << QStringList();
-    QTest::newRow("cascade with empty items") << R"([{"type":"cascade","label":"File","items":[]}])" << "10"
-                                              << true << QStringList();
+    QTest::newRow("only a separator") << R"([{"type":"separator"}])"
+                                      << "10" << true << QStringList();
+    QTest::newRow("label with enabled") << R"([{"type":"label","label":"L","enabled":false}])"
+                                        << "10" << true << QStringList();
+    QTest::newRow("cascade without items") << R"([{"type":"cascade","label":"File"}])"
+                                           << "10" << true << QStringList();
+    QTest::newRow("cascade with empty items") << R"([{"type":"cascade","label":"File","items":[]}])"
+                                              << "10" << true << QStringList();
 
     // The answer.
     QTest::newRow("no menu key") << None << "10" << false
                                  << QStringList { "mapping returned by onRowClick doesn't contain key 'menu'" };
     QTest::newRow("menu as integer")
-        << "<int>" << "10" << false
+        << "<int>"
+        << "10" << false
         << QStringList { "value for 'menu' key in mapping returned by onRowClick has a type IntegerVar, expected "
                          "TextVar" };
-    QTest::newRow("empty menu text") << "" << "10" << false << QStringList();
+    QTest::newRow("empty menu text") << ""
+                                     << "10" << false << QStringList();
     QTest::newRow("no menuX") << push << None << false
                               << QStringList { "mapping returned by onRowClick doesn't contain key 'menuX'" };
     QTest::newRow("menuX as text")
@@ -134,54 +137,64 @@ void tst_MenuDescription::parse_data()
         << push << "<mixed><none>" << false
         << QStringList { "value for 'menuX' key in mapping returned by onRowClick has a type MixedVar, expected "
                          "IntegerVar" };
-    QTest::newRow("menu position not read after a bad menu") << "[]" << None << false
-                                                             << QStringList { "Empty menu returned by onRowClick" };
+    QTest::newRow("menu position not read after a bad menu")
+        << "[]" << None << false << QStringList { "Empty menu returned by onRowClick" };
 
     // The JSON text.
-    QTest::newRow("syntax error")
-        << "[{\"type\":" << "10" << false
-        << QStringList { "Failed to parse menu description returned by onRowClick: unterminated object" };
-    QTest::newRow("empty array") << "[]" << "10" << false << QStringList { "Empty menu returned by onRowClick" };
+    QTest::newRow("syntax error") << "[{\"type\":"
+                                  << "10" << false
+                                  << QStringList {
+                                         "Failed to parse menu description returned by onRowClick: unterminated object"
+                                     };
+    QTest::newRow("empty array") << "[]"
+                                 << "10" << false << QStringList { "Empty menu returned by onRowClick" };
     QTest::newRow("object instead of array")
-        << R"({"type":"push"})" << "10" << false
-        << QStringList { "the root of menu description, returned by onRowClick, is not array" };
+        << R"({"type":"push"})"
+        << "10" << false << QStringList { "the root of menu description, returned by onRowClick, is not array" };
 
     // Items at the top level.
-    QTest::newRow("item not an object") << "[1]" << "10" << false
-                                        << QStringList { "The item is not oject for root - " };
-    QTest::newRow("no type") << R"([{"label":"A"}])" << "10" << false
-                             << QStringList { "JSON object does not contain 'type' for root - " };
-    QTest::newRow("type not a string") << R"([{"type":3,"label":"A"}])" << "10" << false
+    QTest::newRow("item not an object") << "[1]"
+                                        << "10" << false << QStringList { "The item is not oject for root - " };
+    QTest::newRow("no type") << R"([{"label":"A"}])"
+                             << "10" << false << QStringList { "JSON object does not contain 'type' for root - " };
+    QTest::newRow("type not a string") << R"([{"type":3,"label":"A"}])"
+                                       << "10" << false
                                        << QStringList { "The value of 'type' is not string for root - " };
-    QTest::newRow("type with capital") << R"([{"type":"Push","label":"A","value":1}])" << "10" << false
+    QTest::newRow("type with capital") << R"([{"type":"Push","label":"A","value":1}])"
+                                       << "10" << false
                                        << QStringList { "Unexpected value 'Push' of 'type' for root - " };
-    QTest::newRow("label without label") << R"([{"type":"label"}])" << "10" << false
+    QTest::newRow("label without label") << R"([{"type":"label"}])"
+                                         << "10" << false
                                          << QStringList { "JSON object does not contain 'label' for root - " };
-    QTest::newRow("label not a string") << R"([{"type":"push","label":5,"value":1}])" << "10" << false
+    QTest::newRow("label not a string") << R"([{"type":"push","label":5,"value":1}])"
+                                        << "10" << false
                                         << QStringList { "The value of 'label' is not string for root - " };
-    QTest::newRow("enabled not bool") << R"([{"type":"push","label":"A","value":1,"enabled":"yes"}])" << "10"
-                                      << false << QStringList { "value of 'enabled' is not bool for root - " };
-    QTest::newRow("push without value") << R"([{"type":"push","label":"A"}])" << "10" << false
-                                        << QStringList { "missing 'value' for push(A) at root - " };
+    QTest::newRow("enabled not bool") << R"([{"type":"push","label":"A","value":1,"enabled":"yes"}])"
+                                      << "10" << false << QStringList { "value of 'enabled' is not bool for root - " };
+    QTest::newRow("push without value") << R"([{"type":"push","label":"A"}])"
+                                        << "10" << false << QStringList { "missing 'value' for push(A) at root - " };
     QTest::newRow("push value as string")
-        << R"([{"type":"push","label":"A","value":"2"}])" << "10" << false
-        << QStringList { "the value of 'value' (2) is not number for push(A) at root - " };
+        << R"([{"type":"push","label":"A","value":"2"}])"
+        << "10" << false << QStringList { "the value of 'value' (2) is not number for push(A) at root - " };
     QTest::newRow("push value out of int range")
-        << R"([{"type":"push","label":"A","value":3e9}])" << "10" << false
+        << R"([{"type":"push","label":"A","value":3e9}])"
+        << "10" << false
         << QStringList { "the value of 'value' (3e+09) is out of the integer range for push(A) at root - " };
     QTest::newRow("checked not bool, value not read")
-        << R"([{"type":"check","label":"C","checked":"yes","value":"x"}])" << "10" << false
-        << QStringList { "value of 'checked' is not bool for root - " };
-    QTest::newRow("check without value") << R"([{"type":"check","label":"C","checked":true}])" << "10" << false
-                                         << QStringList { "missing 'value' for check(C) at root - " };
+        << R"([{"type":"check","label":"C","checked":"yes","value":"x"}])"
+        << "10" << false << QStringList { "value of 'checked' is not bool for root - " };
+    QTest::newRow("check without value") << R"([{"type":"check","label":"C","checked":true}])"
+                                         << "10" << false << QStringList { "missing 'value' for check(C) at root - " };
     QTest::newRow("second item ends the menu")
-        << R"([{"type":"separator"},{"type":"push","label":"A"},{"type":"bogus"}])" << "10" << false
-        << QStringList { "missing 'value' for push(A) at root - " };
+        << R"([{"type":"separator"},{"type":"push","label":"A"},{"type":"bogus"}])"
+        << "10" << false << QStringList { "missing 'value' for push(A) at root - " };
 
     // Cascades.
-    QTest::newRow("items not an array")
-        << R"([{"type":"cascade","label":"File","items":{}}])" << "10" << false
-        << QStringList { "the value of 'items' is not array for cascade(File) at root - " };
+    QTest::newRow("items not an array") << R"([{"type":"cascade","label":"File","items":{}}])"
+                                        << "10" << false
+                                        << QStringList {
+                                               "the value of 'items' is not array for cascade(File) at root - "
+                                           };
     QTest::newRow("two invalid sub-items")
         << R"([{"type":"cascade","label":"File","items":[{"type":"push","label":"Open"},{"type":"nope"}]}])"
         << "10" << false
@@ -191,9 +204,9 @@ void tst_MenuDescription::parse_data()
         << R"([{"type":"cascade","label":"File","items":[{"type":"cascade","label":"Recent","items":[{"type":"label"}]}]}])"
         << "10" << false
         << QStringList { "JSON object does not contain 'label' for root - cascade(File) - cascade(Recent) - " };
-    QTest::newRow("sub-item not an object") << R"([{"type":"cascade","label":"File","items":[null]}])" << "10"
-                                            << false
-                                            << QStringList { "The item is not oject for root - cascade(File) - " };
+    QTest::newRow("sub-item not an object")
+        << R"([{"type":"cascade","label":"File","items":[null]}])"
+        << "10" << false << QStringList { "The item is not oject for root - cascade(File) - " };
 }
 
 void tst_MenuDescription::parse()
@@ -224,7 +237,8 @@ void tst_MenuDescription::resultNotMapping_data()
     QTest::newRow("text") << "menu"
                           << "The value returned by CTRL function onRowClick is TextVar, expected type is MappingVar";
     QTest::newRow("mapping in mixed")
-        << "<mixed>" << "The value returned by CTRL function onRowClick is MixedVar, expected type is MappingVar";
+        << "<mixed>"
+        << "The value returned by CTRL function onRowClick is MixedVar, expected type is MappingVar";
 }
 
 void tst_MenuDescription::resultNotMapping()
@@ -270,9 +284,9 @@ void tst_MenuDescription::tree()
 
 void tst_MenuDescription::copiesShareItems()
 {
-    const std::unique_ptr<MappingVar> answer = makeAnswer(
-        QStringLiteral(R"([{"type":"cascade","label":"File","items":[{"type":"separator"}]}])"),
-        QStringLiteral("1"), QStringLiteral("2"));
+    const std::unique_ptr<MappingVar> answer
+        = makeAnswer(QStringLiteral(R"([{"type":"cascade","label":"File","items":[{"type":"separator"}]}])"),
+            QStringLiteral("1"), QStringLiteral("2"));
     std::unique_ptr<MenuDescription> original(new MenuDescription(&m_log, Function, answer.get()));
     const MenuDescription copy(*original);
     MenuDescription moved(std::move(*original));

@@ -67,5 +67,4 @@ Q_DECL_EXPORT const char* getVersionString()
 {
     return "4";
 }
-
 }

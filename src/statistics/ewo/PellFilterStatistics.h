@@ -22,7 +22,8 @@ class PellFilterStatistics : public BaseExternWidget, public MsgLoggingOwner
     Q_OBJECT
 
 public:
-    using ProcessMethod = QVariant (PellFilterStatistics::*)(const QString& name, QList<QVariant>& values, QString& error);
+    using ProcessMethod
+        = QVariant (PellFilterStatistics::*)(const QString& name, QList<QVariant>& values, QString& error);
 
     explicit PellFilterStatistics(QWidget* parent);
     ~PellFilterStatistics() override;
