@@ -14,6 +14,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build_dir="${ALARMSCREEN_TEST_BUILD_DIR:-$top/build-test}"
 # Packages first: which compiler and linker to use depends on what is installed.
 "$top/scripts/setup.sh" --tests --packages-only
+# A full run (no arguments, as in CI) checks the formatting first: it takes seconds, the build minutes.
+if [ $# -eq 0 ]; then
+    "$top/scripts/check-format.sh"
+fi
 options=(-DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON -DALARMSCREEN_BENCH=OFF
     -DALARMSCREEN_WERROR=ON -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=16)
 # The example links the sanitized library, so it is built with the same compiler and sanitizers.
