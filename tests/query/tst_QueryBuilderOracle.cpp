@@ -72,6 +72,8 @@ private:
     QSharedPointer<QueryBuilder> makeBuilder(
         const QString& configText = QString(), const QMap<QString, QStringList>& params = QMap<QString, QStringList>());
     SourceAndFilter makeFilter(const QString& document = QString());
+    // A filter on the data points when any are given, else on the systems.
+    SourceAndFilter filterFor(const QStringList& systems, const QStringList& dpNames);
 
     TestLog m_log;
     QScopedPointer<AlarmSourceConfiguration> m_config;
@@ -129,6 +131,17 @@ SourceAndFilter tst_QueryBuilderOracle::makeFilter(const QString& document)
     range.setEndTime(End);
     filter.setTimeRange(range);
     filter.setSourceMode(Constants::ArchiveOracle);
+    return filter;
+}
+
+SourceAndFilter tst_QueryBuilderOracle::filterFor(const QStringList& systems, const QStringList& dpNames)
+{
+    SourceAndFilter filter = makeFilter();
+    if (dpNames.isEmpty()) {
+        filter.setSystems(systems);
+    } else {
+        filter.setDpNames(dpNames);
+    }
     return filter;
 }
 
@@ -240,12 +253,7 @@ void tst_QueryBuilderOracle::connections()
     QFETCH(QStringList, absent);
     QFETCH(int, parts);
     const QSharedPointer<QueryBuilder> builder = makeBuilder();
-    const SourceAndFilter filter = makeFilter();
-    if (dpNames.isEmpty()) {
-        filter.setSystems(systems);
-    } else {
-        filter.setDpNames(dpNames);
-    }
+    const SourceAndFilter filter = filterFor(systems, dpNames);
     QStringList warnings;
     QVERIFY(builder->prepareQuery(filter, QString(), warnings));
     const QString text = inlineBinds(builder->getQueryText(), builder->getBindValues());
@@ -281,12 +289,7 @@ void tst_QueryBuilderOracle::noServedSystemFails()
     QFETCH(QStringList, dpNames);
     QFETCH(QString, error);
     const QSharedPointer<QueryBuilder> builder = makeBuilder();
-    const SourceAndFilter filter = makeFilter();
-    if (dpNames.isEmpty()) {
-        filter.setSystems(systems);
-    } else {
-        filter.setDpNames(dpNames);
-    }
+    const SourceAndFilter filter = filterFor(systems, dpNames);
     QStringList warnings;
     QVERIFY(!builder->prepareQuery(filter, QString(), warnings));
     QCOMPARE(builder->getError(), error);

@@ -82,9 +82,8 @@ int internLocked(InternedIds& ids, const QString& id)
     return number;
 }
 
-} // namespace
-
-int PropertyKeyTable::intern(const QString& id)
+// The number of id through the thread's cache; on a miss, from the table under its lock (interning id when create).
+int lookUp(const QString& id, bool create)
 {
     ThreadCache::Slot& slot = slotFor(id);
     if (slot.number >= 0 && slot.held.isSharedWith(id)) {
@@ -94,30 +93,25 @@ int PropertyKeyTable::intern(const QString& id)
     int number;
     {
         QMutexLocker lock(&ids.mutex);
-        number = internLocked(ids, id);
-    }
-    slot.held = id;
-    slot.number = number;
-    return number;
-}
-
-int PropertyKeyTable::find(const QString& id)
-{
-    ThreadCache::Slot& slot = slotFor(id);
-    if (slot.number >= 0 && slot.held.isSharedWith(id)) {
-        return slot.number;
-    }
-    InternedIds& ids = interned();
-    int number;
-    {
-        QMutexLocker lock(&ids.mutex);
-        number = ids.numbers.value(id, -1);
+        number = create ? internLocked(ids, id) : ids.numbers.value(id, -1);
     }
     if (number >= 0) {
         slot.held = id;
         slot.number = number;
     }
     return number;
+}
+
+} // namespace
+
+int PropertyKeyTable::intern(const QString& id)
+{
+    return lookUp(id, true);
+}
+
+int PropertyKeyTable::find(const QString& id)
+{
+    return lookUp(id, false);
 }
 
 const QString& PropertyKeyTable::text(int number)
