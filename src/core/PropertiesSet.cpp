@@ -23,17 +23,17 @@ QVariant PropertiesSet::getNumberedProperty(int idNumber, Qt::ItemDataRole role,
     if (idNumber < 0) {
         return QVariant();
     }
-    const Entry* stored = findEntry(PropertyKey(idNumber, role, old));
+    const QVariant* stored = findValue(PropertyKey(idNumber, role, old));
     if (!stored) {
         return QVariant();
     }
-    if (old && stored->value.isValid()) {
-        const Entry* current = findEntry(PropertyKey(idNumber, role, false));
-        if (current && current->value == stored->value) {
+    if (old && stored->isValid()) {
+        const QVariant* current = findValue(PropertyKey(idNumber, role, false));
+        if (current && *current == *stored) {
             return QVariant();
         }
     }
-    return stored->value;
+    return *stored;
 }
 
 QVariant PropertiesSet::getPropertyForced(const QString& id, Qt::ItemDataRole role, bool old) const
@@ -46,8 +46,8 @@ QVariant PropertiesSet::getNumberedPropertyForced(int idNumber, Qt::ItemDataRole
     if (idNumber < 0) {
         return QVariant();
     }
-    const Entry* stored = findEntry(PropertyKey(idNumber, role, old));
-    return stored ? stored->value : QVariant();
+    const QVariant* stored = findValue(PropertyKey(idNumber, role, old));
+    return stored ? *stored : QVariant();
 }
 
 void PropertiesSet::copyProperties(const PropertiesSet& other)

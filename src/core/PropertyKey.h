@@ -38,3 +38,4 @@ private:
     quint32 m_idAndOld; // id number << 1 | old
     Qt::ItemDataRole m_role;
 };
+Q_DECLARE_TYPEINFO(PropertyKey, Q_PRIMITIVE_TYPE);

@@ -9,25 +9,17 @@
 
 #include <iterator>
 
-// One stored value of a PropertyMap.
-struct PropertyMapEntry
-{
-    PropertyKey key;
-    QVariant value;
-};
-Q_DECLARE_TYPEINFO(PropertyMapEntry, Q_MOVABLE_TYPE);
-
 // The map from PropertyKey to value that a PropertiesSet is: the part of QMap's interface that users of a property set
-// use (look-up, insert, remove, iteration in key order, comparison), kept in one sorted array instead of a tree, so
-// that an alarm's properties are one allocation and a look-up is a binary search over integer keys. Copies share the
-// array until one of them is written (copy on write); iterators are invalidated by any change.
+// use (look-up, insert, remove, iteration in key order, comparison), kept in sorted arrays instead of a tree, so that a
+// look-up is a binary search over integer keys. The keys and the values are two arrays, because the alarms of a source
+// mostly have the same keys: a map reserved empty starts from the keys of the last map squeezed on its thread, and one
+// squeezed with equal keys shares them, so an alarm holds little more than its values. Copies share the arrays until
+// one of them is written (copy on write); iterators are invalidated by any change.
 //
 // Threads: as QMap, reentrant: a map is used by one thread at a time; copies may be handed to other threads.
 class ALARMMODELS_EXPORT PropertyMap
 {
 public:
-    using Entry = PropertyMapEntry;
-
     class const_iterator
     {
     public:
@@ -38,42 +30,46 @@ public:
         using reference = const QVariant&;
 
         const_iterator() = default;
-        const PropertyKey& key() const { return m_entry->key; }
-        const QVariant& value() const { return m_entry->value; }
-        const QVariant& operator*() const { return m_entry->value; }
-        const QVariant* operator->() const { return &m_entry->value; }
+        const PropertyKey& key() const { return *m_key; }
+        const QVariant& value() const { return *m_value; }
+        const QVariant& operator*() const { return *m_value; }
+        const QVariant* operator->() const { return m_value; }
         const_iterator& operator++()
         {
-            ++m_entry;
+            ++m_key;
+            ++m_value;
             return *this;
         }
         const_iterator operator++(int)
         {
             const const_iterator previous = *this;
-            ++m_entry;
+            ++*this;
             return previous;
         }
         const_iterator& operator--()
         {
-            --m_entry;
+            --m_key;
+            --m_value;
             return *this;
         }
         const_iterator operator--(int)
         {
             const const_iterator previous = *this;
-            --m_entry;
+            --*this;
             return previous;
         }
-        bool operator==(const const_iterator& other) const { return m_entry == other.m_entry; }
-        bool operator!=(const const_iterator& other) const { return m_entry != other.m_entry; }
+        bool operator==(const const_iterator& other) const { return m_value == other.m_value; }
+        bool operator!=(const const_iterator& other) const { return m_value != other.m_value; }
 
     private:
         friend class PropertyMap;
-        explicit const_iterator(const Entry* entry)
-            : m_entry(entry)
+        const_iterator(const PropertyKey* key, const QVariant* value)
+            : m_key(key)
+            , m_value(value)
         {
         }
-        const Entry* m_entry = nullptr;
+        const PropertyKey* m_key = nullptr;
+        const QVariant* m_value = nullptr;
     };
     using iterator = const_iterator;
     using ConstIterator = const_iterator;
@@ -81,16 +77,18 @@ public:
     using mapped_type = QVariant;
     using size_type = int;
 
-    int size() const { return m_entries.size(); }
-    int count() const { return m_entries.size(); }
-    bool isEmpty() const { return m_entries.isEmpty(); }
-    bool empty() const { return m_entries.isEmpty(); }
-    void clear() { m_entries.clear(); }
-    void reserve(int size) { m_entries.reserve(size); }
-    // Gives back the room that inserting left unused.
-    void squeeze() { m_entries.squeeze(); }
+    int size() const { return m_values.size(); }
+    int count() const { return m_values.size(); }
+    bool isEmpty() const { return m_values.isEmpty(); }
+    bool empty() const { return m_values.isEmpty(); }
+    void clear();
+    // On an empty map, also starts from the keys of the last map squeezed on this thread.
+    void reserve(int size);
+    // Gives back the room that inserting left unused, and shares the keys with the last map squeezed on this thread
+    // where they are equal. For a map that is complete: the next insert of a new key copies the keys.
+    void squeeze();
 
-    bool contains(const PropertyKey& key) const { return findEntry(key) != nullptr; }
+    bool contains(const PropertyKey& key) const { return findValue(key) != nullptr; }
     QVariant value(const PropertyKey& key, const QVariant& defaultValue = QVariant()) const;
     const_iterator constFind(const PropertyKey& key) const;
     const_iterator find(const PropertyKey& key) const { return constFind(key); }
@@ -100,8 +98,11 @@ public:
     int remove(const PropertyKey& key);
     QList<PropertyKey> keys() const;
 
-    const_iterator begin() const { return const_iterator(m_entries.constData()); }
-    const_iterator end() const { return const_iterator(m_entries.constData() + m_entries.size()); }
+    const_iterator begin() const { return const_iterator(m_keys.constData(), m_values.constData()); }
+    const_iterator end() const
+    {
+        return const_iterator(m_keys.constData() + m_values.size(), m_values.constData() + m_values.size());
+    }
     const_iterator constBegin() const { return begin(); }
     const_iterator constEnd() const { return end(); }
     const_iterator cbegin() const { return begin(); }
@@ -111,12 +112,17 @@ public:
     bool operator!=(const PropertyMap& other) const { return !(*this == other); }
 
 protected:
-    // The stored entry under key, or null; no copy of the value.
-    const Entry* findEntry(const PropertyKey& key) const;
+    // The value stored under key, or null; no copy of the value.
+    const QVariant* findValue(const PropertyKey& key) const;
 
 private:
-    // Index of the first entry not before key.
+    // Index of the first key not before key.
     int lowerBound(const PropertyKey& key) const;
+    // Index of key, or -1.
+    int indexOf(const PropertyKey& key) const;
 
-    QVector<Entry> m_entries; // sorted by key, each key once
+    // Sorted, each key once; m_values[i] is stored under m_keys[i]. The keys may go on past the values' count (spare
+    // room, at first the rest of the keys the map started from): only the first size() are this map's.
+    QVector<PropertyKey> m_keys;
+    QVector<QVariant> m_values;
 };

@@ -28,6 +28,8 @@ private slots:
     void copyProperties();
     void copiesShareUntilWritten();
     void iterationInKeyOrder();
+    void mapsBuiltAfterASqueezedOne_data();
+    void mapsBuiltAfterASqueezedOne();
     void checkIfOldValuesMatter_data();
     void checkIfOldValuesMatter();
 
@@ -184,6 +186,72 @@ void tst_PropertiesSet::iterationInKeyOrder()
     set.remove(PropertyKey(QStringLiteral("orderTestBravo"), Qt::DisplayRole, false));
     set.setProperty(QStringLiteral("orderTestMike"), 4, Qt::DisplayRole, false);
     QVERIFY(shared == static_cast<const PropertyMap&>(set));
+}
+
+void tst_PropertiesSet::mapsBuiltAfterASqueezedOne_data()
+{
+    QTest::addColumn<QStringList>("ids"); // set in this order, each to its position
+
+    QTest::newRow("the same keys") << QStringList { "shareB", "shareD", "shareF" };
+    QTest::newRow("fewer keys") << QStringList { "shareB", "shareD" };
+    QTest::newRow("more keys") << QStringList { "shareB", "shareD", "shareF", "shareH" };
+    QTest::newRow("a key between") << QStringList { "shareB", "shareC", "shareD", "shareF" };
+    QTest::newRow("a key before, set last") << QStringList { "shareB", "shareD", "shareF", "shareA" };
+    QTest::newRow("another key at the end") << QStringList { "shareB", "shareD", "shareG" };
+    QTest::newRow("none of the keys") << QStringList { "shareE" };
+}
+
+void tst_PropertiesSet::mapsBuiltAfterASqueezedOne()
+{
+    // Maps built on one thread start from and share the keys of the last one squeezed: neither may see the other's.
+    QFETCH(QStringList, ids);
+    PropertiesSet first(&m_log, Constants::Online);
+    for (const QString& id : { "shareB", "shareD", "shareF" }) {
+        first.setProperty(id, id, Qt::DisplayRole, false);
+    }
+    first.squeeze();
+    const PropertiesSet firstCopy = first;
+
+    PropertiesSet set(&m_log, Constants::Online);
+    set.reserve(8);
+    QVERIFY(set.isEmpty());
+    QVERIFY(set.constBegin() == set.constEnd());
+    for (int i = 0; i < ids.size(); ++i) {
+        set.setProperty(ids.at(i), i, Qt::DisplayRole, false);
+    }
+    const auto expect = [&ids](const PropertiesSet& map) {
+        QStringList sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(map.size(), ids.size());
+        QStringList seen;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            seen << it.key().getPropertyId();
+            QCOMPARE(it.value(), QVariant(ids.indexOf(it.key().getPropertyId())));
+        }
+        QCOMPARE(seen, sorted);
+        QCOMPARE(map.keys().size(), ids.size());
+        QVERIFY(!map.contains(PropertyKey(QStringLiteral("shareZ"), Qt::DisplayRole, false)));
+    };
+    expect(set);
+    set.squeeze();
+    expect(set);
+
+    PropertiesSet next(&m_log, Constants::Online);
+    next.reserve(2);
+    for (int i = 0; i < ids.size(); ++i) {
+        next.setProperty(ids.at(i), i, Qt::DisplayRole, false);
+    }
+    QVERIFY(next == static_cast<const PropertyMap&>(set));
+    next.squeeze();
+    QVERIFY(next == static_cast<const PropertyMap&>(set));
+    QCOMPARE(next.remove(PropertyKey(ids.first(), Qt::DisplayRole, false)), 1);
+    set.setProperty(QStringLiteral("shareC"), -1, Qt::DisplayRole, false);
+    QCOMPARE(set.size(), ids.size() + (ids.contains(QStringLiteral("shareC")) ? 0 : 1));
+    QCOMPARE(next.size(), ids.size() - 1);
+    QVERIFY(!next.contains(PropertyKey(ids.first(), Qt::DisplayRole, false)));
+    QVERIFY(first == static_cast<const PropertyMap&>(firstCopy));
+    QCOMPARE(first.keys().size(), 3);
+    QCOMPARE(first.getProperty(QStringLiteral("shareF"), Qt::DisplayRole, false), QVariant(QStringLiteral("shareF")));
 }
 
 void tst_PropertiesSet::checkIfOldValuesMatter_data()
