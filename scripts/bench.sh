@@ -101,7 +101,7 @@ echo "running the working tree ..." >&2
 run "$out/release/bin" "$out/after.txt" || exit 1
 
 # The table: id | path | target. Ratios are ours over the baseline's time or bytes (a rate: the baseline's over ours).
-spec='removal1view.10000|remove 10% in scattered rows, model + 1 view, 10k|
+row_table='removal1view.10000|remove 10% in scattered rows, model + 1 view, 10k|
 removal1view.10000.alone|  the same against the model alone|<= 3x
 removal1view.100000|remove 10% in scattered rows, model + 1 view, 100k|
 removal1view.100000.alone|  the same against the model alone|<= 3x
@@ -138,9 +138,9 @@ grouping.rebuild100.50000|grouping: rebuild 50,000 alarms, 100 groups a level|<=
 memory.100000|bytes per alarm held by the model, 100k (base: a table)|
 memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B'
 
-# table <figures file>... : one row per spec line, columns per file.
+# table <figures file>... : one row per line of row_table, columns per file.
 table() {
-    printf '%s\n' "$spec" | awk -F'|' -v files="$*" '
+    printf '%s\n' "$row_table" | awk -F'|' -v files="$*" '
         BEGIN {
             count = split(files, names, " ")
             for (f = 1; f <= count; ++f) {
