@@ -85,6 +85,8 @@ void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("DISPLAY"), m_display);
+    // The host draws no OpenGL: loading the machine's GL driver would only add that driver's leaks to the run.
+    environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     host.setProcessEnvironment(environment);
     QStringList arguments { QStringLiteral("--project"), projectFile, QStringLiteral("--dump"),
         QStringLiteral("--after"), QStringLiteral("1500") };

@@ -227,7 +227,10 @@ void tst_TimeRangeEditor::nowButton()
     const QDateTime untouched = start ? edited.getEndTime() : edited.getStartTime();
     QCOMPARE(set.timeSpec(), static_cast<Qt::TimeSpec>(spec));
     QVERIFY2(set >= before && set <= QDateTime::currentDateTimeUtc(), qPrintable(set.toString(Qt::ISODate)));
-    QCOMPARE(untouched.toSecsSinceEpoch(), old.toSecsSinceEpoch());
+    // A new time spec keeps the other end's date and time fields (QDateTime::setTimeSpec), in every time zone.
+    QCOMPARE(untouched.timeSpec(), static_cast<Qt::TimeSpec>(spec));
+    QCOMPARE(untouched.date(), old.date());
+    QCOMPARE(untouched.time(), old.time());
 }
 
 void tst_TimeRangeEditor::sameTimeSpec()
