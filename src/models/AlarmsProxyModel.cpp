@@ -2403,9 +2403,13 @@ void AlarmsProxyModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, int
 
 void AlarmsProxyModel::sourceRowsRemoved(const QModelIndex& parent, int first, int last)
 {
-    if (m_flat && !parent.isValid()) {
-        m_pendingRemovals.append(qMakePair(first, last));
+    if (!m_flat || parent.isValid()) {
+        return;
     }
+    // Rows still shown here missed their advance notice (the view was made while the model announced them): they
+    // leave now, before the range is renumbered away.
+    sourceRowsAboutToBeRemoved(parent, first, last);
+    m_pendingRemovals.append(qMakePair(first, last));
 }
 
 void AlarmsProxyModel::sourceRowsInserted(const QModelIndex& parent, int first, int last)

@@ -85,6 +85,7 @@ private slots:
     void userSettingsValidation();
     void randomBatchesMatchFreshViews_data();
     void randomBatchesMatchFreshViews();
+    void viewMadeWhileRowsLeave();
 
 private:
     void releaseModels() override
@@ -995,6 +996,38 @@ void tst_AlarmsProxyModel::randomBatchesMatchFreshViews()
             m_views.removeLast();
         }
     }
+}
+
+// A view made while the shared model announces a removal never saw the rows leave: once the model is done, it shows
+// what the model and the other views show.
+void tst_AlarmsProxyModel::viewMadeWhileRowsLeave()
+{
+    const ProxyPtr first = proxy();
+    first->connectToSystem(QStringLiteral("Sys1"));
+    deliver(QStringLiteral("a0c a1c a2c a3c a4c a5c a6c a7c a8c a9c"));
+    QCOMPARE(first->rowCount(), 10);
+    ProxyPtr late;
+    const QMetaObject::Connection making
+        = connect(first->getAlarmsModel().data(), &QAbstractItemModel::rowsAboutToBeRemoved, this, [this, &late] {
+              if (!late) {
+                  late = proxy();
+                  late->connectToSystem(QStringLiteral("Sys1"));
+              }
+          });
+
+    deliver(QStringLiteral("a4c/o"));
+    disconnect(making);
+    QVERIFY(late);
+    const QString shown = QStringLiteral("a0c a1c a2c a3c a5c a6c a7c a8c a9c");
+    QCOMPARE(first->getAlarmsModel()->rowCount(), 9);
+    QCOMPARE(rowsText(*first), shown);
+    QCOMPARE(rowsText(*late), shown);
+    QCOMPARE(late->getAlarmsCount(), 9);
+
+    // And it follows the next batch as any other view.
+    deliver(QStringLiteral("a2c/o a7c/o"));
+    QCOMPARE(rowsText(*late), QStringLiteral("a0c a1c a3c a5c a6c a8c a9c"));
+    QCOMPARE(rowsText(*late), rowsText(*first));
 }
 
 QTEST_MAIN(tst_AlarmsProxyModel)
