@@ -44,10 +44,11 @@
 // QSortFilterProxyModels with the same three wildcard filters and the same time sort as the views. Per size: filling
 // the model in batches of 1 000; the heap held per alarm, also with 12 filter statistics counting every alarm; a
 // burst of 10 000 transitions in batches of 1 000 into the model alone, with 1 and with 3 views (the whole of it and
-// its longest batch are UI-thread time); building a view; single transitions with a view; removing 10 % of the
-// alarms in scattered rows with and without a view. The baseline replays the rows our model announced, its cells made
-// before its clock starts. Run from an optimised build (scripts/bench.sh). Lines starting with "@" are the figures:
-// id | what | ours | baseline | unit. Arguments: -n <alarms>[,<alarms>...] -blocking <ms> -model 1 (no baseline).
+// its longest batch are UI-thread time); single transitions into the model alone; building a view; single transitions
+// with a view; removing 10 % of the alarms in scattered rows with and without a view. The baseline replays the rows our
+// model announced, its cells made before its clock starts. Run from an optimised build (scripts/bench.sh). Lines
+// starting with "@" are the figures: id | what | ours | baseline | unit.
+// Arguments: -n <alarms>[,<alarms>...] -blocking <ms> -model 1 (no baseline).
 namespace {
 
 const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
@@ -649,6 +650,19 @@ private:
         return counters;
     }
 
+    // The mean of 200 single transitions, each delivered alone.
+    QPair<Timing, Timing> singles(AlarmsModel& model, BaselineTable& base)
+    {
+        const int repetitions = 200;
+        QPair<Timing, Timing> mean;
+        for (int r = 0; r < repetitions; ++r) {
+            const QPair<Timing, Timing> one = both(model, split(makeBurst(model, 1)), base);
+            mean.first.totalMs += one.first.totalMs / repetitions;
+            mean.second.totalMs += one.second.totalMs / repetitions;
+        }
+        return mean;
+    }
+
     void runCase(int n)
     {
         const QString at = QStringLiteral(" at %1").arg(n);
@@ -706,6 +720,11 @@ private:
         report(QStringLiteral("burst") + suffix, QStringLiteral("10000 transitions, batches of 1000, model alone") + at,
             times.first.totalMs, times.second.totalMs, "ms");
 
+        // Single transitions into the model alone.
+        times = singles(*model, base);
+        report(QStringLiteral("single") + suffix + QStringLiteral(".alone"),
+            QStringLiteral("single transition, model alone") + at, times.first.totalMs, times.second.totalMs, "ms");
+
         // Building a view.
         QElapsedTimer timer;
         timer.start();
@@ -725,15 +744,9 @@ private:
         }
 
         // Single transitions with the view.
-        Timing single[2];
-        const int repetitions = 50;
-        for (int r = 0; r < repetitions; ++r) {
-            times = both(*model, split(makeBurst(*model, 1)), base);
-            single[0] += times.first;
-            single[1] += times.second;
-        }
+        times = singles(*model, base);
         report(QStringLiteral("single") + suffix, QStringLiteral("single transition, model + 1 view") + at,
-            single[0].totalMs / repetitions, single[1].totalMs / repetitions, "ms");
+            times.first.totalMs, times.second.totalMs, "ms");
 
         // Bursts with 1 and 3 views.
         for (int count : { 1, 3 }) {
