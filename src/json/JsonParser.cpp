@@ -25,9 +25,11 @@ void JsonParser::reset()
 
 bool JsonParser::jsonDocumentFromText(const QString& text, QJsonDocument& document, QString& error)
 {
-    error = documentTextLengthError(text.size());
-    if (!error.isEmpty())
+    const QString lengthError = documentTextLengthError(text.size());
+    if (!lengthError.isEmpty()) {
+        error = lengthError;
         return false;
+    }
     // The text was decoded from UTF-8 already; its Latin-1 form would lose or break every non-ASCII character.
     QJsonParseError parseError;
     const QJsonDocument parsed = QJsonDocument::fromJson(text.toUtf8(), &parseError);

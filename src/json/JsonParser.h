@@ -58,7 +58,8 @@ public:
     static constexpr int MaxDocumentTextLength = 8 * 1024 * 1024;
 
     // Reads a JSON document from a text as it arrives from a data point element, already decoded to a QString. On
-    // failure (a syntax error, or a text longer than MaxDocumentTextLength) `error` says why and the result is false.
+    // failure (a syntax error, or a text longer than MaxDocumentTextLength) `error` says why and the result is false;
+    // on success `error` is left as it was.
     static bool jsonDocumentFromText(const QString& text, QJsonDocument& document, QString& error);
     // The error for a document text of this length: empty unless it is longer than MaxDocumentTextLength.
     static QString documentTextLengthError(int length);

@@ -492,6 +492,14 @@ void tst_JsonParser::documentText()
     QTEST(recorder.jsonTextToDocument(text, document, "bad text: "), "result");
     QTEST(document.object().value("t").toString(), "value");
     QTEST(recorder.getError(), "error");
+
+    // The static reader writes the caller's error text only on failure.
+    QFETCH(bool, result);
+    QFETCH(QString, error);
+    QString callersError = QStringLiteral("earlier error");
+    QJsonDocument direct;
+    QCOMPARE(JsonParser::jsonDocumentFromText(text, direct, callersError), result);
+    QCOMPARE(callersError, result ? QStringLiteral("earlier error") : error.mid(QStringLiteral("bad text: ").size()));
 }
 
 void tst_JsonParser::copyKeepsParseState()
