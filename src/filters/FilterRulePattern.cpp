@@ -1,10 +1,17 @@
 #include "FilterRulePattern.h"
 
+#include "WildcardMatcher.h"
+
 FilterRulePattern::FilterRulePattern(const MsgLoggingProducer* parent, const QRegExp& pattern)
     : FilterRule(parent)
     , m_pattern(pattern)
 {
+    if (WildcardMatcher::supports(pattern.patternSyntax())) {
+        m_matcher.reset(new WildcardMatcher(pattern.pattern(), pattern.caseSensitivity(), pattern.patternSyntax()));
+    }
 }
+
+FilterRulePattern::~FilterRulePattern() = default;
 
 QString FilterRulePattern::toString() const
 {
@@ -15,5 +22,8 @@ QString FilterRulePattern::toString() const
 
 bool FilterRulePattern::match(const QVariant& value) const
 {
+    if (m_matcher) {
+        return m_matcher->exactMatch(value.toString());
+    }
     return m_pattern.exactMatch(value.toString());
 }

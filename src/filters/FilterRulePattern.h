@@ -3,9 +3,14 @@
 #include "FilterRule.h"
 
 #include <QRegExp>
+#include <QSharedPointer>
 
-// Matches when the value's whole text matches a compiled expression (wildcard or regular expression). UI thread only:
-// QRegExp keeps match state, so a rule is never used from two threads.
+class WildcardMatcher;
+
+// Matches when the value's whole text matches a compiled expression (wildcard or regular expression). A wildcard or
+// fixed-string expression is matched by a matcher that costs time linear in the text, with QRegExp's results;
+// QRegExp's own match backtracks over every "*". UI thread only: QRegExp keeps match state, so a rule with a regular
+// expression is never used from two threads.
 class ALARMMODELS_EXPORT FilterRulePattern : public FilterRule
 {
 public:
@@ -14,6 +19,7 @@ public:
     FilterRulePattern(FilterRulePattern&& other) = default;
     FilterRulePattern& operator=(const FilterRulePattern& other) = default;
     FilterRulePattern& operator=(FilterRulePattern&& other) = default;
+    ~FilterRulePattern() override;
 
     const QRegExp& getPattern() const { return m_pattern; }
 
@@ -24,4 +30,6 @@ protected:
 
 private:
     QRegExp m_pattern;
+    // Null for a regular expression; immutable, so copies share it.
+    QSharedPointer<const WildcardMatcher> m_matcher;
 };
