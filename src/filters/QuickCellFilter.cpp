@@ -1,5 +1,8 @@
 #include "QuickCellFilter.h"
 
+#include "ValueFilterStringPattern.h"
+#include "WildcardMatcher.h"
+
 QuickCellFilter::QuickCellFilter(const MsgLoggingProducer* producer)
     : MsgLoggingProducer(producer)
     , m_wildcardConfig(producer)
@@ -69,13 +72,25 @@ void QuickCellFilter::setWildCardConfig(const WildcardConfig& config)
 
 bool QuickCellFilter::isValid() const
 {
-    return m_string.isEmpty() || m_regExp.isValid();
+    if (m_string.isEmpty()) {
+        return true;
+    }
+    if (m_tooLong) {
+        return false;
+    }
+    return m_matcher ? m_matcher->isValid() : m_regExp.isValid();
 }
 
 bool QuickCellFilter::matches(const QString& text) const
 {
     if (m_string.isEmpty()) {
         return true;
+    }
+    if (m_tooLong) {
+        return false;
+    }
+    if (m_matcher) {
+        return m_matchFullColumn ? m_matcher->exactMatch(text) : m_matcher->isFoundIn(text);
     }
     if (m_matchFullColumn) {
         return m_regExp.exactMatch(text);
@@ -85,6 +100,16 @@ bool QuickCellFilter::matches(const QString& text) const
 
 void QuickCellFilter::prepare()
 {
+    m_matcher.reset();
+    const Qt::CaseSensitivity caseSensitivity = m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString lengthError = ValueFilterStringPattern::filterTextLengthError(m_string.size());
+    m_tooLong = !lengthError.isEmpty();
+    if (m_tooLong) {
+        // Preparing and matching a longer text would hold the UI thread for seconds, at every keystroke.
+        MSG_WARNING(this) << lengthError;
+        m_regExp = QRegExp(QString(), caseSensitivity, QRegExp::FixedString);
+        return;
+    }
     QString pattern = m_string;
     QRegExp::PatternSyntax syntax = QRegExp::FixedString;
     switch (m_mode) {
@@ -103,7 +128,11 @@ void QuickCellFilter::prepare()
     case FixedString:
         break;
     }
-    m_regExp = QRegExp(pattern, m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive, syntax);
-    // Compile now rather than at the first match.
-    m_regExp.isValid();
+    m_regExp = QRegExp(pattern, caseSensitivity, syntax);
+    if (WildcardMatcher::supports(syntax)) {
+        m_matcher.reset(new WildcardMatcher(pattern, caseSensitivity, syntax));
+    } else {
+        // Compile now rather than at the first match.
+        m_regExp.isValid();
+    }
 }

@@ -5,12 +5,17 @@
 #include "WildcardConfig.h"
 
 #include <QRegExp>
+#include <QSharedPointer>
 #include <QString>
+
+class WildcardMatcher;
 
 // The quick filter of the alarm table: one text matched as a fixed string, a wildcard pattern (written with the
 // configured wildcard characters) or a regular expression, with or without case, against the whole cell text or any
 // part of it. The compiled expression is kept, since matches() runs once per visible cell of every filtered row.
-// An invalid expression is no error of the filter: isValid() reports it and matches() finds nothing.
+// An invalid expression is no error of the filter: isValid() reports it and matches() finds nothing. A text longer
+// than a stored pattern may be (ValueFilterStringPattern::MaxFilterTextLength) is kept but not prepared: the filter
+// is invalid, and a Warning says why.
 //
 // Threads: UI thread only; passed by value in the signals that carry a new quick filter.
 class ALARMMODELS_EXPORT QuickCellFilter : public MsgLoggingProducer
@@ -53,7 +58,11 @@ private:
     WildcardConfig m_wildcardConfig;
     QString m_string;
     QRegExp m_regExp;
+    // Matches in the fixed-string and wildcard modes, in time linear in the text and without QRegExp's search;
+    // null in regular-expression mode and for a refused text. Immutable, so copies share it.
+    QSharedPointer<const WildcardMatcher> m_matcher;
     Mode m_mode = Wildcard;
     bool m_matchFullColumn = false;
     bool m_matchCase = false;
+    bool m_tooLong = false;
 };

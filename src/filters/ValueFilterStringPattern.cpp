@@ -80,10 +80,9 @@ bool ValueFilterStringPattern::setFilterText(const QString& text)
 {
     reset();
     m_filterText = text;
-    if (text.size() > MaxFilterTextLength) {
-        setError(QStringLiteral("filter pattern has %1 characters, more than the limit of %2")
-                     .arg(text.size())
-                     .arg(MaxFilterTextLength));
+    const QString lengthError = filterTextLengthError(text.size());
+    if (!lengthError.isEmpty()) {
+        setError(lengthError);
         MSG_WARNING(this) << getError();
         return false;
     }
@@ -95,6 +94,16 @@ bool ValueFilterStringPattern::setFilterText(const QString& text)
         }
     }
     return !m_includeRules.isEmpty();
+}
+
+QString ValueFilterStringPattern::filterTextLengthError(int length)
+{
+    if (length <= MaxFilterTextLength) {
+        return QString();
+    }
+    return QStringLiteral("filter pattern has %1 characters, more than the limit of %2")
+        .arg(length)
+        .arg(MaxFilterTextLength);
 }
 
 QVector<QString> ValueFilterStringPattern::getStringPatterns() const

@@ -28,6 +28,9 @@ public:
     // A text longer than this builds no rules: compiling a longer pattern would hold the UI thread for seconds. Typed
     // patterns hold a few dozen characters.
     static constexpr int MaxFilterTextLength = 4096;
+    // The error for a filter text of this length: empty unless it is longer than MaxFilterTextLength. The quick
+    // filter refuses its texts with it too.
+    static QString filterTextLengthError(int length);
 
     // Keeps the text in any case; true when at least one rule was built from it. A text longer than
     // MaxFilterTextLength is refused with a Warning and the error text.

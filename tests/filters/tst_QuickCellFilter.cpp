@@ -1,5 +1,6 @@
 #include "QuickCellFilter.h"
 #include "TestLog.h"
+#include "ValueFilterStringPattern.h"
 
 #include <QtTest>
 
@@ -26,6 +27,8 @@ private slots:
     void matches();
     void emptyFilter();
     void invalidExpression();
+    void textAboveTheLimit_data();
+    void textAboveTheLimit();
     void equality_data();
     void equality();
     void rebuildsOnlyOnChange();
@@ -199,6 +202,50 @@ void tst_QuickCellFilter::invalidExpression()
     filter.setMode(QuickCellFilter::FixedString);
     QVERIFY(filter.isValid());
     QVERIFY(filter.matches("a(b"));
+}
+
+void tst_QuickCellFilter::textAboveTheLimit_data()
+{
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("fixed string") << int(QuickCellFilter::FixedString);
+    QTest::newRow("wildcard") << int(QuickCellFilter::Wildcard);
+    QTest::newRow("regular expression") << int(QuickCellFilter::RegularExpression);
+}
+
+void tst_QuickCellFilter::textAboveTheLimit()
+{
+    QFETCH(int, mode);
+
+    // The quick filter takes texts up to the length of a stored pattern.
+    const int limit = ValueFilterStringPattern::MaxFilterTextLength;
+    const QString longest(limit, QLatin1Char('a'));
+    QuickCellFilter filter(&m_log);
+    filter.setMode(QuickCellFilter::Mode(mode));
+    filter.setString(longest);
+    QVERIFY(filter.isValid());
+    QVERIFY(filter.matches(longest));
+
+    m_log.clear();
+    const QString tooLong = longest + QLatin1Char('a');
+    filter.setString(tooLong);
+    QCOMPARE(filter.getString(), tooLong);
+    QVERIFY(!filter.isEmpty());
+    QVERIFY(!filter.isValid());
+    QVERIFY(!filter.matches(tooLong));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
+        QStringList {
+            QStringLiteral("filter pattern has %1 characters, more than the limit of %2").arg(limit + 1).arg(limit) });
+
+    // Taken over by assignment, the text is refused too.
+    QuickCellFilter applied(&m_log);
+    applied = filter;
+    QVERIFY(!applied.isValid());
+    QVERIFY(!applied.matches(tooLong));
+
+    filter.setString(longest);
+    QVERIFY(filter.isValid());
+    QVERIFY(filter.matches(longest));
 }
 
 void tst_QuickCellFilter::equality_data()
