@@ -76,6 +76,7 @@ run() {
     for n in ${sizes//,/ }; do
         one "$bin/bench_grouping" -n "$n" rebuild || return 1
     done
+    one "$bin/bench_wildcard_match" || return 1
     rm -f "$figures.part"
 }
 
@@ -135,6 +136,12 @@ oracle.longest|  longest UI-thread event|<= 50 ms
 grouping.remove1.50000|grouping: remove 1 alarm from a leaf of 50,000|<= 3x
 grouping.rebuild10.50000|grouping: rebuild 50,000 alarms, 10 groups a level|<= 1x
 grouping.rebuild100.50000|grouping: rebuild 50,000 alarms, 100 groups a level|<= 1x
+wildcard.stars200|wildcard rule *a*a*... of 4,095 chars, 1,000 texts of 200 (base: QRegExp)|
+wildcard.stars2000|  the same, 10 texts of 2,000|
+wildcard.part|wildcard rule *pump*, 100,000 texts (base: QRegExp)|
+wildcard.set|wildcard rule *[mp]?mp.pnl*, 100,000 texts (base: QRegExp)|
+wildcard.quick|quick filter wildcard anywhere, 100,000 texts (base: QRegExp)|
+wildcard.fixed|quick filter fixed string anywhere, 100,000 texts (base: QRegExp)|
 memory.100000|bytes per alarm held by the model, 100k (base: a table)|
 memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B'
 
