@@ -2,6 +2,22 @@
 
 #include <QSet>
 
+namespace {
+
+// The names of an alias search, joined by ':'; a long one by its first names and the count, so that a loop through
+// thousands of names is still one readable line.
+QString stackText(const QStringList& searchStack)
+{
+    const int shown = 10;
+    if (searchStack.size() <= shown)
+        return searchStack.join(QLatin1Char(':'));
+    return QStringLiteral("%1:... (%2 names)")
+        .arg(searchStack.mid(0, shown).join(QLatin1Char(':')))
+        .arg(searchStack.size());
+}
+
+} // namespace
+
 Color::Color(const MsgLoggingProducer* parent)
     : MsgLoggingProducer(parent)
 {
@@ -131,7 +147,7 @@ void Color::ColorEntry::findColorForAlias(
         const QString& aliasName = entry->m_aliasName;
         if (searched.contains(aliasName)) {
             MSG_CRITICAL(this) << "infinite loop detected while searching for alias: " << aliasName
-                               << ", search stack is " << searchStack.join(QLatin1Char(':'));
+                               << ", search stack is " << stackText(searchStack);
             break;
         }
         searchStack.append(aliasName);

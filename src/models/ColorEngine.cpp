@@ -126,10 +126,31 @@ QSharedPointer<Color> ColorEngine::getColor(const QString& name) const
         return known.value();
     // A name such as "{0,0,255}" or "<{255,0,0},4,{0,0,0},4>" is its own definition.
     QSharedPointer<Color> color(new Color(this, name));
-    parseColorValue(this, color, name);
+    if (!parseColorValue(this, color, name) || color->entryCount() == 0)
+        m_unresolved.insert(name); // shown black
     color->ensureNotEmpty();
     m_colors.insert(name, color);
     return color;
+}
+
+bool ColorEngine::resolves(const QString& name) const
+{
+    if (m_unresolved.contains(name))
+        return false;
+    const QSharedPointer<Color> color = getColor(name);
+    bool resolved = !m_unresolved.contains(name) && color->entryCount() > 0;
+    for (int i = 0; resolved && i < color->entryCount(); ++i)
+        resolved = color->entryAt(i)->getColor().isValid();
+    if (!resolved)
+        m_unresolved.insert(name);
+    return resolved;
+}
+
+QStringList ColorEngine::unresolvedNames() const
+{
+    QStringList names(m_unresolved.cbegin(), m_unresolved.cend());
+    names.sort();
+    return names;
 }
 
 void ColorEngine::blinkingTimeout()
@@ -188,7 +209,10 @@ void ColorEngine::addColorDbOfDir(QDir& dir, QVector<QString>& files, QStringLis
 
 void ColorEngine::addColorDatabase(const QString& filePath)
 {
-    const QMap<QString, QSharedPointer<Color>> colors = parseColorDatabaseFile(this, filePath);
+    QString problem;
+    const QMap<QString, QSharedPointer<Color>> colors = parseColorDatabaseFile(this, filePath, &problem);
+    if (!problem.isEmpty())
+        m_loadProblems.append(problem);
     for (auto it = colors.constBegin(); it != colors.constEnd(); ++it)
         m_colors.insert(it.key(), it.value());
 }
@@ -221,27 +245,54 @@ void ColorEngine::resoveAliases()
 }
 
 QMap<QString, QSharedPointer<Color>> ColorEngine::parseColorDatabaseFile(
-    const MsgLoggingProducer* log, const QString& filePath)
+    const MsgLoggingProducer* log, const QString& filePath, QString* problem)
 {
+    if (problem)
+        problem->clear();
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (problem)
+            *problem = QStringLiteral("colour database file %1 cannot be read: %2").arg(filePath, file.errorString());
         return {};
+    }
     if (file.size() > MaxColorDatabaseFileSize) {
         MSG_WARNING(log) << "color database file " << filePath << " has " << file.size()
                          << " bytes, more than the limit of " << MaxColorDatabaseFileSize << ", not read";
+        if (problem)
+            *problem = QStringLiteral("colour database file %1 has %2 bytes, more than the limit of %3: not read")
+                           .arg(filePath)
+                           .arg(file.size())
+                           .arg(MaxColorDatabaseFileSize);
         return {};
     }
-    return parseColorDatabase(log, file);
+    QVector<int> unreadLines;
+    QMap<QString, QSharedPointer<Color>> colors = parseColorDatabase(log, file, &unreadLines);
+    if (problem && !unreadLines.isEmpty()) {
+        *problem = QStringLiteral("colour database file %1: %2 %3 not read (the first: line %4)")
+                       .arg(filePath)
+                       .arg(unreadLines.size())
+                       .arg(unreadLines.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                       .arg(unreadLines.first());
+    } else if (problem && colors.isEmpty()) {
+        *problem = QStringLiteral("colour database file %1 defines no colour").arg(filePath);
+    }
+    return colors;
 }
 
-QMap<QString, QSharedPointer<Color>> ColorEngine::parseColorDatabase(const MsgLoggingProducer* log, QIODevice& device)
+QMap<QString, QSharedPointer<Color>> ColorEngine::parseColorDatabase(
+    const MsgLoggingProducer* log, QIODevice& device, QVector<int>* unreadLines)
 {
     QMap<QString, QSharedPointer<Color>> colors;
     QTextStream stream(&device);
+    int lineNumber = 0;
     while (!stream.atEnd()) {
-        const QSharedPointer<Color> color = parseColorLine(log, stream.readLine());
+        const QString line = stream.readLine();
+        ++lineNumber;
+        const QSharedPointer<Color> color = parseColorLine(log, line);
         if (color)
             colors.insert(color->getName(), color);
+        else if (unreadLines && !line.trimmed().isEmpty() && !QRegExp(numberLinePattern()).exactMatch(line))
+            unreadLines->append(lineNumber); // a blank line loses nothing
     }
     return colors;
 }

@@ -9,8 +9,10 @@
 #include <QMap>
 #include <QObject>
 #include <QPalette>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QIODevice;
@@ -30,8 +32,8 @@ class QTimer;
 //     "Name" N [r,g,b[,a]]            0..100 per channel
 //     "Name" N "Other"                an alias, as is the line  "Name" "Other"
 //     "Name" N <{255,0,0},4,"Other",4>   blinks: each colour for its count of 125 ms ticks
-// Lines of digits only are skipped; anything else is logged and skipped. Files above MaxColorDatabaseFileSize are
-// not read.
+// Lines of digits only are skipped; anything else is logged and skipped, and counted in loadProblems unless blank.
+// Files above MaxColorDatabaseFileSize are not read.
 //
 // Threads: UI thread only: creation, look-ups, the blink timer and the signal; nothing locks, m_instance included.
 // m_instance owns the engine; the engine owns its timer (a child) and shares its colours with the callers of getColor.
@@ -49,6 +51,13 @@ public:
 
     // Never null: an unknown name that is no colour value gives opaque black.
     QSharedPointer<Color> getColor(const QString& name) const;
+    // False when getColor gives `name` no colour of its own: the database does not define it and it is no colour
+    // value, or one of its entries names a colour that cannot be found. Such a name is remembered.
+    bool resolves(const QString& name) const;
+    // The names asked for through resolves that did not resolve, in name order.
+    QStringList unresolvedNames() const;
+    // What the colour database files held that could not be read, one text per file; empty when all was read.
+    QStringList loadProblems() const { return m_loadProblems; }
 
 signals:
     void colorChanged(const QString& name, const QColor& newColor);
@@ -71,9 +80,13 @@ private:
     void addApplicationPaletteColor(const QString& name, QPalette::ColorRole role);
     void resoveAliases();
 
+    // `problem`, when given, is set to what of the file could not be read, or emptied.
     static QMap<QString, QSharedPointer<Color>> parseColorDatabaseFile(
-        const MsgLoggingProducer* log, const QString& filePath);
-    static QMap<QString, QSharedPointer<Color>> parseColorDatabase(const MsgLoggingProducer* log, QIODevice& device);
+        const MsgLoggingProducer* log, const QString& filePath, QString* problem = nullptr);
+    // `unreadLines`, when given, gets the numbers (from 1) of the lines that hold no colour and are neither blank nor
+    // a number line.
+    static QMap<QString, QSharedPointer<Color>> parseColorDatabase(
+        const MsgLoggingProducer* log, QIODevice& device, QVector<int>* unreadLines = nullptr);
     static QSharedPointer<Color> parseColorLine(const MsgLoggingProducer* log, QString line);
     static bool parseColorValue(const MsgLoggingProducer* log, QSharedPointer<Color>& color, const QString& value);
     static bool parseNextColorDef(
@@ -87,5 +100,7 @@ private:
     static QSharedPointer<ColorEngine> m_instance;
 
     mutable QMap<QString, QSharedPointer<Color>> m_colors; // also caches what getColor made of unknown names
+    mutable QSet<QString> m_unresolved;
+    QStringList m_loadProblems;
     QTimer* m_blinkTimer; // child
 };

@@ -69,6 +69,10 @@ private slots:
     void blinkTimerRuns();
     void unknownNames_data();
     void unknownNames();
+    void resolves_data();
+    void resolves();
+    void damagedFiles_data();
+    void damagedFiles();
     void levelsSubfoldersAndPalette();
     void linkLoopInColorFolders();
     void demoProject();
@@ -286,8 +290,14 @@ void tst_ColorEngine::longAliasChains()
         QCOMPARE(blue, loop ? 0 : length);
         const QStringList critical = m_log.texts(MsgLoggerEnums::Critical);
         QCOMPARE(critical.size(), loop ? 1 : 0);
-        if (loop)
-            QVERIFY(critical.first().startsWith("infinite loop detected while searching for alias: A00001, "));
+        if (loop) {
+            // The first names of the stack and its size, not all of them.
+            QCOMPARE(critical.first(),
+                QStringLiteral("infinite loop detected while searching for alias: A00001, search stack is "
+                               "A00001:A00002:A00003:A00004:A00005:A00006:A00007:A00008:A00009:A00010:... "
+                               "(%1 names)")
+                    .arg(length));
+        }
     }
 }
 
@@ -454,6 +464,86 @@ void tst_ColorEngine::unknownNames()
     m_log.clear();
     QCOMPARE(engine->getColor(name), first);
     QCOMPARE(m_log.messages(), QStringList());
+}
+
+// Which names give a colour of their own, and which come out black or without colour.
+void tst_ColorEngine::resolves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("resolves");
+
+    QTest::newRow("defined") << "Red" << true;
+    QTest::newRow("alias") << "Alias" << true;
+    QTest::newRow("blinking") << "Blink" << true;
+    QTest::newRow("colour value") << "{0,0,255}" << true;
+    QTest::newRow("unknown") << "AlarmCameUnack" << false;
+    QTest::newRow("alias of an unknown name") << "Lost" << false;
+    QTest::newRow("blinking through an unknown name") << "HalfBlink" << false;
+    QTest::newRow("value out of range") << "{0,0,256}" << false;
+}
+
+void tst_ColorEngine::resolves()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, resolves);
+
+    const QSharedPointer<ColorEngine> engine = newEngine();
+    ColorEngineInspector::colors(*engine) = parse("\"Red\" N {255,0,0}\n\"Alias\" \"Red\"\n\"Lost\" \"Missing\"\n"
+                                                  "\"Blink\" N <\"Red\",1,{0,0,0},1>\n"
+                                                  "\"HalfBlink\" N <\"Red\",1,\"Missing\",1>\n");
+    ColorEngineInspector::resolveAliases(*engine);
+    QCOMPARE(engine->resolves(name), resolves);
+    QCOMPARE(engine->resolves(name), resolves); // remembered alike
+    QCOMPARE(engine->unresolvedNames(), resolves ? QStringList() : QStringList { name });
+}
+
+// Files that are damaged, cut or empty are reported, once per file, with what was not read; blank lines and lines
+// of numbers lose nothing.
+void tst_ColorEngine::damagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem"); // "%1" is the file
+
+    QByteArray random(4096, '\0');
+    quint32 state = 12345; // a fixed sequence: the same bytes every run
+    for (char& byte : random) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    const QByteArray good = "\"Red\" N {255,0,0}\n\"White\" N {255,255,255}\n";
+
+    QTest::newRow("sound") << good + "\n   \n42 7\n" << QString();
+    QTest::newRow("random bytes") << random << "colour database file %1: %2 lines not read (the first: line 1)";
+    QTest::newRow("cut in a line") << good + "\"Blink\" N <{255,0"
+                                   << "colour database file %1: 1 line not read (the first: line 3)";
+    QTest::newRow("empty") << QByteArray() << "colour database file %1 defines no colour";
+}
+
+void tst_ColorEngine::damagedFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/project/colorDB/colorDB";
+    QVERIFY(writeFile(file, content));
+    QVERIFY(SimTestProject::builder().addProjectPath(dir.path() + "/project").install());
+    const QSharedPointer<ColorEngine> engine = newEngine();
+    ColorEngineInspector::loadAllColorDbs(*engine);
+    const QStringList problems = engine->loadProblems();
+    if (problem.isEmpty()) {
+        QCOMPARE(problems, QStringList());
+        return;
+    }
+    QCOMPARE(problems.size(), 1);
+    if (problem.contains(QLatin1String("%2"))) {
+        // The count of lines the random bytes happen to hold.
+        const QString start = problem.section(QLatin1String("%2"), 0, 0).arg(file);
+        QVERIFY2(problems.first().startsWith(start), qPrintable(problems.first()));
+        QVERIFY2(problems.first().endsWith(problem.section(QLatin1String("%2"), 1)), qPrintable(problems.first()));
+    } else {
+        QCOMPARE(problems.first(), problem.arg(file));
+    }
 }
 
 void tst_ColorEngine::levelsSubfoldersAndPalette()
