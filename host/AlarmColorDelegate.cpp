@@ -27,8 +27,10 @@ QColor AlarmColorDelegate::activeColor(const QModelIndex& index, int role) const
     case QMetaType::QBrush:
         return value.value<QBrush>().color();
     case QMetaType::QString: {
+        // A name the colour database does not resolve would come out black: the palette's colour stays readable.
         const QString name = value.toString();
-        return name.isEmpty() ? QColor() : ColorEngine::getInstance(this)->getColor(name)->getActiveColor();
+        const QSharedPointer<ColorEngine> engine = ColorEngine::getInstance(this);
+        return name.isEmpty() || !engine->resolves(name) ? QColor() : engine->getColor(name)->getActiveColor();
     }
     default:
         return QColor();

@@ -11,7 +11,8 @@ class QAbstractItemView;
 // roles with colour names of the colour database ("AlarmCameUnack"), which a plain view cannot paint: the delegate
 // resolves them through the colour engine at paint time, so a blinking colour shows its current phase, and repaints
 // the view when the engine switches a blinking colour that is on screen. A role that already holds a brush or a
-// colour is painted as it is.
+// colour is painted as it is; a name the database does not resolve is painted in the palette's colour (the engine
+// remembers it, and the host reports it).
 //
 // UI thread only. The view is not owned.
 class AlarmColorDelegate : public QStyledItemDelegate, public MsgLoggingProducer

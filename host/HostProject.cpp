@@ -2,6 +2,7 @@
 
 #include "SimAlerts.h"
 #include "SimProjectLoader.h"
+#include "SimRuntime.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,4 +34,37 @@ bool HostProject::load(const QString& file, const QString& pluginLevel, QString&
         return false;
     }
     return true;
+}
+
+QStringList HostProject::dataPointsOfType(const QString& typeName)
+{
+    const SimProject& project = SimRuntime::instance().project();
+    const SimDpType* type = project.typeByName(typeName);
+    QStringList names;
+    for (const SimDp& dp : project.dps) {
+        if (type && dp.system == project.ownSystem() && dp.type == type->id())
+            names.append(dp.name);
+    }
+    return names;
+}
+
+QString HostProject::notOfType(
+    const QString& option, const QString& name, const QString& typeName, const QString& kind, const QString& kinds)
+{
+    const QStringList names = dataPointsOfType(typeName);
+    if (names.contains(name))
+        return QString();
+    const QString known = names.isEmpty() ? QStringLiteral("the project has none")
+                                          : QStringLiteral("the project's %1: %2").arg(kinds, names.join(", "));
+    const SimProject& project = SimRuntime::instance().project();
+    for (const SimDp& dp : project.dps) {
+        if (dp.system == project.ownSystem() && dp.name == name) {
+            const SimDpType* other = project.type(dp.type);
+            const QString article
+                = QStringLiteral("aeiou").contains(kind.at(0)) ? QStringLiteral("an") : QStringLiteral("a");
+            return QStringLiteral("%1 %2: a data point of type %3, not %4 %5 (%6)")
+                .arg(option, name, other ? other->name() : QStringLiteral("?"), article, kind, known);
+        }
+    }
+    return QStringLiteral("%1 %2: no such %3 (%4)").arg(option, name, kind, known);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Loads a project file for the host: the project's own levels first, then one more level, the folder whose
 // "bin/plugins" holds the plug-ins built (or installed) with the host, so that the project's configurations find
@@ -10,6 +11,13 @@ class HostProject
 public:
     // False with the reason in `error`. `pluginLevel` is left out when it has no "bin/plugins" folder.
     static bool load(const QString& file, const QString& pluginLevel, QString& error);
+    // Why `name`, given with `option`, is no data point of type `typeName` on the own system, with the names of those
+    // that are ("--set X: no such view set (the project's view sets: A, B)"); empty when it is one. `kind` and
+    // `kinds` name such data points for a reader.
+    static QString notOfType(
+        const QString& option, const QString& name, const QString& typeName, const QString& kind, const QString& kinds);
+    // The data points of type `typeName` on the own system, in project order.
+    static QStringList dataPointsOfType(const QString& typeName);
 
     HostProject() = delete;
 };

@@ -1,6 +1,7 @@
 #include "PanelHost.h"
 
 #include "AlarmScreenPage.h"
+#include "ColorEngine.h"
 #include "DispatchScheduler.h"
 #include "HostProject.h"
 #include "Resources.h"
@@ -14,7 +15,14 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+const int StatusIntervalMs = 1000;
+
+} // namespace
 
 PanelHost::PanelHost(QWidget* parent)
     : QWidget(parent)
@@ -48,18 +56,37 @@ bool PanelHost::start(const Options& options, QString& error)
 {
     if (!loadProject(options.projectFile, error))
         return false;
+    // A project without alarm screen configuration still shows its statistics; the screen page says why it is empty.
+    const QString screenConfigType = QStringLiteral("MrnAlarmScreenConfig");
+    if (!HostProject::dataPointsOfType(screenConfigType).isEmpty()) {
+        error = HostProject::notOfType(QStringLiteral("--screen-config"), options.screenConfigDp, screenConfigType,
+            QStringLiteral("alarm screen configuration"), QStringLiteral("alarm screen configurations"));
+        if (!error.isEmpty())
+            return false;
+    }
     checkColorDatabase();
     m_scheduler->start();
     if (!m_statistics->start({ options.ewoFile, options.setDp, options.orientation, options.useSpoiler }, error))
         return false;
     m_screen->start(options.screenConfigDp);
     showPage(options.page);
-    const QStringList all = problems();
-    m_status->setText(all.isEmpty() ? QStringLiteral("Project %1").arg(QFileInfo(options.projectFile).fileName())
-                                    : all.join(QLatin1Char('\n')));
-    if (!all.isEmpty())
-        m_status->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    m_projectName = QFileInfo(options.projectFile).fileName();
+    showStatus();
+    // Colour names are resolved as rows are painted: a name that fails shows up later.
+    auto* statusTimer = new QTimer(this);
+    connect(statusTimer, &QTimer::timeout, this, &PanelHost::showStatus);
+    statusTimer->start(StatusIntervalMs);
     return true;
+}
+
+void PanelHost::showStatus()
+{
+    const QStringList all = problems();
+    const QString text = all.isEmpty() ? QStringLiteral("Project %1").arg(m_projectName) : all.join(QLatin1Char('\n'));
+    if (text == m_status->text())
+        return;
+    m_status->setText(text);
+    m_status->setStyleSheet(all.isEmpty() ? QString() : QStringLiteral("QLabel { color: #a00000; }"));
 }
 
 bool PanelHost::loadProject(const QString& file, QString& error)
@@ -68,9 +95,13 @@ bool PanelHost::loadProject(const QString& file, QString& error)
     return HostProject::load(file, QCoreApplication::applicationDirPath() + QStringLiteral("/.."), error);
 }
 
-// Without a colour database every alarm colour is black: say so, and where the host looked.
+// Without a sound colour database the alarm colours are lost: say so, and where the host looked. The engine loads
+// the database now, once for the process.
 void PanelHost::checkColorDatabase()
 {
+    m_colors = ColorEngine::getInstance(this);
+    for (const QString& problem : m_colors->loadProblems())
+        addProblem(problem);
     QStringList searched;
     for (int level = 1; level <= Resources::getNumberOfProjPaths() + 1; ++level) {
         const QString dir = Resources::getColorDbDir(level).toQString();
@@ -81,7 +112,7 @@ void PanelHost::checkColorDatabase()
             return;
     }
     addProblem(
-        QStringLiteral("no colour database found (alarm colours show black): none in %1; project paths are "
+        QStringLiteral("no colour database found (alarms show without their colours): none in %1; project paths are "
                        "relative to the project file")
             .arg(searched.isEmpty() ? QStringLiteral("no project folder") : searched.join(QStringLiteral(", "))));
 }
@@ -103,7 +134,14 @@ QString PanelHost::pageName(Page page)
 
 QStringList PanelHost::problems() const
 {
-    return m_problems + m_statistics->problems() + m_screen->problems();
+    QStringList all = m_problems + m_statistics->problems() + m_screen->problems();
+    const QStringList unresolved = m_colors ? m_colors->unresolvedNames() : QStringList();
+    if (!unresolved.isEmpty()) {
+        all.append(QStringLiteral("colour names the colour database does not resolve (shown in the window's "
+                                  "colours): %1")
+                       .arg(unresolved.join(QStringLiteral(", "))));
+    }
+    return all;
 }
 
 void PanelHost::addProblem(const QString& text)

@@ -3,11 +3,13 @@
 #include "MsgLoggingOwner.h"
 
 #include <QByteArray>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class AlarmScreenPage;
+class ColorEngine;
 class DispatchScheduler;
 class QLabel;
 class QTabWidget;
@@ -54,11 +56,14 @@ private:
     bool loadProject(const QString& file, QString& error);
     void checkColorDatabase();
     void addProblem(const QString& text);
+    void showStatus();
 
     QTabWidget* m_tabs; // child
     AlarmScreenPage* m_screen; // child
     StatisticsPage* m_statistics; // child
     QLabel* m_status; // child
     DispatchScheduler* m_scheduler; // child
+    QSharedPointer<ColorEngine> m_colors; // the process-wide engine, null until start
+    QString m_projectName;
     QStringList m_problems;
 };

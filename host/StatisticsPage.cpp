@@ -7,13 +7,14 @@
 #include "ColorEngine.h"
 #include "FilterStatisticsView.h"
 #include "FilterStatisticsWidget.h"
+#include "HostProject.h"
 #include "ProxyModelConfiguration.h"
 #include "ReachableSystems.h"
-#include "SimRuntime.h"
 #include "SynchDpAccess.h"
 #include "SysConnectMonitor.h"
 #include "UserSettings.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,25 +40,6 @@ const QByteArray TableColumns = R"({"columns": [
     {"id": "Text", "title": "Message", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}},
     {"id": "Direction", "title": "Came/Went", "backColor": {"id": "AlertColor"}, "foreColor": {"id": "AlertForeColor"}}]})";
 const QString NewestFirst = QStringLiteral(R"({"sortingOrder": [{"columnTitle": "Time", "sortAscending": false}]})");
-
-// The view sets of the own system, and the type name of `name` when it is a data point of another type.
-QStringList viewSets(const QString& name, QString& otherType)
-{
-    const SimProject& project = SimRuntime::instance().project();
-    const SimDpType* type = project.typeByName(ViewSetType);
-    QStringList sets;
-    for (const SimDp& dp : project.dps) {
-        if (dp.system != project.ownSystem())
-            continue;
-        if (type && dp.type == type->id()) {
-            sets.append(dp.name);
-        } else if (dp.name == name) {
-            const SimDpType* other = project.type(dp.type);
-            otherType = other ? other->name() : QStringLiteral("?");
-        }
-    }
-    return sets;
-}
 
 } // namespace
 
@@ -96,16 +78,10 @@ StatisticsPage::~StatisticsPage()
 bool StatisticsPage::start(const Options& options, QString& error)
 {
     if (!options.setDp.isEmpty()) {
-        QString otherType;
-        const QStringList sets = viewSets(options.setDp, otherType);
-        if (!sets.contains(options.setDp)) {
-            const QString known = sets.isEmpty() ? QStringLiteral("the project has none")
-                                                 : QStringLiteral("the project's view sets: %1").arg(sets.join(", "));
-            error = otherType.isEmpty() ? QStringLiteral("--set %1: no such view set (%2)").arg(options.setDp, known)
-                                        : QStringLiteral("--set %1: a data point of type %2, not a view set (%3)")
-                                              .arg(options.setDp, otherType, known);
+        error = HostProject::notOfType(QStringLiteral("--set"), options.setDp, ViewSetType, QStringLiteral("view set"),
+            QStringLiteral("view sets"));
+        if (!error.isEmpty())
             return false;
-        }
     }
     if (!loadEwo(options.ewoFile, error))
         return false;
@@ -118,7 +94,9 @@ bool StatisticsPage::loadEwo(const QString& file, QString& error)
 {
     m_library.setFileName(file);
     if (!m_library.load()) {
-        error = QStringLiteral("cannot load %1: %2").arg(file, m_library.errorString());
+        // For a missing file the library's text names the last variant it tried ("lib" prefix, ".so" suffix).
+        error = QStringLiteral("cannot load %1: %2")
+                    .arg(file, QFileInfo::exists(file) ? m_library.errorString() : QStringLiteral("no such file"));
         return false;
     }
     auto version = reinterpret_cast<VersionFunction>(m_library.resolve("getVersionString"));
@@ -154,8 +132,7 @@ void StatisticsPage::configureView(const Options& options)
     }
 
     // As a CTRL script would: read the first view set and pass its texts to "applyConfig".
-    QString otherType;
-    const QStringList sets = viewSets(QString(), otherType);
+    const QStringList sets = HostProject::dataPointsOfType(ViewSetType);
     if (sets.isEmpty()) {
         addProblem(QStringLiteral("the project has no view set (data point type %1)").arg(ViewSetType));
         return;

@@ -14,6 +14,7 @@
 namespace {
 
 const int ScreenshotSpacingMs = 500; // half a blink period of the demo's alarm colours
+const int MaxAfterMs = 24 * 60 * 60 * 1000; // a day: far below where the timers' milliseconds overflow
 
 struct Shot
 {
@@ -26,12 +27,28 @@ bool hasDisplay()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Why a PNG cannot be written to `file`; empty when it can.
+// The image format the name's suffix asks for, PNG without suffix; empty when the host cannot write it.
+QByteArray screenshotFormat(const QString& file)
+{
+    const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
+    if (suffix.isEmpty())
+        return QByteArrayLiteral("png");
+    return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray();
+}
+
+// Why a screenshot cannot be written to `file`; empty when it can.
 QString unwritableReason(const QString& file)
 {
     if (file.trimmed().isEmpty())
         return QStringLiteral("--screenshot needs a file name");
     const QFileInfo info(file);
+    if (screenshotFormat(file).isEmpty()) {
+        QStringList formats;
+        for (const QByteArray& format : QImageWriter::supportedImageFormats())
+            formats.append(QString::fromLatin1(format));
+        return QStringLiteral("cannot save a screenshot as %1: no image format of that suffix (the host writes %2)")
+            .arg(file, formats.join(QStringLiteral(", ")));
+    }
     if (info.isDir())
         return QStringLiteral("cannot save a screenshot to %1: it is a folder").arg(file);
     const QFileInfo folder(info.absolutePath());
@@ -55,7 +72,8 @@ QImage capture(PanelHost& host)
     return host.grab().toImage();
 }
 
-// Saves the page shown, or every page with "%p" in the name replaced by the page's name. False with the reason.
+// Saves the page shown in the format of the name's suffix, or every page with "%p" in the name replaced by the page's
+// name. False with the reason.
 bool saveScreenshot(PanelHost& host, const QString& pattern, QString& error)
 {
     QList<PanelHost::Page> pages { host.currentPage() };
@@ -67,7 +85,7 @@ bool saveScreenshot(PanelHost& host, const QString& pattern, QString& error)
         host.showPage(page);
         QString file = pattern;
         file.replace(QLatin1String("%p"), PanelHost::pageName(page));
-        QImageWriter writer(file, "png");
+        QImageWriter writer(file, screenshotFormat(file));
         if (!writer.write(capture(host))) {
             error = QStringLiteral("cannot save the screenshot %1: %2").arg(file, writer.errorString());
             ok = false;
@@ -125,12 +143,13 @@ int main(int argc, char* argv[])
     const QCommandLineOption dump(QStringLiteral("dump"),
         QStringLiteral("Prints both pages as JSON and exits (after --after MS); exits 3 when there are problems."));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
-        QStringLiteral("Saves a PNG of the page shown and exits (after --after MS); \"%p\" in the name saves both "
-                       "pages, with the page name in its place. Given again, the next is taken 500 ms later."),
+        QStringLiteral("Saves a picture of the page shown and exits (after --after MS), in the format of the "
+                       "name's suffix (PNG without one); \"%p\" in the name saves both pages, with the page name in "
+                       "its place. Given again, the next is taken 500 ms later. Exits 3 when there are problems."),
         QStringLiteral("FILE"));
     const QCommandLineOption after(QStringLiteral("after"),
-        QStringLiteral("Milliseconds to run before --dump or --screenshot (default 3000)."), QStringLiteral("MS"),
-        QStringLiteral("3000"));
+        QStringLiteral("Milliseconds to run before --dump or --screenshot, at most a day (default 3000)."),
+        QStringLiteral("MS"), QStringLiteral("3000"));
     parser.addOptions({ help, project, ewo, page, screenConfig, set, orientation, spoiler, dump, screenshot, after });
     if (!parser.parse(arguments)) {
         err << parser.errorText() << "\n(--help lists the options)\n";
@@ -167,8 +186,8 @@ int main(int argc, char* argv[])
     }
     bool afterOk = false;
     const int afterMs = parser.value(after).toInt(&afterOk);
-    if (!afterOk || afterMs < 0) {
-        err << "--after needs a number of milliseconds\n";
+    if (!afterOk || afterMs < 0 || afterMs > MaxAfterMs) {
+        err << "--after needs a number of milliseconds from 0 to " << MaxAfterMs << '\n';
         return 2;
     }
     QVector<Shot> shots;
@@ -220,20 +239,27 @@ int main(int argc, char* argv[])
             }
         });
     }
+    // Problems fail the run: after the dump, or after the last screenshot without dump.
+    const auto reportProblems = [&host, &code] {
+        const QStringList problems = host.problems();
+        if (problems.isEmpty())
+            return;
+        QTextStream(stderr) << "problems:\n  " << problems.join(QStringLiteral("\n  ")) << '\n';
+        if (code == 0)
+            code = 3;
+    };
     if (wantDump) {
-        QTimer::singleShot(afterMs, Qt::PreciseTimer, &host, [&host, &code] {
+        QTimer::singleShot(afterMs, Qt::PreciseTimer, &host, [&host, reportProblems] {
             QTextStream(stdout) << host.dump();
-            const QStringList problems = host.problems();
-            if (!problems.isEmpty()) {
-                QTextStream(stderr) << "problems:\n  " << problems.join(QStringLiteral("\n  ")) << '\n';
-                if (code == 0)
-                    code = 3;
-            }
+            reportProblems();
         });
     }
     // After the last screenshot or the dump, whichever comes later; precise timers keep that order (coarse ones
     // may fire 5 % late).
-    QTimer::singleShot(
-        qMax(afterMs, lastShotMs) + 10, Qt::PreciseTimer, &host, [&code] { QCoreApplication::exit(code); });
+    QTimer::singleShot(qMax(afterMs, lastShotMs) + 10, Qt::PreciseTimer, &host, [&code, wantDump, reportProblems] {
+        if (!wantDump)
+            reportProblems();
+        QCoreApplication::exit(code);
+    });
     return app.exec();
 }

@@ -16,15 +16,17 @@ class tst_PanelHost : public QObject
 private slots:
     void initTestCase();
     void dumpsTheDemoCells();
+    void savesAScreenshot_data();
     void savesAScreenshot();
     void showsApplyConfigErrors();
     void refusesBadOptions_data();
     void refusesBadOptions();
     void runsWithoutDisplay();
     void reportsMissingColourDatabase();
+    void reportsDamagedColourDatabase_data();
+    void reportsDamagedColourDatabase();
     void sleepsWhenIdle();
     void screenWithoutOracleArchiveSaysSo();
-    void unknownScreenConfigurationIsAProblem();
 
 private:
     // Runs the host with `arguments`; its exit code, standard output and error.
@@ -173,17 +175,37 @@ void tst_PanelHost::dumpsTheDemoCells()
     QCOMPARE(times, sorted);
 }
 
+// The suffix of the name chooses the format; the file's first bytes tell which was written.
+void tst_PanelHost::savesAScreenshot_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("png") << "host.png" << QByteArray("\x89PNG");
+    QTest::newRow("no suffix") << "host" << QByteArray("\x89PNG");
+    QTest::newRow("jpg") << "host.JPG" << QByteArray("\xff\xd8\xff");
+    QTest::newRow("bmp") << "host.bmp" << QByteArray("BM");
+}
+
 void tst_PanelHost::savesAScreenshot()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, start);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("host.png"));
+    const QString file = dir.filePath(name);
+    QByteArray err;
     QCOMPARE(run({ QStringLiteral("--screenshot"), file, QStringLiteral("--after"), QStringLiteral("500"),
-                 QStringLiteral("--orientation"), QStringLiteral("horizontal"), QStringLiteral("--spoiler"),
-                 QStringLiteral("--set"), QStringLiteral("StatisticsSet1") }),
+                     QStringLiteral("--orientation"), QStringLiteral("horizontal"), QStringLiteral("--spoiler"),
+                     QStringLiteral("--set"), QStringLiteral("StatisticsSet1") },
+                 nullptr, &err),
         0);
-    QImage image(file);
-    QVERIFY(!image.isNull());
-    QVERIFY(image.width() > 100 && image.height() > 100);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(start.size()), start);
+    written.close();
+    if (start.startsWith("\x89PNG")) {
+        const QImage image(file, "png");
+        QVERIFY(image.width() > 100 && image.height() > 100);
+    }
 }
 
 // A view set whose layout does not parse: the host runs on and says why the grid is empty.
@@ -227,10 +249,14 @@ void tst_PanelHost::refusesBadOptions_data()
     QTest::newRow("unknown orientation") << QStringList { "--orientation", "diagonal" } << 2
                                          << "unknown orientation diagonal";
     QTest::newRow("bad delay") << QStringList { "--dump", "--after", "soon" } << 2 << "--after needs";
+    QTest::newRow("delay beyond a day") << QStringList { "--dump", "--after", "2147483647" } << 2
+                                        << "--after needs a number of milliseconds from 0 to 86400000";
+    QTest::newRow("negative delay") << QStringList { "--dump", "--after", "-1" } << 2
+                                    << "--after needs a number of milliseconds from 0 to 86400000";
     QTest::newRow("missing project") << QStringList { "--project", "/nonexistent/project.json", "--dump" } << 1
                                      << "cannot load project /nonexistent/project.json";
     QTest::newRow("missing library") << QStringList { "--ewo", "/nonexistent/x.ewo", "--dump" } << 1
-                                     << "cannot load /nonexistent/x.ewo";
+                                     << "cannot load /nonexistent/x.ewo: no such file";
     QTest::newRow("unknown option") << QStringList { "--colour", "red" } << 2 << "Unknown option 'colour'";
     QTest::newRow("unknown page") << QStringList { "--page", "tables", "--dump" } << 2 << "unknown page tables";
     QTest::newRow("wait without output") << QStringList { "--after", "500" } << 2
@@ -241,6 +267,16 @@ void tst_PanelHost::refusesBadOptions_data()
     QTest::newRow("screenshot folder missing")
         << QStringList { "--screenshot", "/nonexistent/shot.png" } << 2
         << "cannot save a screenshot to /nonexistent/shot.png: the folder /nonexistent does not exist";
+    QTest::newRow("screenshot format unknown")
+        << QStringList { "--screenshot", "/nonexistent/shot.xyz" } << 2
+        << "cannot save a screenshot as /nonexistent/shot.xyz: no image format of that suffix (the host writes ";
+    QTest::newRow("unknown screen configuration")
+        << QStringList { "--screen-config", "Nope", "--dump" } << 1
+        << "--screen-config Nope: no such alarm screen configuration (the project's alarm screen configurations: "
+           "AlarmScreen1, AlarmScreenOracle)";
+    QTest::newRow("filter as screen configuration")
+        << QStringList { "--screen-config", "FilterAll", "--dump" } << 1
+        << "--screen-config FilterAll: a data point of type MrnPellFilter, not an alarm screen configuration";
     QTest::newRow("unknown view set") << QStringList { "--set", "NoSuchSet", "--dump" } << 1
                                       << "--set NoSuchSet: no such view set (the project's view sets: StatisticsSet1)";
     QTest::newRow("filter as view set")
@@ -286,6 +322,89 @@ void tst_PanelHost::reportsMissingColourDatabase()
     QCOMPARE(problems.filter(QStringLiteral("no colour database found")).size(), 1);
     QVERIFY2(problems.first().contains(dir.path()), qPrintable(problems.join('\n')));
     QVERIFY(err.contains("no colour database found"));
+
+    // A screenshot with problems fails the same way, after saving the picture.
+    const QString shot = dir.filePath(QStringLiteral("shot.png"));
+    QCOMPARE(run({ QStringLiteral("--project"), copy, QStringLiteral("--screenshot"), shot, QStringLiteral("--after"),
+                     QStringLiteral("100") },
+                 nullptr, &err),
+        3);
+    QVERIFY(QFileInfo::exists(shot));
+    QVERIFY2(err.contains("problems:") && err.contains("no colour database found"), err.constData());
+}
+
+// The demo's own colour database damaged: the host says so and fails, and no row comes out black on black.
+void tst_PanelHost::reportsDamagedColourDatabase_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("problem");
+
+    QFile demo(QFINDTESTDATA("../../platform/demo/project/colorDB/colorDB_demo"));
+    QVERIFY(demo.open(QIODevice::ReadOnly));
+    const QByteArray whole = demo.readAll();
+    QByteArray random(8192, '\0');
+    quint32 state = 4711; // a fixed sequence: the same bytes every run
+    for (char& byte : random) {
+        state = state * 1103515245u + 12345u;
+        byte = char(state >> 24);
+    }
+    QTest::newRow("random bytes") << random << " lines not read";
+    // Cut inside a line, the rest of the file lost.
+    QTest::newRow("cut in half") << whole.left(whole.size() / 2 + 3) << " line not read";
+    QTest::newRow("emptied") << QByteArray() << " defines no colour";
+}
+
+void tst_PanelHost::reportsDamagedColourDatabase()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("project.json"));
+    QVERIFY(writeDemoProjectUntil(1000, file));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("project/colorDB"))));
+    const QString colorDb = dir.filePath(QStringLiteral("project/colorDB/colorDB_demo"));
+    QFile damaged(colorDb);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    QCOMPARE(damaged.write(content), qint64(content.size()));
+    damaged.close();
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QJsonObject project = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    project.insert(QStringLiteral("projectPaths"), QJsonArray { dir.filePath(QStringLiteral("project")) });
+    QVERIFY(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    in.write(QJsonDocument(project).toJson());
+    in.close();
+
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--project"), file, QStringLiteral("--dump"), QStringLiteral("--after"),
+                     QStringLiteral("1500") },
+                 &out, &err),
+        3);
+    const QJsonObject dump = QJsonDocument::fromJson(out).object();
+    const QStringList problems = dump.value(QStringLiteral("problems")).toVariant().toStringList();
+    const QStringList damage = problems.filter(QStringLiteral("colour database file ") + colorDb);
+    QCOMPARE(damage.size(), 1);
+    QVERIFY2(damage.first().contains(problem), qPrintable(damage.first()));
+    QCOMPARE(problems.filter(QStringLiteral("colour names the colour database does not resolve")).size(), 1);
+    QVERIFY2(err.contains("problems:"), err.constData());
+
+    // Rows whose colour names do not resolve keep the window's colours, never black.
+    const QJsonArray rows
+        = dump.value(QStringLiteral("screen")).toObject().value(QStringLiteral("visibleRows")).toArray();
+    QVERIFY(!rows.isEmpty());
+    for (const QJsonValue& row : rows) {
+        const QJsonArray backgrounds = row.toObject().value(QStringLiteral("background")).toArray();
+        const QJsonArray foregrounds = row.toObject().value(QStringLiteral("foreground")).toArray();
+        for (int i = 0; i < backgrounds.size(); ++i) {
+            const QString background = backgrounds.at(i).toString();
+            QVERIFY2(background != QLatin1String("#000000")
+                    && (background.isEmpty() || background != foregrounds.at(i).toString()),
+                qPrintable(QJsonDocument(row.toObject()).toJson()));
+        }
+    }
 }
 
 // A project without alarm script has nothing to dispatch once started: the host does not wake for it.
@@ -328,19 +447,6 @@ void tst_PanelHost::screenWithoutOracleArchiveSaysSo()
                  .toString()
                  .startsWith(QStringLiteral("No Oracle archive is configured here")),
         out.constData());
-}
-
-void tst_PanelHost::unknownScreenConfigurationIsAProblem()
-{
-    QByteArray out;
-    QByteArray err;
-    QCOMPARE(run({ QStringLiteral("--screen-config"), QStringLiteral("NoScreen"), QStringLiteral("--dump"),
-                     QStringLiteral("--after"), QStringLiteral("100") },
-                 &out, &err),
-        3);
-    const QStringList problems
-        = QJsonDocument::fromJson(out).object().value(QStringLiteral("problems")).toVariant().toStringList();
-    QCOMPARE(problems.filter(QStringLiteral("alarm screen configuration NoScreen: ")).size(), 1);
 }
 
 QTEST_MAIN(tst_PanelHost)
