@@ -1,4 +1,5 @@
-// An alarm table over the shared alarm model of the live alarms, with the quick filter line above it.
+// An alarm table over the shared alarm model of the live alarms, with the quick filter line above it and, while the
+// table is empty, a line that says where its alarms come from.
 // With --check it shows the window for a moment, prints what it shows and exits: 0 when the table has its model.
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTableView>
 #include <QTextStream>
 #include <QTimer>
@@ -48,6 +50,19 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // Without alarms the table alone would not say why it is empty.
+    auto* emptyNote = new QLabel(QStringLiteral("No alarms: this table shows the live alarms of the WinCC OA project "
+                                                "that this program is connected to, and none is active there. "
+                                                "(alarmscreen-host shows the demo project with its alarms.)"),
+        &window);
+    emptyNote->setWordWrap(true);
+    const QSharedPointer<AlarmsModel> alarms = proxy->getAlarmsModel();
+    const auto showEmptyNote = [emptyNote, alarms] { emptyNote->setVisible(alarms->rowCount() == 0); };
+    QObject::connect(alarms.data(), &QAbstractItemModel::rowsInserted, emptyNote, showEmptyNote);
+    QObject::connect(alarms.data(), &QAbstractItemModel::rowsRemoved, emptyNote, showEmptyNote);
+    QObject::connect(alarms.data(), &QAbstractItemModel::modelReset, emptyNote, showEmptyNote);
+    showEmptyNote();
+
     auto* filterLine = new QuickFilterEditor(&window);
     auto* table = new QTableView(&window);
     table->setModel(proxy);
@@ -60,6 +75,7 @@ int main(int argc, char* argv[])
 
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(filterLine);
+    layout->addWidget(emptyNote);
     layout->addWidget(table);
     window.resize(800, 400);
     window.show();
@@ -68,6 +84,8 @@ int main(int argc, char* argv[])
         QTimer::singleShot(200, &window, [&] {
             QTextStream(stdout) << "columns: " << proxy->columnCount() << ", rows: " << proxy->rowCount()
                                 << ", alarms held: " << proxy->getAlarmsModel()->rowCount() << '\n';
+            if (emptyNote->isVisible())
+                QTextStream(stdout) << emptyNote->text() << '\n';
             QCoreApplication::exit(proxy->columnCount() == 4 && table->model() == proxy ? 0 : 1);
         });
     }
