@@ -22,6 +22,19 @@ struct Shot
     int atMs;
 };
 
+QtMessageHandler qtMessageHandler = nullptr;
+
+// Drops what Qt's platform layer says that concerns neither the alarms nor what the user asked for: that the
+// off-screen platform passes no window size limits on, and that a root session has no run-time folder set.
+void quietMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg
+        && (message == QLatin1String("This plugin does not support propagateSizeHints()")
+            || message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
+        return;
+    qtMessageHandler(type, context, message);
+}
+
 bool hasDisplay()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
@@ -210,6 +223,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    qtMessageHandler = qInstallMessageHandler(quietMessageHandler);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("alarmscreen-host"));
     options.projectFile = parser.isSet(project) ? parser.value(project) : demoProjectFile();

@@ -944,7 +944,8 @@ void SimRuntime::callbackDestroyed(WaitForAnswer* callback)
             own.append(it.key());
     }
     for (ChannelId id : own) {
-        if (d->channels.value(id).kind == ChannelKind::Connection)
+        // After the application has ended, process-wide objects go with their connections as the process does.
+        if (d->channels.value(id).kind == ChannelKind::Connection && QCoreApplication::instance())
             qWarning("platform: a callback was destroyed with its connection open; the connection is forgotten");
         d->channels.remove(id);
         d->valueConnections.remove(id);

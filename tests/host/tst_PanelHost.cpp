@@ -22,6 +22,7 @@ private slots:
     void refusesBadOptions_data();
     void refusesBadOptions();
     void runsWithoutDisplay();
+    void saysNothingBesideItsWork();
     void reportsMissingColourDatabase();
     void reportsDamagedColourDatabase_data();
     void reportsDamagedColourDatabase();
@@ -87,6 +88,7 @@ int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray
 {
     QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR")); // as in a root session, whatever this one has
     if (withoutDisplay) {
         // As on a machine without display: the host has to find out itself.
         for (const char* name : { "QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY" })
@@ -303,6 +305,23 @@ void tst_PanelHost::runsWithoutDisplay()
     QVERIFY2(out.contains("--page") && out.contains("--screenshot"), out.constData());
     QCOMPARE(run({ QStringLiteral("--dump"), QStringLiteral("--after"), QStringLiteral("100") }, &out, &err, true), 0);
     QVERIFY2(QJsonDocument::fromJson(out).object().contains(QStringLiteral("screen")), err.constData());
+}
+
+// A run without problems writes nothing on standard error of its own, of the platform stand-in or of what Qt says
+// about the off-screen platform and the session; the closing included.
+void tst_PanelHost::saysNothingBesideItsWork()
+{
+    QTemporaryDir dir;
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--dump"), QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("a.png")),
+                     QStringLiteral("--after"), QStringLiteral("500") },
+                 &out, &err),
+        0);
+    for (const QByteArray& line : err.split('\n')) {
+        for (const char* noise : { "platform:", "propagateSizeHints", "XDG_RUNTIME_DIR" })
+            QVERIFY2(!line.contains(noise), err.constData());
+    }
 }
 
 // A project file copied away from its folders finds no colour database: every alarm colour would be black.
