@@ -22,6 +22,14 @@ namespace {
 
 const int StatusIntervalMs = 1000;
 
+// The log of the colour engine, which prints Critical messages only: a damaged database would print each line it
+// cannot read, random bytes included; the host reports each file once as a problem instead.
+class ColorDatabaseLog : public MsgLoggingOwner
+{
+public:
+    ColorDatabaseLog() { setLogThreshold(MsgLoggerEnums::Critical); }
+};
+
 } // namespace
 
 PanelHost::PanelHost(QWidget* parent)
@@ -99,7 +107,8 @@ bool PanelHost::loadProject(const QString& file, QString& error)
 // the database now, once for the process.
 void PanelHost::checkColorDatabase()
 {
-    m_colors = ColorEngine::getInstance(this);
+    const ColorDatabaseLog log; // the engine shares its buffer
+    m_colors = ColorEngine::getInstance(&log);
     for (const QString& problem : m_colors->loadProblems())
         addProblem(problem);
     QStringList searched;

@@ -368,8 +368,11 @@ void tst_PanelHost::reportsDamagedColourDatabase_data()
         byte = char(state >> 24);
     }
     QTest::newRow("random bytes") << random << " lines not read";
-    // Cut inside a line, the rest of the file lost.
-    QTest::newRow("cut in half") << whole.left(whole.size() / 2 + 3) << " line not read";
+    // Cut inside a line of the second half, the rest of the file lost.
+    const int lineStart = whole.indexOf('\n', whole.size() / 2) + 1;
+    const int lineEnd = whole.indexOf('\n', lineStart);
+    QVERIFY(lineStart > 0 && lineEnd > lineStart + 4);
+    QTest::newRow("cut in half") << whole.left((lineStart + lineEnd) / 2) << " line not read";
     QTest::newRow("emptied") << QByteArray() << " defines no colour";
 }
 
@@ -409,6 +412,8 @@ void tst_PanelHost::reportsDamagedColourDatabase()
     QVERIFY2(damage.first().contains(problem), qPrintable(damage.first()));
     QCOMPARE(problems.filter(QStringLiteral("colour names the colour database does not resolve")).size(), 1);
     QVERIFY2(err.contains("problems:"), err.constData());
+    // Each file once, not each line it could not read.
+    QVERIFY2(!err.contains("the syntax of color line was not recognized"), err.constData());
 
     // Rows whose colour names do not resolve keep the window's colours, never black.
     const QJsonArray rows
