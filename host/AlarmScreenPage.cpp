@@ -216,6 +216,11 @@ void AlarmScreenPage::buildPanel()
     });
     connect(m_panel, &SourceAndFiltersUi::abortQuery, m_proxy, &AlarmsProxyModel::abortSourceQuery);
     connect(m_proxy, &AlarmsProxyModel::sourceStateChanged, m_panel, &SourceAndFiltersUi::displaySourceState);
+    // The message line follows a history query to its end, in the words of the panel's state label.
+    connect(m_proxy, &AlarmsProxyModel::sourceStateChanged, this, [this](Constants::SourceState state) {
+        if (state >= Constants::QueryFinished && state <= Constants::QueryAborted)
+            showMessage(Constants::getSourceStateVisibleName(state));
+    });
     connect(m_proxy, &AlarmsProxyModel::sourceCountsChanged, m_panel, &SourceAndFiltersUi::displaySourceCounts);
     connect(m_proxy, &AlarmsProxyModel::connectedSystemsChanged, m_panel,
         [this] { m_panel->connectedSystemsChanged(m_proxy->getConnectedSystems()); });

@@ -127,6 +127,8 @@ void tst_AlarmScreenPage::historyFromTheValueArchive()
     const QStringList elements = column(ElementColumn);
     QVERIFY2(elements.contains(QStringLiteral("System1:pump1.alarm")), qPrintable(elements.join(' ')));
     QVERIFY2(!elements.contains(QStringLiteral("System1:pump1.pressure")), qPrintable(elements.join(' ')));
+    // The message line says that the query has ended, not that it started.
+    QTRY_COMPARE(dump().value(QStringLiteral("message")).toString(), QStringLiteral("Query completed"));
     // Back to live alarms.
     mode->setCurrentIndex(0);
     emit mode->activated(0);
