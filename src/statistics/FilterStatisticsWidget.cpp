@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int StripWidth = 2;
+constexpr int LabelMarginX = 6;
+constexpr int LabelMarginY = 3;
 
 int buttonNumber(Qt::MouseButton button)
 {
@@ -57,6 +59,8 @@ FilterStatisticsWidget::FilterStatisticsWidget(
         m_strips.append(strip);
     }
     m_label = new QLabel(this);
+    // Room between the text and the cell's edge, inside the cell's colour.
+    m_label->setContentsMargins(LabelMarginX, LabelMarginY, LabelMarginX, LabelMarginY);
     m_label->installEventFilter(this);
     layout->addWidget(m_label, 1, 1, 1, 1);
     setLayout(layout);
