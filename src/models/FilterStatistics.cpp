@@ -5,13 +5,28 @@
 #include "AlarmsModel.h"
 #include "PropertyId.h"
 
-#include <QVarLengthArray>
-
 namespace {
 
 QString addressText(const void* address)
 {
     return QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address), 16, 16, QLatin1Char('0'));
+}
+
+// Feeds a search the counted alarms it could pick: where the table keeps them ready, only the worst and the newest
+// of the record's type; otherwise every one.
+void considerCandidates(FilterStatistics::Statistics& record, const AlarmStatsTable& alarmsData)
+{
+    if (!alarmsData.keepsLeaders()) {
+        alarmsData.forEach([&record](const AlarmIdent& ident, const FilterStatistics::AlarmStatsData& data) {
+            record.consider(ident, data);
+        });
+        return;
+    }
+    for (const AlarmStatsLeaders::Item* item : { alarmsData.worstOf(record.type), alarmsData.newestOf(record.type) }) {
+        if (item) {
+            record.consider(*item->ident, *item->data);
+        }
+    }
 }
 
 } // namespace
@@ -167,7 +182,7 @@ bool FilterStatistics::Statistics::calculateColorsIfNeeded(const AlarmStatsTable
     if (!beginSearch(alarmsData, changed)) {
         return changed;
     }
-    alarmsData.forEach([this](const AlarmIdent& ident, const AlarmStatsData& data) { consider(ident, data); });
+    considerCandidates(*this, alarmsData);
     return endSearch();
 }
 
@@ -199,8 +214,8 @@ void FilterStatistics::Statistics::consider(const AlarmIdent& ident, const Alarm
     if (!data.isMemberOf(type)) {
         return;
     }
-    // Walked in identity order, the first of the worst and the first of the newest would win; the table is not in
-    // that order, so among equals the smaller identity wins.
+    // Walked in identity order, the first of the worst and the first of the newest would win; the candidates come in
+    // no such order, so among equals the smaller identity wins.
     if (!m_worstFound || data.isWorseThan(*m_worstFound)
         || (!m_worstFound->isWorseThan(data) && ident < *m_worstIdent)) {
         m_worstIdent = &ident;
@@ -249,6 +264,9 @@ FilterStatistics::FilterStatistics(
                                                        : QList<StatisticsType> { Total, Came, Went, NotAck, New };
     for (const StatisticsType type : types) {
         m_statistics.append(Statistics(this, type, onlyAlarmCount));
+    }
+    if (!onlyAlarmCount) {
+        m_alarmsData->keepLeaders(types.toVector());
     }
     MSG_DEBUG(this) << "[FilterStatistics::FilterStatistics] this " << addressText(this);
 }
@@ -516,26 +534,14 @@ void FilterStatistics::calculateColorsIfNeeded()
 
 bool FilterStatistics::searchWorstAlarms()
 {
-    // Every record that lost its worst alarm searches in the same pass over the counted alarms.
     bool changedAny = false;
-    QVarLengthArray<Statistics*, TypeCount> searching;
     for (Statistics& record : m_statistics) {
         bool changed = false;
         if (record.beginSearch(*m_alarmsData, changed)) {
-            searching.append(&record);
+            considerCandidates(record, *m_alarmsData);
+            changed = record.endSearch();
         }
         changedAny |= changed;
-    }
-    if (searching.isEmpty()) {
-        return changedAny;
-    }
-    m_alarmsData->forEach([&searching](const AlarmIdent& ident, const AlarmStatsData& data) {
-        for (Statistics* record : searching) {
-            record->consider(ident, data);
-        }
-    });
-    for (Statistics* record : searching) {
-        changedAny |= record->endSearch();
     }
     return changedAny;
 }

@@ -24,8 +24,9 @@ class AlarmsModel;
 
 // Counts, for one named filter, the alarms of one shared alarm model that pass it, split by type (Total, Came, Went,
 // NotAck, New), and keeps per type the worst counted alarm (its colours) and the newest alarm time. It follows the
-// model's row signals row by row; a type that lost its worst alarm searches all counted alarms again only at the
-// model's updateBatchCompleted (or at once after a change of row data), so a removal burst costs one search.
+// model's row signals row by row; a type that lost its worst alarm searches again only at the model's
+// updateBatchCompleted (or at once after a change of row data). A search looks at the worst and the newest counted
+// alarm of its type, which the table of counted alarms keeps ready, not at every counted alarm.
 //
 // The count-only form (Total, NotAck, New; no worst alarm, no time) is the per-view proxy's "internalCounter": the
 // proxy is its mirror, and in Online mode, unless connected to data points, only alarms of systems the mirror wishes
@@ -77,8 +78,8 @@ public:
         bool calculateColorsIfNeeded(const AlarmStatsTable& alarmsData);
         void reset();
 
-        // The search of calculateColorsIfNeeded in steps, so that one pass over the counted alarms serves every
-        // record: whether this record searches; each counted alarm; whether the record changed.
+        // The search of calculateColorsIfNeeded in steps: whether this record searches; each candidate alarm;
+        // whether the record changed.
         bool beginSearch(const AlarmStatsTable& alarmsData, bool& changed);
         void consider(const AlarmIdent& ident, const AlarmStatsData& data);
         bool endSearch();

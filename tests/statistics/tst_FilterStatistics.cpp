@@ -1,3 +1,4 @@
+#include "AlarmStatsLeaders.h"
 #include "AlarmTokensTest.h"
 #include "AlarmsModel.h"
 #include "FakeAlarmSource.h"
@@ -12,6 +13,8 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
 
 Q_DECLARE_METATYPE(const FilterStatistics*)
 
@@ -58,6 +61,235 @@ QString worstText(const FilterStatistics& stats, Type type)
             stats.getLastTime(type).toUTC().toString(QStringLiteral("dd HH:mm:ss")));
 }
 
+// Every number of every type: "Total 2 red/black 1700000000000; Came ...". The time is given to the millisecond and
+// with its kind, so that two times that are equal but shown differently differ here.
+QString numbersText(const std::function<int(Type)>& count, const std::function<QString(Type)>& back,
+    const std::function<QString(Type)>& fore, const std::function<QDateTime(Type)>& time)
+{
+    QStringList parts;
+    for (const Type type : { FilterStatistics::Total, FilterStatistics::Came, FilterStatistics::Went,
+             FilterStatistics::NotAck, FilterStatistics::New }) {
+        const QDateTime at = time(type);
+        parts << QStringLiteral("%1 %2 %3/%4 %5")
+                     .arg(type)
+                     .arg(count(type))
+                     .arg(back(type), fore(type),
+                         at.isValid() ? QStringLiteral("%1 (%2)").arg(at.toMSecsSinceEpoch()).arg(at.timeSpec())
+                                      : QStringLiteral("-"));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString numbersText(const FilterStatistics& stats)
+{
+    return numbersText([&stats](Type type) { return stats.getAlarmCount(type); },
+        [&stats](Type type) { return stats.getAlarmBackColor(type); },
+        [&stats](Type type) { return stats.getAlarmForeColor(type); },
+        [&stats](Type type) { return stats.getLastTime(type); });
+}
+
+// The numbers of one full statistics found the plain way: the counted alarms in a map in identity order, and a walk
+// over all of them whenever a type lost its worst alarm, at the same moments. A FilterStatistics must answer the same
+// at every step, down to which of equally ranked alarms is the worst.
+class FullSearchStatistics : public QObject
+{
+public:
+    using Data = FilterStatistics::AlarmStatsData;
+
+    FullSearchStatistics(const ModelPtr& model, const SourceAndFilter& filter)
+        : m_model(model)
+        , m_filter(filter)
+    {
+        AlarmsModel* source = model.data();
+        connect(source, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+                if (matches(alarm)) {
+                    add(alarm);
+                }
+            }
+        });
+        connect(
+            source, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    remove(m_model->getAlarmAtRow(row)->getIdent());
+                }
+            });
+        connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                bool changed = false;
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+                    changed |= update(alarm, matches(alarm));
+                }
+                if (changed) {
+                    search();
+                }
+            });
+        connect(source, &AlarmsModel::updateBatchCompleted, this, [this]() { search(); });
+        for (int row = m_model->rowCount() - 1; row >= 0; --row) {
+            const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+            if (matches(alarm)) {
+                add(alarm);
+            }
+        }
+        search();
+    }
+
+    QString text() const
+    {
+        return numbersText([this](Type type) { return m_records[type].count; },
+            [this](Type type) { return m_records[type].worst.backColor; },
+            [this](Type type) { return m_records[type].worst.foreColor; },
+            [this](Type type) { return m_records[type].lastTs; });
+    }
+
+private:
+    struct Record
+    {
+        Data worst;
+        QDateTime lastTs;
+        int count = 0;
+    };
+
+    bool matches(const QSharedPointer<AlarmInstance>& alarm) const { return m_filter->alarmMatches(alarm); }
+
+    void add(const QSharedPointer<AlarmInstance>& alarm)
+    {
+        const Data data(*alarm);
+        for (int type = 0; type < FilterStatistics::TypeCount; ++type) {
+            added(type, data);
+        }
+        m_data.insert(alarm->getIdent(), data);
+    }
+
+    bool added(int type, const Data& data)
+    {
+        Record& record = m_records[type];
+        if (!data.isMemberOf(Type(type))) {
+            return false;
+        }
+        if (record.worst.empty) {
+            if (record.count == 0) {
+                record.worst = data;
+                record.lastTs = data.time;
+            }
+        } else {
+            if (data.isWorseThan(record.worst)) {
+                record.worst = data;
+            }
+            if (record.lastTs < data.time) {
+                record.lastTs = data.time;
+            }
+        }
+        ++record.count;
+        return true;
+    }
+
+    bool removed(int type, const Data& old)
+    {
+        Record& record = m_records[type];
+        if (!old.isMemberOf(Type(type))) {
+            return false;
+        }
+        --record.count;
+        if (old.hasSameRank(record.worst) || old.time == record.lastTs) {
+            record.worst.clear();
+            record.lastTs = QDateTime();
+        }
+        return true;
+    }
+
+    bool remove(const AlarmIdent& ident)
+    {
+        const auto stored = m_data.find(ident);
+        if (stored == m_data.end()) {
+            return false;
+        }
+        for (int type = 0; type < FilterStatistics::TypeCount; ++type) {
+            removed(type, stored.value());
+        }
+        m_data.erase(stored);
+        return true;
+    }
+
+    bool update(const QSharedPointer<AlarmInstance>& alarm, bool matching)
+    {
+        const auto stored = m_data.constFind(alarm->getIdent());
+        if (stored == m_data.constEnd()) {
+            if (matching) {
+                add(alarm);
+            }
+            return matching;
+        }
+        if (!matching) {
+            return remove(alarm->getIdent());
+        }
+        const Data data(*alarm);
+        const Data old = stored.value();
+        bool changed = false;
+        for (int type = 0; type < FilterStatistics::TypeCount; ++type) {
+            Record& record = m_records[type];
+            const bool isMember = data.isMemberOf(Type(type));
+            const bool wasMember = old.isMemberOf(Type(type));
+            if (isMember && wasMember) {
+                if (record.worst.empty) {
+                    continue;
+                }
+                if (data.isWorseThan(record.worst)) {
+                    record.worst = data;
+                    if (record.lastTs < data.time) {
+                        record.lastTs = data.time;
+                    }
+                    changed = true;
+                } else if (old.hasSameRank(record.worst)) {
+                    record.worst.clear();
+                    record.lastTs = QDateTime();
+                    changed = true;
+                }
+            } else if (isMember) {
+                changed |= added(type, data);
+            } else {
+                changed |= removed(type, old);
+            }
+        }
+        m_data.insert(alarm->getIdent(), data);
+        return changed;
+    }
+
+    // In identity order, the first of the worst and the first of the newest.
+    void search()
+    {
+        for (int type = 0; type < FilterStatistics::TypeCount; ++type) {
+            Record& record = m_records[type];
+            if (m_data.isEmpty()) {
+                record.worst.clear();
+                record.lastTs = QDateTime();
+                continue;
+            }
+            if (!record.worst.empty) {
+                continue;
+            }
+            for (const Data& data : qAsConst(m_data)) {
+                if (!data.isMemberOf(Type(type))) {
+                    continue;
+                }
+                if (data.isWorseThan(record.worst)) {
+                    record.worst = data;
+                }
+                if (!record.lastTs.isValid() || record.lastTs < data.time) {
+                    record.lastTs = data.time;
+                }
+            }
+        }
+    }
+
+    ModelPtr m_model;
+    SourceAndFilter m_filter;
+    QMap<AlarmIdent, Data> m_data;
+    Record m_records[FilterStatistics::TypeCount];
+};
+
 } // namespace
 
 class tst_FilterStatistics : public AlarmTokensTest
@@ -86,6 +318,7 @@ private slots:
     void modelChanges();
     void backToAModelThatLeftItsSource();
     void randomChangesKeepCountsEqualToRecount();
+    void randomBatchesAnswerAsAFullSearch();
 
 private:
     void releaseModels() override { m_testers.clear(); }
@@ -494,6 +727,90 @@ void tst_FilterStatistics::randomChangesKeepCountsEqualToRecount()
                     + worstText(recount, type)));
         }
     }
+}
+
+// Random batches of new, changed, removed and equally ranked alarms (equal times too, through the alert count), with
+// sweeps that take the oldest alarms away: at every row signal a FilterStatistics answers exactly what a walk over all
+// counted alarms answers, and after every batch what a statistics counted afresh answers, but for which of equally
+// ranked alarms is the worst (a recount takes the highest row). The back colour names the rank, the fore colour the
+// alarm.
+void tst_FilterStatistics::randomBatchesAnswerAsAFullSearch()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
+    stats.setModel(shared);
+    FullSearchStatistics reference(shared, filter(pumpFilter));
+    QStringList mismatches;
+    QObject watching; // goes before what its connections capture
+    const auto compare = [&](const QString& when) {
+        if (mismatches.size() < 5 && numbersText(stats) != reference.text()) {
+            mismatches << when + QStringLiteral(":\n  ") + numbersText(stats) + QStringLiteral("\n  ")
+                    + reference.text();
+        }
+    };
+    QString batchText;
+    connect(shared.data(), &QAbstractItemModel::rowsInserted, &watching, [&]() { compare("insertion " + batchText); });
+    connect(shared.data(), &QAbstractItemModel::rowsRemoved, &watching, [&]() { compare("removal " + batchText); });
+    connect(shared.data(), &QAbstractItemModel::dataChanged, &watching, [&]() { compare("change " + batchText); });
+    connect(shared.data(), &AlarmsModel::updateBatchCompleted, &watching, [&]() { compare("batch " + batchText); });
+
+    QRandomGenerator random(41);
+    const QString letters = QStringLiteral("abcdef");
+    int sweep = 0;
+    int most = 0;
+    for (int round = 0; round < 48; ++round) {
+        QStringList tokens;
+        if (round % 12 == 11) {
+            // The oldest alarms go, the leaders of every order among them.
+            const QChar letter = letters.at(sweep++ % letters.size());
+            for (int number = 0; number < 20; ++number) {
+                for (int count = 0; count < 2; ++count) {
+                    tokens << QStringLiteral("%1%2c#%3/o").arg(letter).arg(number).arg(count);
+                }
+            }
+        } else {
+            const int size = 1 + random.bounded(25);
+            for (int i = 0; i < size; ++i) {
+                const QChar letter = letters.at(random.bounded(letters.size()));
+                const int number = random.bounded(20);
+                const int count = random.bounded(2);
+                const bool came = random.bounded(4) != 0;
+                QString flags;
+                for (const char flag : { 'p', 'n', 'k', 'v', 'm', 'o' }) {
+                    const int odds = flag == 'n' ? 2 : flag == 'o' ? 12 : flag == 'v' ? 8 : 4;
+                    if (random.bounded(odds) == 0) {
+                        flags += QLatin1Char(flag);
+                    }
+                }
+                const int priority = random.bounded(3);
+                const bool notAck = flags.contains(QLatin1Char('n')) && !flags.contains(QLatin1Char('k'));
+                tokens << QStringLiteral("%1%2%3#%4/%5=p%6%7%8,%1%2%3%4:%6")
+                              .arg(letter)
+                              .arg(number)
+                              .arg(came ? 'c' : 'w')
+                              .arg(count)
+                              .arg(flags)
+                              .arg(priority)
+                              .arg(came ? 'c' : 'w')
+                              .arg(notAck ? 'n' : 'a');
+            }
+        }
+        batchText = QStringLiteral("round %1").arg(round);
+        deliver(tokens.join(QLatin1Char(' ')));
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+
+        FilterStatistics recount(&m_log, QStringLiteral("recount"), filter(pumpFilter), false);
+        recount.setModel(shared);
+        for (const Type type : { FilterStatistics::Total, FilterStatistics::Came, FilterStatistics::Went,
+                 FilterStatistics::NotAck, FilterStatistics::New }) {
+            QCOMPARE(stats.getAlarmCount(type), recount.getAlarmCount(type));
+            QCOMPARE(stats.getAlarmBackColor(type), recount.getAlarmBackColor(type));
+            QCOMPARE(stats.getLastTime(type), recount.getLastTime(type));
+        }
+        most = qMax(most, stats.getAlarmCount(FilterStatistics::Total));
+    }
+    QVERIFY(most > AlarmStatsLeaders::capacity());
 }
 
 QTEST_MAIN(tst_FilterStatistics)

@@ -175,9 +175,20 @@ void AlarmStatsTable::release(Entry* entry)
 void AlarmStatsTable::insert(const AlarmIdent& ident, const Data& data)
 {
     const uint hash = hashOf(ident);
-    Entry* previous = m_slots.put(share(ident, hash, data));
+    Entry* entry = share(ident, hash, data);
+    Entry* previous = m_slots.put(entry);
+    if (previous == entry) {
+        release(previous); // the same summary: this table's second reference goes
+        return;
+    }
     if (previous) {
+        for (AlarmStatsLeaders& leaders : m_leaders) {
+            leaders.removed(itemOf(previous));
+        }
         release(previous);
+    }
+    for (AlarmStatsLeaders& leaders : m_leaders) {
+        leaders.added(itemOf(entry));
     }
 }
 
@@ -187,16 +198,80 @@ bool AlarmStatsTable::remove(const AlarmIdent& ident)
     if (!taken) {
         return false;
     }
+    for (AlarmStatsLeaders& leaders : m_leaders) {
+        leaders.removed(itemOf(taken));
+    }
     release(taken);
     return true;
 }
 
 void AlarmStatsTable::clear()
 {
+    for (AlarmStatsLeaders& leaders : m_leaders) {
+        leaders.clear();
+    }
     for (Entry* entry : m_slots.entries()) {
         if (entry) {
             release(entry);
         }
     }
     m_slots.clear();
+}
+
+void AlarmStatsTable::keepLeaders(const QVector<FilterStatistics::StatisticsType>& types)
+{
+    m_leaders.clear();
+    for (const FilterStatistics::StatisticsType type : types) {
+        m_leaders.emplace_back(type, AlarmStatsLeaders::Worst);
+        m_leaders.emplace_back(type, AlarmStatsLeaders::Newest);
+    }
+    refillLeaders(true);
+}
+
+const AlarmStatsLeaders* AlarmStatsTable::leadersOf(
+    FilterStatistics::StatisticsType type, AlarmStatsLeaders::Order order) const
+{
+    for (const AlarmStatsLeaders& leaders : m_leaders) {
+        if (leaders.type() == type && leaders.order() == order) {
+            if (leaders.needsRefill()) {
+                refillLeaders(false);
+            }
+            return &leaders;
+        }
+    }
+    return nullptr;
+}
+
+const AlarmStatsLeaders::Item* AlarmStatsTable::worstOf(FilterStatistics::StatisticsType type) const
+{
+    const AlarmStatsLeaders* leaders = leadersOf(type, AlarmStatsLeaders::Worst);
+    return leaders ? leaders->first() : nullptr;
+}
+
+const AlarmStatsLeaders::Item* AlarmStatsTable::newestOf(FilterStatistics::StatisticsType type) const
+{
+    const AlarmStatsLeaders* leaders = leadersOf(type, AlarmStatsLeaders::Newest);
+    return leaders ? leaders->first() : nullptr;
+}
+
+void AlarmStatsTable::refillLeaders(bool all) const
+{
+    std::vector<AlarmStatsLeaders*> refilling;
+    for (AlarmStatsLeaders& leaders : m_leaders) {
+        if (all || leaders.needsRefill()) {
+            leaders.beginRefill();
+            refilling.push_back(&leaders);
+        }
+    }
+    if (refilling.empty()) {
+        return;
+    }
+    forEach([&refilling](const AlarmIdent& ident, const Data& data) {
+        for (AlarmStatsLeaders* leaders : refilling) {
+            leaders->offer({ &ident, &data });
+        }
+    });
+    for (AlarmStatsLeaders* leaders : refilling) {
+        leaders->endRefill();
+    }
 }

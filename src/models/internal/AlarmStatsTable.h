@@ -1,9 +1,12 @@
 #pragma once
 
 #include "AlarmIdent.h"
+#include "AlarmStatsLeaders.h"
 #include "FilterStatistics.h"
 
 #include <QVector>
+
+#include <vector>
 
 // The counted alarms of one FilterStatistics: for each alarm identity, the summary taken when the alarm was counted or
 // last changed.
@@ -19,7 +22,8 @@
 //   index of latest  [ e2 . e3 . . e1 ]          (not counted: it forgets an entry when its last table lets go)
 //
 // Iteration order is the order of the array, not that of the identities; whoever needs the first alarm in identity
-// order among equals compares the identities.
+// order among equals compares the identities, or asks worstOf() and newestOf(), which keep the answer ready for the
+// types named in keepLeaders() (AlarmStatsLeaders: told of every entry stored or let go).
 //
 // Threads: UI thread only, as every statistics; the shared index is not locked.
 class AlarmStatsTable
@@ -41,6 +45,15 @@ public:
     // False when ident was not stored.
     bool remove(const AlarmIdent& ident);
     void clear();
+
+    // Keeps the worst and the newest alarm of each of types ready from now on; call while empty.
+    void keepLeaders(const QVector<FilterStatistics::StatisticsType>& types);
+    bool keepsLeaders() const { return !m_leaders.empty(); }
+    // The worst (highest rank, then first identity) and the newest (latest time, then first identity) stored alarm of
+    // a kept type; null when none of the type is stored. May walk every stored alarm, at most once for all types,
+    // when the leaders kept for one of them have all gone.
+    const AlarmStatsLeaders::Item* worstOf(FilterStatistics::StatisticsType type) const;
+    const AlarmStatsLeaders::Item* newestOf(FilterStatistics::StatisticsType type) const;
 
     // Calls visit(const AlarmIdent&, const Data&) for every stored alarm, in no particular order.
     template <class Visit> void forEach(Visit visit) const
@@ -86,6 +99,12 @@ private:
     static uint hashOf(const AlarmIdent& ident);
     static Entry* share(const AlarmIdent& ident, uint hash, const Data& data);
     static void release(Entry* entry);
+    static AlarmStatsLeaders::Item itemOf(const Entry* entry) { return { &entry->ident, &entry->data }; }
+    const AlarmStatsLeaders* leadersOf(FilterStatistics::StatisticsType type, AlarmStatsLeaders::Order order) const;
+    // One walk refilling every leaders that need it (all: every leaders).
+    void refillLeaders(bool all) const;
 
     Slots m_slots; // each entry referenced once by this table
+    // Worst and newest per kept type, in pairs; a cache of the stored entries, so refilled by const look-ups.
+    mutable std::vector<AlarmStatsLeaders> m_leaders;
 };

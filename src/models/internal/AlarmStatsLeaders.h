@@ -1,0 +1,72 @@
+#pragma once
+
+#include "AlarmIdent.h"
+#include "AlarmModelsExport.h"
+#include "FilterStatistics.h"
+
+#include <vector>
+
+// The first counted alarms of one statistics type in one order, so that finding the worst or the newest alarm again
+// after the first one went costs a look at the front instead of a walk over every counted alarm.
+//
+//   Worst:  higher rank first (FilterStatistics::AlarmStatsData::isWorseThan), then the smaller identity
+//   Newest: later time first (a valid time before an invalid one), then the smaller identity
+//
+// That is exactly the alarm a walk over all counted alarms would pick, whatever the walk's order. The leaders are the
+// first few alarms of that order (a prefix of it, at most capacity()), or all of them while they fit:
+//
+//   every alarm of the type, in order:   a1 a2 a3 a4 a5 a6 ... an
+//   leaders:                             a1 a2 a3                 (complete: false)
+//
+// An alarm that comes joins when it sorts before the last leader (the last one falls off when full), or at the end
+// while the leaders hold every alarm of the type. An alarm that goes leaves them. When the last leader has gone while
+// other alarms remain, refill() takes the first ones from a walk over all counted alarms: one walk per capacity()
+// leaders lost, not one per change. Memory: capacity() pointers, whatever the number of alarms.
+//
+// The entries are borrowed from the table that stores the counted alarms: it tells every change before it lets an
+// entry go. Threads: UI thread only, as the table.
+class ALARMMODELS_INTERNAL_EXPORT AlarmStatsLeaders
+{
+public:
+    enum Order { Worst, Newest };
+
+    // The counted alarm one leader stands for; stable while the table holds it.
+    struct Item
+    {
+        const AlarmIdent* ident;
+        const FilterStatistics::AlarmStatsData* data;
+    };
+
+    AlarmStatsLeaders(FilterStatistics::StatisticsType type, Order order);
+
+    static constexpr int capacity() { return 64; }
+    FilterStatistics::StatisticsType type() const { return m_type; }
+    Order order() const { return m_order; }
+
+    // Told of every alarm stored in the table or taken from it (alarms not of the type are ignored).
+    void added(const Item& item);
+    void removed(const Item& item);
+    // The table was emptied.
+    void clear();
+
+    // No leader although alarms of the type may be stored: a walk must offer them all before first() answers.
+    bool needsRefill() const { return m_leaders.empty() && !m_complete; }
+    // A walk over all counted alarms: begin, offer each, end.
+    void beginRefill();
+    void offer(const Item& item);
+    void endRefill();
+
+    // The first alarm in the order; null when none of the type is stored. Valid only when !needsRefill().
+    const Item* first() const { return m_leaders.empty() ? nullptr : &m_leaders.front(); }
+
+private:
+    bool before(const Item& a, const Item& b) const;
+    // Where item is or would go among the leaders.
+    std::vector<Item>::iterator position(const Item& item);
+
+    FilterStatistics::StatisticsType m_type;
+    Order m_order;
+    std::vector<Item> m_leaders; // in order
+    bool m_complete = true; // the leaders are every stored alarm of the type
+    int m_offered = 0; // alarms of the type seen by the refill in progress
+};
