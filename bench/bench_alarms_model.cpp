@@ -43,11 +43,11 @@
 // told of every change a whole range at a time (one insertion per batch, adjacent removals merged), under
 // QSortFilterProxyModels with the same three wildcard filters and the same time sort as the views. Per size: filling
 // the model in batches of 1 000; the heap held per alarm, also with 12 filter statistics counting every alarm; a
-// burst of 10 000 transitions in batches of 1 000 into the model alone, with 1 and with 3 views (the whole of it and
-// its longest batch are UI-thread time); single transitions into the model alone; building a view; single transitions
-// with a view; removing 10 % of the alarms in scattered rows with and without a view. The baseline replays the rows our
-// model announced, its cells made before its clock starts. Run from an optimised build (scripts/bench.sh). Lines
-// starting with "@" are the figures: id | what | ours | baseline | unit.
+// burst of 10 000 transitions in batches of 1 000 into the model alone, with 1 and with 3 views, and with 3 views and
+// 12 filter statistics (the whole of it and its longest batch are UI-thread time); single transitions into the model
+// alone; building a view; single transitions with a view; removing 10 % of the alarms in scattered rows with and
+// without a view. The baseline replays the rows our model announced, its cells made before its clock starts. Run from
+// an optimised build (scripts/bench.sh). Lines starting with "@" are the figures: id | what | ours | baseline | unit.
 // Arguments: -n <alarms>[,<alarms>...] -blocking <ms> -model 1 (no baseline).
 namespace {
 
@@ -663,6 +663,17 @@ private:
         return mean;
     }
 
+    // Every counter counts every alarm: a figure of counters that lost count would measure nothing.
+    static void checkCounters(const std::vector<std::unique_ptr<FilterStatistics>>& counters, const AlarmsModel& model)
+    {
+        for (const auto& counter : counters) {
+            if (counter->getAlarmCount(FilterStatistics::Total) != model.rowCount()) {
+                std::printf("%s counts %d alarms, the model holds %d\n", qPrintable(counter->getName()),
+                    counter->getAlarmCount(FilterStatistics::Total), model.rowCount());
+            }
+        }
+    }
+
     void runCase(int n)
     {
         const QString at = QStringLiteral(" at %1").arg(n);
@@ -766,6 +777,21 @@ private:
                 times.first.longestMs, times.second.longestMs, "ms");
             report(id + QStringLiteral(".alone"), QStringLiteral("  against the model alone") + at, times.first.totalMs,
                 burstAlone.totalMs, "ms");
+        }
+
+        // The flood under a screen: the 3 views and a grid of 12 statistics cells. The baseline replays the rows
+        // under its 3 views, which have nothing like the statistics.
+        {
+            const auto counters = makeCounters(model);
+            times = both(*model, split(makeBurst(*model, 10000)), base);
+            const QString id = QStringLiteral("burst3view12stats") + suffix;
+            report(id, QStringLiteral("10000 transitions, batches of 1000, model + 3 views + 12 statistics") + at,
+                times.first.totalMs, times.second.totalMs, "ms");
+            report(id + QStringLiteral(".longest"), QStringLiteral("  longest batch (UI thread)") + at,
+                times.first.longestMs, times.second.longestMs, "ms");
+            report(id + QStringLiteral(".alone"), QStringLiteral("  against the model alone") + at, times.first.totalMs,
+                burstAlone.totalMs, "ms");
+            checkCounters(counters, *model);
         }
         views.clear();
         baseViews.clear();

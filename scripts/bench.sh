@@ -115,6 +115,9 @@ burst1view.100000.longest|  longest batch (UI thread)|<= 100 ms
 burst3view.100000|10,000 transitions (batches of 1,000), model + 3 views, 100k|
 burst3view.100000.alone|  the same against the model alone|<= 6x
 burst3view.100000.longest|  longest batch (UI thread)|<= 100 ms
+burst3view12stats.100000|10,000 transitions, model + 3 views + 12 statistics, 100k|<= 100 ms (goal)
+burst3view12stats.100000.alone|  the same against the model alone|<= 6x
+burst3view12stats.100000.longest|  longest batch (UI thread)|<= 100 ms
 viewbuild.10000|build a view: 3 filters + sort, 10k|<= 1x
 viewbuild.100000|build a view: 3 filters + sort, 100k|<= 1x
 refilter.0.none|re-filter 50,000 rows, no rules|<= 2x
@@ -145,9 +148,21 @@ wildcard.fixed|quick filter fixed string anywhere, 100,000 texts (base: QRegExp)
 memory.100000|bytes per alarm held by the model, 100k (base: a table)|
 memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B'
 
-# table <figures file>... : one row per line of row_table, columns per file.
+# table <figures file>... : one row per line of row_table, columns per file, each with whether that run met the row's
+# target: "<= 3x" and ">= 2x" judge the ratio, "<= 100 ms", "<= 1,500 B" and ">= 200,000/s" our figure.
 table() {
     printf '%s\n' "$row_table" | awk -F'|' -v files="$*" '
+        # "met" or "MISSED" for a target such as "<= 3x" (the ratio) or "<= 100 ms" (our figure); "" for none.
+        function verdict(target, value, ratio,    words, limit, judged) {
+            if (split(target, words, " ") < 2) return ""
+            limit = words[2]; gsub(/,/, "", limit)
+            judged = limit ~ /x$/ ? ratio : value
+            limit += 0
+            if (judged <= 0) return "n/a"
+            if (words[1] == "<=") return judged <= limit ? "met" : "MISSED"
+            if (words[1] == ">=") return judged >= limit ? "met" : "MISSED"
+            return ""
+        }
         BEGIN {
             count = split(files, names, " ")
             for (f = 1; f <= count; ++f) {
@@ -163,8 +178,8 @@ table() {
             gsub(/ /, "-", rule)
             for (f = 1; f <= count; ++f) {
                 tag = count > 1 ? (f == 1 ? "before " : "after ") : ""
-                header = header sprintf(" | %15s | %15s | %7s", tag "ours", tag "baseline", "ratio")
-                rule = rule "-|-----------------|-----------------|--------"
+                header = header sprintf(" | %15s | %15s | %7s | %6s", tag "ours", tag "baseline", "ratio", "met")
+                rule = rule "-|-----------------|-----------------|---------|-------"
             }
             print header " | target"
             print rule "-|-------"
@@ -177,12 +192,21 @@ table() {
                     o = sprintf(ours[f, $1] >= 100 ? "%.0f%s" : ours[f, $1] >= 1 ? "%.1f%s" : "%.3f%s", ours[f, $1], u)
                     b = base[f, $1] > 0 ? sprintf(base[f, $1] >= 100 ? "%.0f%s" : base[f, $1] >= 1 ? "%.1f%s" : "%.3f%s", base[f, $1], u) : "-"
                     r = ratio[f, $1] > 0 ? sprintf("%.2fx", ratio[f, $1]) : "-"
-                    row = row sprintf(" | %15s | %15s | %7s", o, b, r)
+                    v = verdict($3, ours[f, $1], ratio[f, $1])
+                    targets[f] += v != ""
+                    met[f] += v == "met"
+                    row = row sprintf(" | %15s | %15s | %7s | %6s", o, b, r, v)
                 } else {
-                    row = row sprintf(" | %15s | %15s | %7s", "n/a", "n/a", "")
+                    row = row sprintf(" | %15s | %15s | %7s | %6s", "n/a", "n/a", "", "")
                 }
             }
             print row " | " $3
+        }
+        END {
+            for (f = 1; f <= count; ++f) {
+                tag = count > 1 ? (f == 1 ? "before: " : "after: ") : ""
+                printf "%s%d of %d targets met\n", tag, met[f], targets[f]
+            }
         }'
 }
 
