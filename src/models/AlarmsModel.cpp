@@ -923,9 +923,12 @@ void AlarmsModel::removeRowRange()
         alarm->setModelRow(-1);
         alarm.reset();
     }
-    // The rows between this range and the previous one move up next to the rows above the gap.
-    std::move_backward(
-        m_rows.begin() + m_removeLast + 1, m_rows.begin() + m_gapFirst, m_rows.begin() + m_gapFirst + m_gapSize);
+    // The rows between this range and the previous one move up next to the rows above the gap; the first range
+    // leaves them where they are.
+    if (m_gapSize > 0) {
+        std::move_backward(
+            m_rows.begin() + m_removeLast + 1, m_rows.begin() + m_gapFirst, m_rows.begin() + m_gapFirst + m_gapSize);
+    }
     m_gapFirst = m_removeFirst;
     m_gapSize += n;
     // Changed rows below the removed ones move up, at most to its first row.
@@ -940,8 +943,8 @@ void AlarmsModel::removeRowRange()
 void AlarmsModel::closeGap()
 {
     if (m_gapSize > 0) {
-        std::move(m_rows.begin() + m_gapFirst + m_gapSize, m_rows.end(), m_rows.begin() + m_gapFirst);
-        m_rows.resize(m_rows.size() - m_gapSize);
+        // The gap holds null pointers only; erasing it moves the rows above it down in one block.
+        m_rows.erase(m_rows.begin() + m_gapFirst, m_rows.begin() + m_gapFirst + m_gapSize);
     }
     m_gapFirst = 0;
     m_gapSize = 0;
@@ -961,7 +964,6 @@ void AlarmsModel::processAlarmsToAppend()
     bool checkOld = isUseOldMetaData() && !m_oldValueCandidates.isEmpty();
     const bool askLiveValues
         = m_liveValueColumn >= 0 && m_config.getLiveValuesTriggerType() != AlarmModelConfiguration::LiveValuesNone;
-    m_rows.reserve(first + n);
     for (const AlarmPtr& alarm : qAsConst(m_rowsToAppend)) {
         m_modifiedIdents.remove(alarm->getIdent());
         alarm->setModelRow(m_rows.size());

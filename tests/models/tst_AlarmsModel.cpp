@@ -88,6 +88,7 @@ private slots:
     void keepOrDrop_data();
     void keepOrDrop();
     void mixedBatchSignalOrder();
+    void rowsAfterSingleRemovals();
     void consumersAndSystems_data();
     void consumersAndSystems();
     void sharing();
@@ -430,6 +431,44 @@ void tst_AlarmsModel::mixedBatchSignalOrder()
     deliver(QStringLiteral("aw/pn bw/pn"));
     QCOMPARE(rowsText(*shared), QStringLiteral("ac bc fc gc xc zc aw bw"));
     QCOMPARE(signalText.lines, (QStringList { "insert 6-7 of 8", "changed 0-1", "completed" }));
+    verifyInvariants(*shared);
+}
+
+void tst_AlarmsModel::rowsAfterSingleRemovals()
+{
+    const ModelPtr shared = model(QStringLiteral("{}"));
+    deliver(QStringLiteral("ac/n bc/n cc/n dc/n ec/n fc/n gc/n hc/n"));
+    SignalText signalText(shared.data());
+    const auto rowOf = [this, &shared](const QString& token) {
+        const AlarmPtr held = shared->getAlarmByIdent(alarm(token)->getIdent());
+        return held ? held->getModelRow() : -2;
+    };
+
+    // One row in the middle goes: the rows above it move down by one.
+    deliver(QStringLiteral("dc/o"));
+    QCOMPARE(signalText.lines, (QStringList { "remove 3-3 of 8", "completed" }));
+    QCOMPARE(rowsText(*shared), QStringLiteral("ac bc cc ec fc gc hc"));
+    QCOMPARE(rowOf(QStringLiteral("hc")), 6);
+    verifyInvariants(*shared);
+
+    // The next batch finds the moved alarms at their new rows: e goes from row 3, g is repainted at row 4.
+    signalText.lines.clear();
+    deliver(QStringLiteral("gc/n+ ec/o"));
+    QCOMPARE(signalText.lines, (QStringList { "remove 3-3 of 7", "changed 4-4", "completed" }));
+    QCOMPARE(rowsText(*shared), QStringLiteral("ac bc cc fc gc hc"));
+    QCOMPARE(shared->getAlarmAtRow(4)->getProperty(PropertyId::Text, Qt::DisplayRole, false),
+        QVariant(QStringLiteral("pump v2")));
+    QCOMPARE(rowOf(QStringLiteral("gc")), 4);
+    verifyInvariants(*shared);
+
+    // Rows appended after the removals follow the last one; the first row going moves every other row.
+    signalText.lines.clear();
+    deliver(QStringLiteral("xc/n"));
+    deliver(QStringLiteral("ac/o"));
+    QCOMPARE(signalText.lines, (QStringList { "insert 6-6 of 7", "completed", "remove 0-0 of 7", "completed" }));
+    QCOMPARE(rowsText(*shared), QStringLiteral("bc cc fc gc hc xc"));
+    QCOMPARE(rowOf(QStringLiteral("xc")), 5);
+    QCOMPARE(rowOf(QStringLiteral("ac")), -2);
     verifyInvariants(*shared);
 }
 
