@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QRegExp>
 
+#include <limits>
+
 namespace {
 
 // Config numbers of the text form; 23 and 29 are the numbers the library relies on.
@@ -96,12 +98,21 @@ const SimDp* SimProject::dpByName(SystemNumType system, const QString& name) con
     const SimSystem* found = this->system(system);
     if (!found)
         return nullptr;
-    for (auto it = dps.lowerBound(qMakePair(found->number, DpIdType(0)));
-         it != dps.constEnd() && it.key().first == found->number; ++it) {
-        if (it.value().name == name)
-            return &it.value();
-    }
-    return nullptr;
+    const auto number = m_dpNumbers.constFind(qMakePair(found->number, name));
+    if (number == m_dpNumbers.constEnd())
+        return nullptr;
+    const auto it = dps.constFind(qMakePair(found->number, number.value()));
+    return it == dps.constEnd() || it.value().name != name ? nullptr : &it.value();
+}
+
+void SimProject::addDp(const SimDp& dp)
+{
+    const QPair<SystemNumType, DpIdType> key(dp.system, dp.number);
+    const auto replaced = dps.constFind(key);
+    if (replaced != dps.constEnd())
+        m_dpNumbers.remove(qMakePair(dp.system, replaced.value().name));
+    dps.insert(key, dp);
+    m_dpNumbers.insert(qMakePair(dp.system, dp.name), dp.number);
 }
 
 const SimDpType::Element* SimProject::typeElement(const DpIdentifier& id) const
@@ -251,11 +262,12 @@ DpTypeId SimProject::nextTypeId() const
 DpIdType SimProject::nextDpNumber(SystemNumType system) const
 {
     const SimSystem* found = this->system(system);
-    DpIdType next = 1;
     if (!found)
-        return next;
-    for (auto it = dps.lowerBound(qMakePair(found->number, DpIdType(0)));
-         it != dps.constEnd() && it.key().first == found->number; ++it)
-        next = it.key().second + 1;
-    return next;
+        return 1;
+    // The highest number of the system sits just before the first key past it.
+    auto it = dps.upperBound(qMakePair(found->number, std::numeric_limits<DpIdType>::max()));
+    if (it == dps.constBegin())
+        return 1;
+    --it;
+    return it.key().first == found->number ? it.key().second + 1 : 1;
 }

@@ -7,6 +7,7 @@
 #include "SimDpType.h"
 #include "SimSystem.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QStringList>
@@ -22,7 +23,7 @@ public:
     int activeLanguage = 0;
     QVector<SimSystem> systems;
     QMap<DpTypeId, SimDpType> types;
-    QMap<QPair<SystemNumType, DpIdType>, SimDp> dps;
+    QMap<QPair<SystemNumType, DpIdType>, SimDp> dps; // add through addDp, which keeps the name index
     QStringList projectPaths; // level 1 first
     QString productPath; // level N + 1 (colour database only)
     QMap<QString, QMap<QString, SimCtrlFunction>> ctrlLibraries; // library -> function
@@ -40,6 +41,8 @@ public:
     const SimDp* dp(SystemNumType system, DpIdType number) const;
     SimDp* dp(SystemNumType system, DpIdType number);
     const SimDp* dpByName(SystemNumType system, const QString& name) const;
+    // Adds or replaces the data point under its real system number and number.
+    void addDp(const SimDp& dp);
     const SimDp* dp(const DpIdentifier& id) const { return dp(id.getSystem(), id.getDp()); }
 
     // The element's type entry; null when the data point or element does not exist.
@@ -67,4 +70,8 @@ public:
 
     DpTypeId nextTypeId() const;
     DpIdType nextDpNumber(SystemNumType system) const;
+
+private:
+    // Data point numbers by real system number and name, so that a large project loads without a scan per name.
+    QHash<QPair<SystemNumType, QString>, DpIdType> m_dpNumbers;
 };

@@ -115,7 +115,7 @@ SimProjectBuilder& SimProjectBuilder::addDp(
         dp.number = number != 0 ? number : m_project.nextDpNumber(system->number);
         dp.name = name;
         dp.type = type->id();
-        m_project.dps.insert(qMakePair(dp.system, dp.number), dp);
+        m_project.addDp(dp);
     }
     return *this;
 }
@@ -282,7 +282,7 @@ SimProject SimProjectBuilder::project() const
             numbers->append(new UIntegerVar(unsigned(system.number)));
     }
     dp.elements[type->elementId(QLatin1String(SystemNums))].setValue(numbers, QDateTime::currentMSecsSinceEpoch());
-    project.dps.insert(qMakePair(dp.system, dp.number), dp);
+    project.addDp(dp);
     return project;
 }
 

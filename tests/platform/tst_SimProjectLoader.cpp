@@ -115,6 +115,8 @@ private slots:
     void errorsNameThePlace_data();
     void errorsNameThePlace();
     void failedLoadKeepsTheRunningProject();
+    void dataPointNamesAndNumbers_data();
+    void dataPointNamesAndNumbers();
     void sectionReaders();
     void projectPaths();
     void ctrlCalls();
@@ -222,6 +224,70 @@ void tst_SimProjectLoader::failedLoadKeepsTheRunningProject()
     LangText unit;
     QCOMPARE(Manager::dpGetUnit(id, unit), 0);
     QCOMPARE(unit.getText(), CharString("m"));
+}
+
+void tst_SimProjectLoader::dataPointNamesAndNumbers_data()
+{
+    QTest::addColumn<QJsonArray>("dps");
+    QTest::addColumn<QString>("error"); // empty: the project loads
+    QTest::addColumn<QStringList>("found"); // "dp=number" or "dp.element=value"
+
+    const auto dp = [](const QString& name, const QString& system = QString(), int number = 0, int value = -1) {
+        QJsonObject made { { "name", name }, { "type", "T" } };
+        if (!system.isEmpty())
+            made.insert("system", system);
+        if (number != 0)
+            made.insert("number", number);
+        if (value >= 0)
+            made.insert("elements", QJsonObject { { "a", QJsonObject { { "value", value } } } });
+        return made;
+    };
+    QTest::newRow("numbers follow the highest of their system, a name is unique per system")
+        << QJsonArray { dp("d1", {}, 0, 1), dp("d2", {}, 7, 2), dp("d3"), dp("d1", "Other", 0, 3),
+               dp("d0", "Other", 4) }
+        << QString()
+        << QStringList { "d1=1", "d2=7", "d3=8", "_DistManager=9", "Other:d1=1", "Other:d0=4", "d1.a=1", "d2.a=2",
+               "Other:d1.a=3" };
+    QTest::newRow("a name twice in the own system")
+        << QJsonArray { dp("d1"), dp("d2"), dp("d1") } << "dps[2]: data point d1 exists twice in system Main"
+        << QStringList();
+    QTest::newRow("a name twice in another system")
+        << QJsonArray { dp("d1"), dp("d1", "Other"), dp("d1", "Other") }
+        << "dps[2]: data point d1 exists twice in system Other" << QStringList();
+    QTest::newRow("a number twice") << QJsonArray { dp("d1", {}, 5), dp("d2", {}, 5) }
+                                    << "dps[1]: data point number 5 is used twice in system Main" << QStringList();
+    QTest::newRow("names of other systems or not loaded are not found")
+        << QJsonArray { dp("d1") } << QString() << QStringList { "d1=1", "d2=", "Other:d1=" };
+}
+
+void tst_SimProjectLoader::dataPointNamesAndNumbers()
+{
+    QFETCH(QJsonArray, dps);
+    QFETCH(QString, error);
+    QFETCH(QStringList, found);
+
+    QJsonObject root = QJsonDocument::fromJson(MinimalProject).object();
+    root.insert("systems",
+        QJsonArray { QJsonObject { { "number", 4 }, { "name", "Main" }, { "own", true } },
+            QJsonObject { { "number", 5 }, { "name", "Other" } } });
+    root.insert("dps", dps);
+    QString message;
+    const bool loaded = SimProjectLoader::loadJson(QJsonDocument(root).toJson(), QDir::tempPath(), message);
+    QCOMPARE(loaded, error.isEmpty());
+    QVERIFY2(message.startsWith(error), qPrintable(message));
+    for (const QString& expected : found) {
+        const QString name = expected.section('=', 0, 0);
+        DpIdentifier id;
+        const bool known = Manager::getId(name.toLatin1().constData(), id);
+        if (!name.contains('.')) {
+            QCOMPARE(known ? QString::number(id.getDp()) : QString(), expected.section('=', 1));
+            continue;
+        }
+        QVERIFY2(known, qPrintable(name));
+        const SimElement* element = SimRuntime::instance().project().element(id);
+        QVERIFY2(element && element->value(), qPrintable(name));
+        QCOMPARE(element->value()->toText().toQString(), expected.section('=', 1));
+    }
 }
 
 void tst_SimProjectLoader::sectionReaders()
