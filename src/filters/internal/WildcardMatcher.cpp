@@ -49,6 +49,9 @@ WildcardMatcher::WildcardMatcher(
         m_valid = false;
         break;
     }
+    if (m_runs.size() == 1 && m_runs.first().literalOnly) {
+        m_search = QStringMatcher(m_literals, caseSensitivity);
+    }
 }
 
 bool WildcardMatcher::supports(QRegExp::PatternSyntax syntax)
@@ -323,7 +326,7 @@ bool WildcardMatcher::isFoundIn(QStringView text) const
     if (m_runs.size() == 1 && m_runs.first().literalOnly) {
         // QRegExp searches for a pattern of characters only as QString does, which compares case-insensitive
         // characters by their case folding, not by their lower case ("ς" is found in "Σ" here, but does not match it).
-        return text.indexOf(QStringView(m_literals), 0, m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) >= 0;
+        return m_search.indexIn(text.data(), int(text.size())) >= 0;
     }
     // A match anywhere is a whole match of the pattern between two more stars.
     const int size = int(text.size());

@@ -4,6 +4,7 @@
 
 #include <QRegExp>
 #include <QString>
+#include <QStringMatcher>
 #include <QStringView>
 #include <QVector>
 
@@ -83,6 +84,8 @@ private:
     QVector<Run> m_runs;
     QVector<CharSet> m_sets;
     QVector<Range> m_ranges;
+    // A pattern of characters only is searched with its skip table made once, as QRegExp searches it.
+    QStringMatcher m_search;
     bool m_caseSensitive = true;
     bool m_valid = true;
 };
