@@ -8,12 +8,22 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QThreadPool>
 
 namespace {
 
 QString addressText(const void* pointer)
 {
     return QStringLiteral("%1").arg(reinterpret_cast<quintptr>(pointer), 16, 16, QLatin1Char('0'));
+}
+
+// Raising a pool's maximum on the UI thread and lowering it on a pool thread are each a read and a write: one lock
+// keeps them from losing one another's step.
+void changeMaxThreadCount(QThreadPool* pool, int change)
+{
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    pool->setMaxThreadCount(pool->maxThreadCount() + change);
 }
 
 } // namespace
@@ -55,7 +65,25 @@ OracleQueryRunnable::~OracleQueryRunnable()
 {
     MSG_DEBUG(this) << "Destroying OracleQueryRunnable for " << addressText(this);
     dbDisconnect();
+    releasePoolThread();
     m_cancel->m_done.store(true);
+}
+
+void OracleQueryRunnable::addPoolThread(QThreadPool* pool)
+{
+    if (m_extraThreadPool || !pool) {
+        return;
+    }
+    changeMaxThreadCount(pool, 1);
+    m_extraThreadPool = pool;
+}
+
+void OracleQueryRunnable::releasePoolThread()
+{
+    if (m_extraThreadPool) {
+        changeMaxThreadCount(m_extraThreadPool, -1);
+        m_extraThreadPool = nullptr;
+    }
 }
 
 void OracleQueryRunnable::run()
@@ -63,12 +91,14 @@ void OracleQueryRunnable::run()
     if (!dbConnect()) {
         markFailed();
         dbDisconnect();
+        releasePoolThread();
         m_cancel->m_done.store(true);
         return;
     }
     const bool success = prepareAndExecuteQuery();
     MSG_DEBUG(this) << "Finished query, success: " << (success ? 1 : 0);
     dbDisconnect();
+    releasePoolThread();
     m_cancel->m_done.store(true);
 }
 

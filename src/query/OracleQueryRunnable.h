@@ -15,6 +15,7 @@
 class AlarmInstance;
 class QSqlDriver;
 class QSqlQuery;
+class QThreadPool;
 class QueryBuilder;
 
 // Runs one prepared archive query on a thread of the application-wide pool and hands the converted rows to the query
@@ -26,7 +27,8 @@ class QueryBuilder;
 //
 // Threads: constructed in the UI thread (the name counter is not locked); run and everything it calls on one pool
 // thread. The builder's queue is guarded by its own mutex and its flags are atomics. A cancel reaches the driver
-// only through the CancelHandle, which may outlive the runner.
+// only through the CancelHandle, which may outlive the runner. The pool's maximum is raised and lowered under one
+// process-wide lock, which no other party that sets it takes.
 //
 // Ownership: the pool deletes the runner after run returns (auto-deletion). The runner shares the builder and the
 // cancel handle with the source.
@@ -73,6 +75,10 @@ public:
         const QueryParams& query, QObject* parent = nullptr);
     ~OracleQueryRunnable() override;
 
+    // Gives the runner a thread of its own in pool, which it holds for its whole query: the pool's maximum is one
+    // higher until the runner has left run (or is deleted without having run). Call once, before starting it there.
+    void addPoolThread(QThreadPool* pool);
+
     void run() override;
     // Asks the driver to cancel the statement in progress; from the worker or the UI thread while the runner lives.
     // Elsewhere, cancel through cancelHandle().
@@ -89,6 +95,7 @@ private:
     // Queues the batch in the builder and counts it as delivered; empties it.
     void handOver(QList<QSharedPointer<AlarmInstance>>& batch);
     void markFailed();
+    void releasePoolThread();
 
     static int s_counter; // UI thread only
 
@@ -100,4 +107,5 @@ private:
     QueryParams m_query;
     std::atomic<bool> m_connected { false };
     bool m_added = false; // the named connection exists; pool thread only
+    QThreadPool* m_extraThreadPool = nullptr; // whose maximum this runner raised; set before it starts
 };

@@ -230,8 +230,10 @@ bool AlarmSourceArchiveOracle::executeQuery()
     });
     auto* runner = new OracleQueryRunnable(builder, connectionParams(*settings), run, nullptr);
     m_runnerCancel = runner->cancelHandle();
+    // The runner holds its thread for the whole query, often waiting for this source: it gets one of its own, so it
+    // neither waits for the pool's other work nor keeps that work waiting, and gives it back when it ends.
     QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setMaxThreadCount(pool->maxThreadCount() + 1);
+    runner->addPoolThread(pool);
     builder->setRunning(true);
     MSG_DEBUG(this) << "Starting query runnable for " << oracleAddressText(runner);
     pool->start(runner, 0);

@@ -45,6 +45,7 @@ private:
     QScopedPointer<SqliteArchive> m_archive;
     QScopedPointer<AlarmSourceConfiguration> m_config;
     QSharedPointer<SqliteArchiveBuilder> m_builder;
+    int m_poolLimit = 0; // the global pool's maximum before the case
 };
 
 void tst_OracleQueryRunnable::init()
@@ -56,6 +57,7 @@ void tst_OracleQueryRunnable::init()
     m_config.reset(new AlarmSourceConfiguration(&m_log));
     m_builder.reset(new SqliteArchiveBuilder(*m_config));
     m_builder->prepare();
+    m_poolLimit = QThreadPool::globalInstance()->maxThreadCount();
 }
 
 void tst_OracleQueryRunnable::cleanup()
@@ -67,6 +69,8 @@ void tst_OracleQueryRunnable::cleanup()
     m_builder.reset();
     m_config.reset();
     m_archive.reset();
+    // Every runner has given its pool thread back, whichever way it ended.
+    QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), m_poolLimit);
 }
 
 QSharedPointer<OracleQueryRunnable::CancelHandle> tst_OracleQueryRunnable::start(
@@ -78,7 +82,7 @@ QSharedPointer<OracleQueryRunnable::CancelHandle> tst_OracleQueryRunnable::start
     auto* runner = new OracleQueryRunnable(m_builder, connection, params);
     QSharedPointer<OracleQueryRunnable::CancelHandle> handle = runner->cancelHandle();
     m_builder->setRunning(true);
-    QThreadPool::globalInstance()->setMaxThreadCount(QThreadPool::globalInstance()->maxThreadCount() + 1);
+    runner->addPoolThread(QThreadPool::globalInstance());
     QThreadPool::globalInstance()->start(runner);
     return handle;
 }

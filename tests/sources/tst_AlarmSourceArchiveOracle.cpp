@@ -16,6 +16,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -141,6 +143,8 @@ private slots:
     void lateProperties_data();
     void lateProperties();
     void newQueryDropsHeldBackAlarms();
+    void queriesGiveTheirPoolThreadsBack();
+    void queryRunsWhileThePoolIsBusy();
 
 private:
     void useSettings(int batchSize, int maxBatches);
@@ -469,6 +473,59 @@ void tst_AlarmSourceArchiveOracle::newQueryDropsHeldBackAlarms()
         QVERIFY(!alarm->getPropertyOfAlert(QStringLiteral("alpha.late"), Qt::DisplayRole, false).isValid());
     }
     QVERIFY(m_log.texts(MsgLoggerEnums::Warning).filter(QStringLiteral("Timeout occured")).isEmpty());
+}
+
+// Each query gets a pool thread of its own for as long as its runner runs, and gives it back: finished queries, a
+// query replaced while it runs and one aborted while it waits for the consumer leave the pool as they found it.
+void tst_AlarmSourceArchiveOracle::queriesGiveTheirPoolThreadsBack()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int limit = pool->maxThreadCount();
+    useSettings(5, 1);
+    QVERIFY(m_archive->addAlarms(50));
+    for (int query = 0; query < 3; ++query) {
+        m_source->applyFilter(makeFilter({ "System1" }));
+        QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
+        QCOMPARE(int(m_source->getState()), int(Constants::QueryFinished));
+    }
+    m_source->applyFilter(makeFilter({ "System1" }));
+    m_source->applyFilter(makeFilter({ "System1", "System2" }));
+    QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
+    QCOMPARE(int(m_source->getState()), int(Constants::QueryFinished));
+    m_source->applyFilter(makeFilter({ "System1" }));
+    QTRY_COMPARE(m_source->getQueryBuilder()->getPendingBatchCount(), 2);
+    QTRY_COMPARE(pool->maxThreadCount(), limit + 1);
+    m_source->abortQuery();
+    QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
+
+    pool->waitForDone();
+    QCOMPARE(pool->maxThreadCount(), limit);
+}
+
+// Every thread of the pool is taken by work that waits for the query: the query must still run to its end.
+void tst_AlarmSourceArchiveOracle::queryRunsWhileThePoolIsBusy()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int limit = pool->maxThreadCount();
+    QSemaphore started;
+    QSemaphore release;
+    const auto restore = qScopeGuard([&]() {
+        release.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(limit);
+    });
+    pool->setMaxThreadCount(1);
+    pool->start(QRunnable::create([&]() {
+        started.release();
+        release.acquire();
+    }));
+    started.acquire();
+    QVERIFY(m_archive->addAlarms(1200));
+
+    m_source->applyFilter(makeFilter({ "System1" }));
+    QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
+    QCOMPARE(int(m_source->getState()), int(Constants::QueryFinished));
+    QCOMPARE(m_target->rows.size(), 1200);
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmSourceArchiveOracle)
