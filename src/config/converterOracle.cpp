@@ -160,6 +160,138 @@ DpIdentifier decodeElementId(qint64 elementId, int detail, int dpTypeId)
         static_cast<DpTypeId>(dpTypeId));
 }
 
+namespace {
+
+// The conversions write into a property set: a new one for the exported functions, the alarm itself for the row
+// parser, which so makes no set per column.
+void applyInt(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm, PropertiesSet& into)
+{
+    logConversion("intFromRaw", item, raw, alarm);
+    bool ok = false;
+    const int value = raw.toInt(&ok);
+    if (ok) {
+        into.setProperty(item.propertyId, value, Qt::DisplayRole, false);
+    } else {
+        MSG_WARNING(&alarm) << "intFromRaw() for (" << item.selectExpression << " -> " << item.propertyId
+                            << "): conversion to int failed for " << raw.toString();
+    }
+}
+
+void applyAckState(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm, PropertiesSet& into)
+{
+    logConversion("ackStateFromRaw", item, raw, alarm);
+    const int value = raw.toInt();
+    into.setProperty(item.propertyId, value != 0 ? yesText() : noText(), Qt::DisplayRole, false);
+    into.setProperty(item.propertyId, value, Qt::EditRole, false);
+}
+
+void applyAlarmDir(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm, PropertiesSet& into)
+{
+    logConversion("alarmDirFromRaw", item, raw, alarm);
+    const bool came = raw.toBool();
+    into.setProperty(item.propertyId, came ? cameText() : wentText(), Qt::DisplayRole, false);
+    into.setProperty(item.propertyId, came, Qt::EditRole, false);
+}
+
+void applyBool(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm, PropertiesSet& into)
+{
+    logConversion("boolFromRaw", item, raw, alarm);
+    into.setProperty(item.propertyId, raw.toBool(), Qt::DisplayRole, false);
+}
+
+void applyString(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm, PropertiesSet& into)
+{
+    logConversion("stringFromRaw", item, raw, alarm);
+    const QString text = raw.toString();
+    if (!isNoText(text)) {
+        into.setProperty(item.propertyId, text, Qt::DisplayRole, false);
+    }
+}
+
+void applyLangString(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm, PropertiesSet& into)
+{
+    logConversion("langStringFromRaw", item, raw, alarm);
+    QString text = raw.toString();
+    if (isNoText(text)) {
+        return;
+    }
+    // Each language's text is quoted, the texts separated by commas: keep the first language.
+    text = text.trimmed();
+    text = text.mid(1, text.size() - 2);
+    if (text.isEmpty()) {
+        return;
+    }
+    const int separator = text.indexOf(languageSeparator());
+    if (separator >= 0) {
+        text = text.left(separator);
+    }
+    into.setProperty(item.propertyId, text, Qt::DisplayRole, false);
+}
+
+void applyTime(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm, PropertiesSet& into)
+{
+    logConversion("timeFromRaw", item, raw, alarm);
+    const QString text = raw.toString();
+    // The seconds of the UTC form where there is one: the local form would convert back through the C library.
+    const QDateTime utc = parseCanonicalUtc(text);
+    const QDateTime time = utc.isValid() ? utc.toLocalTime() : parseOraTime(text);
+    if ((utc.isValid() ? utc : time).toSecsSinceEpoch() <= 0) {
+        return;
+    }
+    into.setProperty(item.propertyId, time, Qt::EditRole, false);
+    if (time.isValid()) {
+        into.setProperty(item.propertyId, DateTimeText::format(time), Qt::DisplayRole, false);
+    }
+}
+
+using Apply = void (*)(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm, PropertiesSet& into);
+
+// The writing form of a conversion of this unit; null for any other (a plug-in's).
+Apply applyOf(QueryItem::Conversion conversion)
+{
+    if (conversion == &intFromRaw) {
+        return &applyInt;
+    }
+    if (conversion == &stringFromRaw) {
+        return &applyString;
+    }
+    if (conversion == &langStringFromRaw) {
+        return &applyLangString;
+    }
+    if (conversion == &timeFromRaw) {
+        return &applyTime;
+    }
+    if (conversion == &alarmDirFromRaw) {
+        return &applyAlarmDir;
+    }
+    if (conversion == &ackStateFromRaw) {
+        return &applyAckState;
+    }
+    if (conversion == &boolFromRaw) {
+        return &applyBool;
+    }
+    return nullptr;
+}
+
+// The properties of the item's conversion of raw, stored in the alarm.
+void convertInto(AlarmInstance& alarm, const QueryItem& item, const QVariant& raw)
+{
+    if (const Apply apply = applyOf(item.conversion)) {
+        apply(item, raw, alarm, alarm);
+    } else {
+        alarm.copyProperties(item.conversion(item, raw, alarm));
+    }
+}
+
+PropertiesSet converted(Apply apply, const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
+{
+    PropertiesSet result = newProperties(alarm);
+    apply(item, raw, alarm, result);
+    return result;
+}
+
+} // namespace
+
 QSharedPointer<AlarmInstance> parseQueryResultRow(
     const MsgLoggingProducer* producer, const QVector<QueryItem>& items, const QSqlQuery& query)
 {
@@ -170,7 +302,9 @@ QSharedPointer<AlarmInstance> parseQueryResultRow(
         return QSharedPointer<AlarmInstance>();
     }
     const AlarmIdent ident(time, query.value(column::Index).toInt(), query.value(column::DetailNo).toInt());
-    QSharedPointer<AlarmInstance> alarm(new AlarmInstance(producer, ident, Constants::ArchiveOracle));
+    auto alarm = QSharedPointer<AlarmInstance>::create(producer, ident, Constants::ArchiveOracle);
+    // A value, about one property per column and the computed ones: allocated once.
+    alarm->reserve(items.size());
     calculateDpeValue(query, alarm);
     for (int i : { column::DpeName, column::DptName, column::ElementId, column::DptId }) {
         alarm->addPendingValue(i, query.value(i));
@@ -181,7 +315,7 @@ QSharedPointer<AlarmInstance> parseQueryResultRow(
         if (item.deferred || !item.conversion) {
             alarm->addPendingValue(i, raw);
         } else {
-            alarm->copyProperties(item.conversion(item, raw, *alarm));
+            convertInto(*alarm, item, raw);
         }
     }
     return alarm;
@@ -258,8 +392,7 @@ bool finalizeAlarm(const QVector<QueryItem>& items, const QSharedPointer<AlarmIn
             continue;
         }
         if (i < items.size() && items.at(i).deferred && items.at(i).conversion) {
-            const QueryItem& item = items.at(i);
-            alarm->copyProperties(item.conversion(item, it.value(), *alarm));
+            convertInto(*alarm, items.at(i), it.value());
         } else if (i < items.size()) {
             MSG_CRITICAL(alarm.data()) << "INTERNAL: unexpected pending value at idx " << i << ": ("
                                        << items.at(i).selectExpression << " -> " << items.at(i).propertyId << ")";
@@ -273,96 +406,37 @@ bool finalizeAlarm(const QVector<QueryItem>& items, const QSharedPointer<AlarmIn
 
 PropertiesSet intFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
 {
-    logConversion("intFromRaw", item, raw, alarm);
-    PropertiesSet result = newProperties(alarm);
-    bool ok = false;
-    const int value = raw.toInt(&ok);
-    if (ok) {
-        result.setProperty(item.propertyId, value, Qt::DisplayRole, false);
-    } else {
-        MSG_WARNING(&alarm) << "intFromRaw() for (" << item.selectExpression << " -> " << item.propertyId
-                            << "): conversion to int failed for " << raw.toString();
-    }
-    return result;
+    return converted(&applyInt, item, raw, alarm);
 }
 
 PropertiesSet ackStateFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
 {
-    logConversion("ackStateFromRaw", item, raw, alarm);
-    PropertiesSet result = newProperties(alarm);
-    const int value = raw.toInt();
-    result.setProperty(item.propertyId, value != 0 ? yesText() : noText(), Qt::DisplayRole, false);
-    result.setProperty(item.propertyId, value, Qt::EditRole, false);
-    return result;
+    return converted(&applyAckState, item, raw, alarm);
 }
 
 PropertiesSet alarmDirFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
 {
-    logConversion("alarmDirFromRaw", item, raw, alarm);
-    PropertiesSet result = newProperties(alarm);
-    const bool came = raw.toBool();
-    result.setProperty(item.propertyId, came ? cameText() : wentText(), Qt::DisplayRole, false);
-    result.setProperty(item.propertyId, came, Qt::EditRole, false);
-    return result;
+    return converted(&applyAlarmDir, item, raw, alarm);
 }
 
 PropertiesSet boolFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
 {
-    logConversion("boolFromRaw", item, raw, alarm);
-    PropertiesSet result = newProperties(alarm);
-    result.setProperty(item.propertyId, raw.toBool(), Qt::DisplayRole, false);
-    return result;
+    return converted(&applyBool, item, raw, alarm);
 }
 
 PropertiesSet stringFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
 {
-    logConversion("stringFromRaw", item, raw, alarm);
-    PropertiesSet result = newProperties(alarm);
-    const QString text = raw.toString();
-    if (!isNoText(text)) {
-        result.setProperty(item.propertyId, text, Qt::DisplayRole, false);
-    }
-    return result;
+    return converted(&applyString, item, raw, alarm);
 }
 
 PropertiesSet langStringFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
 {
-    logConversion("langStringFromRaw", item, raw, alarm);
-    PropertiesSet result = newProperties(alarm);
-    QString text = raw.toString();
-    if (isNoText(text)) {
-        return result;
-    }
-    // Each language's text is quoted, the texts separated by commas: keep the first language.
-    text = text.trimmed();
-    text = text.mid(1, text.size() - 2);
-    if (text.isEmpty()) {
-        return result;
-    }
-    const int separator = text.indexOf(languageSeparator());
-    if (separator >= 0) {
-        text = text.left(separator);
-    }
-    result.setProperty(item.propertyId, text, Qt::DisplayRole, false);
-    return result;
+    return converted(&applyLangString, item, raw, alarm);
 }
 
 PropertiesSet timeFromRaw(const QueryItem& item, const QVariant& raw, const AlarmInstance& alarm)
 {
-    logConversion("timeFromRaw", item, raw, alarm);
-    PropertiesSet result = newProperties(alarm);
-    const QString text = raw.toString();
-    // The seconds of the UTC form where there is one: the local form would convert back through the C library.
-    const QDateTime utc = parseCanonicalUtc(text);
-    const QDateTime time = utc.isValid() ? utc.toLocalTime() : parseOraTime(text);
-    if ((utc.isValid() ? utc : time).toSecsSinceEpoch() <= 0) {
-        return result;
-    }
-    result.setProperty(item.propertyId, time, Qt::EditRole, false);
-    if (time.isValid()) {
-        result.setProperty(item.propertyId, DateTimeText::format(time), Qt::DisplayRole, false);
-    }
-    return result;
+    return converted(&applyTime, item, raw, alarm);
 }
 
 } // namespace converterOracle
