@@ -37,6 +37,8 @@ public:
     bool isAvailableForMode(Constants::SourceMode mode) const;
 
     QVariant fromVariable(const MsgLoggingProducer* const producer, const Variable* value) const;
+    // What fromVariable calls; null for a property without attribute.
+    Converter getConverter() const { return m_converter; }
 
     QString toString() const;
 

@@ -5,6 +5,7 @@
 #include "DateTimeText.h"
 #include "PropertyId.h"
 #include "QueryBuilder.h"
+#include "converter.h"
 
 #include <AnswerGroup.h>
 #include <AnyTypeVar.h>
@@ -15,6 +16,9 @@
 #include <ExtTimeVar.h>
 #include <TimeVar.h>
 #include <UIntegerVar.h>
+
+#include <algorithm>
+#include <array>
 
 namespace ctrlExtract {
 
@@ -30,7 +34,7 @@ const Variable* cellValue(const DynVar* row, unsigned index)
 }
 
 // What parsing needs to know of one query property read from a cell, worked out once per list of rows instead of once
-// per cell: its key and how its display text is made.
+// per cell: its key, how its display text is made, and where its values go in key order.
 struct CellPlan
 {
     enum Kind { Plain, Direction, AckState };
@@ -39,12 +43,17 @@ struct CellPlan
     Kind kind;
     bool partnerTime;
     bool partnerCount;
+    bool time; // converted by the catalogue's time converter
 };
 
 struct RowPlan
 {
     QList<AlarmProp> props; // holds what the cells point to
     QVector<CellPlan> cells; // one per property with an attribute, in cell order
+    // The display and raw value slots of the cells (2 c and 2 c + 1 for cell c), in key order: a row's values are
+    // stored in that order, so each lands after the ones before it instead of in the middle of the alarm's array.
+    QVector<int> slotOrder;
+    QVector<PropertyKey> slotKeys;
 };
 
 RowPlan planRows(const QueryBuilder& builder)
@@ -63,10 +72,61 @@ RowPlan planRows(const QueryBuilder& builder)
                                                 : CellPlan::Plain;
         cell.partnerTime = id == PropertyId::PartnerTime;
         cell.partnerCount = id == PropertyId::PartnerTimeIdx;
+        cell.time = prop.getConverter() == &converter::timeVariableToVariant;
+        plan.slotKeys.append(PropertyKey(cell.idNumber, Qt::DisplayRole, false));
+        plan.slotKeys.append(PropertyKey(cell.idNumber, Qt::EditRole, false));
         plan.cells.append(cell);
     }
+    for (int slot = 0; slot < plan.slotKeys.size(); ++slot)
+        plan.slotOrder.append(slot);
+    std::stable_sort(plan.slotOrder.begin(), plan.slotOrder.end(),
+        [&plan](int a, int b) { return plan.slotKeys.at(a) < plan.slotKeys.at(b); });
     return plan;
 }
+
+// The times of the cells already converted in a list of rows, with their display texts: a time converts to local time
+// through the C library, and the rows of an answer repeat their times (an unset acknowledgement time, the partner's
+// alarm time). A hit gives a copy of the very value the converter gave for the same milliseconds.
+class TimeCache
+{
+public:
+    struct Entry
+    {
+        qint64 msecs = 0;
+        QVariant value; // invalid: the entry is free
+        QString text; // written on first use
+        bool hasText = false;
+    };
+
+    Entry* find(qint64 msecs)
+    {
+        Entry& entry = slot(msecs);
+        return entry.value.isValid() && entry.msecs == msecs ? &entry : nullptr;
+    }
+    Entry& add(qint64 msecs, const QVariant& value)
+    {
+        Entry& entry = slot(msecs);
+        entry.msecs = msecs;
+        entry.value = value;
+        entry.text.clear();
+        entry.hasText = false;
+        return entry;
+    }
+    // The display text of a time cell: empty at the epoch.
+    static const QString& textOf(Entry& entry)
+    {
+        if (!entry.hasText) {
+            entry.text = entry.msecs == 0 ? QString() : DateTimeText::format(entry.value.toDateTime());
+            entry.hasText = true;
+        }
+        return entry.text;
+    }
+
+private:
+    Entry& slot(qint64 msecs) { return m_entries[(quint64(msecs) * 0x9E3779B97F4A7C15ULL) >> 58]; }
+
+    std::array<Entry, 64> m_entries;
+};
 
 // The milliseconds since the epoch of a converted time, read from the platform's time where the cell holds one: asking
 // the QDateTime would convert local time back through the C library.
@@ -79,45 +139,74 @@ qint64 msecsOf(const Variable* value, const QDateTime& converted)
     return converted.toMSecsSinceEpoch();
 }
 
-void setConverted(AlarmInstance& alarm, const CellPlan& cell, const Variable* raw, const QVariant& value)
+// The values of one row by slot (RowPlan::slotKeys); an invalid value is not stored.
+using RowValues = QVector<QVariant>;
+
+void setConverted(RowValues& values, int cellIndex, const CellPlan& cell, const Variable* raw, const QVariant& value,
+    TimeCache& times)
 {
-    const auto set = [&alarm, &cell](const QVariant& converted, Qt::ItemDataRole role) {
-        alarm.insert(PropertyKey(cell.idNumber, role, false), converted);
-    };
+    QVariant& display = values[2 * cellIndex];
+    QVariant& edit = values[2 * cellIndex + 1];
     if (value.type() == QVariant::DateTime) {
-        const QDateTime time = value.toDateTime();
-        set(msecsOf(raw, time) == 0 ? QString() : DateTimeText::format(time), Qt::DisplayRole);
-        set(value, Qt::EditRole);
+        if (cell.time && raw->isA() == TIME_VAR) {
+            // The converter's own value for these milliseconds: the cached text is its text.
+            const qint64 msecs = msecsOf(raw, QDateTime());
+            TimeCache::Entry* cached = times.find(msecs);
+            display = TimeCache::textOf(cached ? *cached : times.add(msecs, value));
+        } else {
+            const QDateTime time = value.toDateTime();
+            display = msecsOf(raw, time) == 0 ? QString() : DateTimeText::format(time);
+        }
+        edit = value;
     } else if (cell.kind == CellPlan::Direction) {
-        set(value.toBool() ? QStringLiteral("CAME") : QStringLiteral("WENT"), Qt::DisplayRole);
-        set(value, Qt::EditRole);
+        display = value.toBool() ? QStringLiteral("CAME") : QStringLiteral("WENT");
+        edit = value;
     } else if (cell.kind == CellPlan::AckState) {
-        set(value.toInt() < 1 ? QStringLiteral("No") : QStringLiteral("Yes"), Qt::DisplayRole);
-        set(value, Qt::EditRole);
+        display = value.toInt() < 1 ? QStringLiteral("No") : QStringLiteral("Yes");
+        edit = value;
     } else {
-        set(value, Qt::DisplayRole);
+        display = value;
     }
 }
 
-QSharedPointer<AlarmInstance> parseRow(const QueryBuilder* log, const RowPlan& plan, DynVar* row)
+// The cell converted by its property's converter; a time met before in these rows from the cache.
+QVariant convertCell(const QueryBuilder* log, const CellPlan& cell, const Variable* value, TimeCache& times)
+{
+    if (cell.time && value->isA() == TIME_VAR) {
+        const auto* time = static_cast<const TimeVar*>(value);
+        if (const TimeCache::Entry* cached = times.find(qint64(time->getSeconds()) * 1000 + time->getMilli()))
+            return cached->value;
+    }
+    return cell.prop->fromVariable(log, value);
+}
+
+QSharedPointer<AlarmInstance> parseRow(
+    const QueryBuilder* log, const RowPlan& plan, DynVar* row, TimeCache& times, RowValues& values)
 {
     const Variable* time = cellValue(row, 1);
     if (!time || time->isA() != EXTTIME_VAR)
         return QSharedPointer<AlarmInstance>();
-    auto alarm = QSharedPointer<AlarmInstance>::create(
-        log, AlarmIdent::create(*static_cast<const ExtTimeVar*>(time)), Constants::Online);
+    const auto* alertTime = static_cast<const ExtTimeVar*>(time);
+    auto alarm = QSharedPointer<AlarmInstance>::create(log, AlarmIdent::create(*alertTime), Constants::Online);
+    // The alarm's own time is the same conversion as a time cell of the same milliseconds: a partner time is often
+    // the alarm time of another row.
+    const qint64 alertMsecs = qint64(alertTime->getSeconds()) * 1000 + qint64(alertTime->getNanoSeconds()) / 1000000;
+    if (!times.find(alertMsecs))
+        times.add(alertMsecs, alarm->getIdent().getTime(Qt::EditRole));
     // A display value per cell, raw values for direction, acknowledgement and times, and the computed ones: as
     // much as most alarms need, so the array is allocated once (and small enough for the allocator's fast bins).
     alarm->reserve(plan.cells.size() + 11);
 
+    values.fill(QVariant(), plan.slotKeys.size());
     QDateTime partnerTime;
     qint64 partnerMsecs = 0;
     int partnerCount = 0;
     unsigned index = 2;
-    for (const CellPlan& cell : plan.cells) {
+    for (int c = 0; c < plan.cells.size(); ++c) {
+        const CellPlan& cell = plan.cells.at(c);
         // Every attribute owns its cell, converted or not, so a bad cell never shifts the others.
         const Variable* value = cellValue(row, index++);
-        const QVariant converted = value ? cell.prop->fromVariable(log, value) : QVariant();
+        const QVariant converted = value ? convertCell(log, cell, value, times) : QVariant();
         if (!converted.isValid()) {
             MSG_CRITICAL(log) << "Error during conversion of attribute " << cell.prop->getAttrName();
             continue;
@@ -128,7 +217,11 @@ QSharedPointer<AlarmInstance> parseRow(const QueryBuilder* log, const RowPlan& p
         } else if (cell.partnerCount) {
             partnerCount = converted.toInt();
         }
-        setConverted(*alarm, cell, value, converted);
+        setConverted(values, c, cell, value, converted, times);
+    }
+    for (const int slot : plan.slotOrder) {
+        if (values.at(slot).isValid())
+            alarm->insert(plan.slotKeys.at(slot), values.at(slot));
     }
     // More than 0 whole seconds after the epoch.
     if (partnerTime.isValid() && partnerMsecs >= 1000)
@@ -175,12 +268,14 @@ void parseDynDynVar(const QSharedPointer<QueryBuilder>& builder, DynVar* rows, A
 {
     const QueryBuilder* log = builder.data();
     const RowPlan plan = planRows(*log);
+    TimeCache times;
+    RowValues values;
     int count = 0;
     for (unsigned r = 1; r < rows->getNumberOfItems(); ++r) {
         Variable* row = rows->getAt(r);
         if (!row || row->isA() != DYNANYTYPE_VAR)
             continue;
-        const QSharedPointer<AlarmInstance> alarm = parseRow(log, plan, static_cast<DynVar*>(row));
+        const QSharedPointer<AlarmInstance> alarm = parseRow(log, plan, static_cast<DynVar*>(row), times, values);
         MSG_DEBUG(log) << "Got alarm data: " << (alarm ? alarm->toString() : QStringLiteral("NULL"));
         if (alarm) {
             alarms.insert(alarm->getIdent(), alarm);
@@ -192,7 +287,9 @@ void parseDynDynVar(const QSharedPointer<QueryBuilder>& builder, DynVar* rows, A
 
 QSharedPointer<AlarmInstance> parseDynVar(const QSharedPointer<QueryBuilder>& builder, DynVar* row)
 {
-    return parseRow(builder.data(), planRows(*builder), row);
+    TimeCache times;
+    RowValues values;
+    return parseRow(builder.data(), planRows(*builder), row, times, values);
 }
 
 QString errorsToString(const QVector<ErrClass>& errors)

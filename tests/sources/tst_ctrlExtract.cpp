@@ -4,6 +4,7 @@
 #include "SimAlertRows.h"
 #include "SimTestProject.h"
 #include "TestLog.h"
+#include "converter.h"
 #include "ctrlExtract.h"
 
 #include <AnswerGroup.h>
@@ -47,6 +48,33 @@ SimAlertRecord wentRecord()
     return record;
 }
 
+// Equal times also in spec, offset and daylight-saving flag, which equality of QDateTime does not compare.
+void compareTimes(const QVariant& actual, const QVariant& expected)
+{
+    QCOMPARE(actual, expected);
+    const QDateTime a = actual.toDateTime();
+    const QDateTime e = expected.toDateTime();
+    QCOMPARE(a.timeSpec(), e.timeSpec());
+    QCOMPARE(a.offsetFromUtc(), e.offsetFromUtc());
+    QCOMPARE(a.isDaylightTime(), e.isDaylightTime());
+    QCOMPARE(a.toString(Qt::ISODateWithMs), e.toString(Qt::ISODateWithMs));
+}
+
+// Every stored value of actual as in expected.
+void compareStored(const AlarmInstance& actual, const AlarmInstance& expected)
+{
+    QCOMPARE(actual.keys(), expected.keys());
+    QCOMPARE(actual.getPartnerId(), expected.getPartnerId());
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        if (it.value().type() == QVariant::DateTime)
+            compareTimes(actual.value(it.key()), it.value());
+        else
+            QCOMPARE(actual.value(it.key()), it.value());
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
 } // namespace
 
 class tst_ctrlExtract : public QObject
@@ -61,6 +89,7 @@ private slots:
     void rowToAlarm();
     void identities();
     void duplicateIdentityIsReplacedAndCounted();
+    void rowsOfAListAsEachAlone();
     void headerOnly();
     void errorsAreCollectedAndTheirItemsParsed();
     void itemOfAnotherType();
@@ -176,6 +205,59 @@ void tst_ctrlExtract::duplicateIdentityIsReplacedAndCounted()
     QCOMPARE(alarms.size(), 1);
     QCOMPARE(alarms.first()->getPropertyOfAlert(PropertyId::Text, Qt::DisplayRole, false), QVariant("later"));
     QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Debug).contains(QStringLiteral("dynDynVar parsed into 2 alarms")));
+}
+
+// Rows of one list share what the rows before them converted: every alarm must still come out exactly as its row
+// parsed alone, with times repeated between rows, at the epoch and around daylight-saving changes (of Europe and North
+// America; in the zone the test runs in, whatever it is, the comparison holds the same).
+void tst_ctrlExtract::rowsOfAListAsEachAlone()
+{
+    const QList<qint64> changes { 1679792400, 1698541200, 1678604400, 1699164000 };
+    QVector<SimAlertRecord> records;
+    quint16 count = 0;
+    for (const qint64 change : changes) {
+        for (const qint64 offset : { -3601, -3600, -1, 0, 1, 1800, 3599, 3600 }) {
+            SimAlertRecord came = SimAlertRows::record(change + offset, count++);
+            came.ackState = offset % 2 == 0 ? 1 : 0;
+            came.ackTimeMs = came.ackState ? (change - offset) * 1000 + 7 : 0;
+            SimAlertRecord went = SimAlertRows::record(change + offset + 1, count++, false);
+            went.partnerSeconds = change + offset;
+            went.partnerIndex = came.key.count;
+            went.ackState = 2;
+            went.ackTimeMs = (change + offset) * 1000;
+            records << came << went;
+        }
+    }
+    DpMsgAnswer answer;
+    SimAlertRows::fillAnswer(answer, *m_builder, records);
+    const AlarmMap alarms = parse(answer);
+    QCOMPARE(alarms.size(), records.size());
+
+    DynVar* rows = rowsOf(answer);
+    for (unsigned r = 1; r < rows->getNumberOfItems(); ++r) {
+        const QSharedPointer<AlarmInstance> alone
+            = ctrlExtract::parseDynVar(m_builder, static_cast<DynVar*>(rows->getAt(r)));
+        QVERIFY(alone);
+        const QSharedPointer<AlarmInstance> inList = alarms.value(alone->getIdent());
+        QVERIFY2(inList, qPrintable(alone->getIdent().toString()));
+        compareStored(*inList, *alone);
+        if (QTest::currentTestFailed())
+            return;
+        // The times as the converter makes them from the cells.
+        const auto* cells = static_cast<const DynVar*>(rows->getAt(r));
+        unsigned cell = 2;
+        for (const AlarmProp& prop : m_builder->getQueryProps()) {
+            if (prop.getAttrName().isEmpty())
+                continue;
+            const Variable* raw = static_cast<const AnyTypeVar*>(cells->getAt(cell++))->getVar();
+            if (prop.getConverter() != &converter::timeVariableToVariant)
+                continue;
+            compareTimes(
+                inList->getPropertyOfAlert(prop.getPropertyId(), Qt::EditRole, false), prop.fromVariable(&m_log, raw));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
 }
 
 void tst_ctrlExtract::headerOnly()
