@@ -29,6 +29,7 @@
 
 class AlarmInstance;
 class AlarmsModel;
+class AlarmsProxyModelPrivate;
 struct AutoConnectionFilter;
 class FilterStatistics;
 class GroupingAlarmsProxyModel;
@@ -108,9 +109,9 @@ public:
     QString validateArchiveQueryParms(const QDateTime& start, const QDateTime& end) const;
     SourceAndFilter getStructuredFilter() const;
     void setQuickFilter(const QuickCellFilter& filter);
-    const QuickCellFilter& getQuickFilter() const { return innermost()->m_quickFilter; }
+    const QuickCellFilter& getQuickFilter() const;
     void setSingleRowPerPair(bool on);
-    bool isSingleRowPerPair() const { return m_singleRowPerPair; }
+    bool isSingleRowPerPair() const;
     void setQueryFilterParams(const QString& key, const QStringList& values);
     void abortSourceQuery();
 
@@ -120,7 +121,7 @@ public:
     // False when the shared model refuses; then nothing changes.
     bool connectToDps(const QStringList& dpNames);
     bool disconnectFromDps();
-    bool isConnectedToDps() const { return innermost()->m_connectedToDps; }
+    bool isConnectedToDps() const;
     bool isSystemToBeAutoConnected(const QString& system) const;
     const AutoConnectionFilter& getAutoConnectFilter() const;
     QStringList getConnectedSystems() const override;
@@ -137,12 +138,12 @@ public:
     // ---- counts and state ----
     int getAlarmsCount() const;
     int getTotalAlarmsCount() const;
-    const FilterStatistics* getInternalCounter() const { return innermost()->m_counter.data(); }
+    const FilterStatistics* getInternalCounter() const;
     Constants::SourceMode getSourceMode() const;
     Constants::SourceState getSourceState() const;
     QMap<QString, QVariant> getSourceStatistics() const;
-    QSharedPointer<AlarmsModel> getAlarmsModel() const { return m_model; }
-    bool isTreeModel() const { return !m_groupingModel.isNull(); }
+    QSharedPointer<AlarmsModel> getAlarmsModel() const;
+    bool isTreeModel() const;
     AlarmMap getAlarmMap() const;
     QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
     QVector<AlarmProp> getAlarmProperties() const;
@@ -171,17 +172,17 @@ public:
     bool colorUsedByCell(const QModelIndex& index, const AlarmsModelColumn& column, const QString& colorName) const;
     QSharedPointer<AlarmInstance> getAlarmAtRow(const QModelIndex& index) const;
     QVector<QSharedPointer<AlarmsModelColumn>> getColumnsDefinition(bool withGroupColumn) const;
-    QMap<int, QSharedPointer<AlarmsModelColumn>> getColoredColumns() const { return innermost()->m_coloredColumns; }
+    QMap<int, QSharedPointer<AlarmsModelColumn>> getColoredColumns() const;
     bool isColumnVisible(const AlarmsModelColumn& column) const;
     // False when unchanged.
     bool setOldDataVisibility(bool visible);
-    bool isOldDataVisible() const { return m_oldDataVisible; }
+    bool isOldDataVisible() const;
     void modifyColumnVisibility(int column, bool visible);
     void modifyColumnWidth(int column, int width);
     // add: the column becomes one more key (or flips its key) instead of the only one.
     void modifySort(int column, bool add);
     void setSort(const QList<QSharedPointer<SortingColumn>>& sort);
-    QList<QSharedPointer<SortingColumn>> getSort() const { return m_sort; }
+    QList<QSharedPointer<SortingColumn>> getSort() const;
 
     // ---- rows for export and acknowledgement ----
     // role 0 (display) or 2 (edit); rows in the view's depth-first order. selection must not be null.
@@ -217,20 +218,13 @@ private slots:
     void oldColumnSetHasChanged();
     void testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
-    void sourceBatchCompleted();
-    void sourceRowsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
-    void sourceRowsInserted(const QModelIndex& parent, int first, int last);
-    void sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
-    void sourceRowsRemoved(const QModelIndex& parent, int first, int last);
-    void sourceAboutToBeReset();
-    void sourceReset();
-    void sourceLayoutAboutToBeChanged();
-    void sourceLayoutChanged();
     void testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
 
 private:
     using AlarmPtr = QSharedPointer<AlarmInstance>;
     using ColumnPtr = QSharedPointer<AlarmsModelColumn>;
+
+    friend class AlarmsProxyModelPrivate; // the state and the row handlers, out of this header
 
     // The shared model's signals this proxy follows: all of them when plain, those the inner proxy does not
     // re-emit when outer.
@@ -241,11 +235,7 @@ private:
     void configureForFiltering();
     AlarmsProxyModel* innermost();
     const AlarmsProxyModel* innermost() const;
-    // sourceRow: the row whose cached system to use, -1 for none.
-    bool alarmPassesFilters(const AlarmPtr& alarm, int sourceRow = -1) const;
-    // checkSystem: whether the system wishes apply (online, not connected to data points).
-    bool alarmPassesFilters(const AlarmPtr& alarm, int sourceRow, bool checkSystem) const;
-    bool quickFilterMatches(const AlarmPtr& alarm) const;
+    bool alarmPassesFilters(const AlarmPtr& alarm) const;
     void switchSourceMode(Constants::SourceMode mode);
     void setConnectedToDps(const QStringList& dpNames, bool on);
     bool validateColumnTitles(const UserSettings& settings, QString& error) const;
@@ -260,106 +250,12 @@ private:
     void exchangeCounters(AlarmsProxyModel* other);
 
     void buildIndexConversionRules(const UserSettings& settings);
-    void buildModelColumns(const UserSettings& settings);
-    void placeColumnsUpTo(QList<ColumnPtr>& pending, const QSharedPointer<AlarmViewColumn>& user,
-        const QList<QSharedPointer<AlarmViewColumn>>& remaining);
-    void addOldValueColumns();
     bool columnVisibilityDependsOnSourceMode() const;
     void rebuildColumnsFromCollectedSettings();
     void resort();
-    // The base class's invalidate(), or the own full re-filter and re-sort inside one layout change.
-    void relayout();
     int sortKeyPosition(const AlarmsModelColumn& column) const;
     QVariant getCellColorData(const QModelIndex& index, int role, const AlarmsModelColumn* colorSource) const;
     bool lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const;
 
-    void collectRows(AlarmCollectingParams& params, const QModelIndex& parent, const QList<QVariant>& path) const;
-    void collectForAcknowledgement(
-        AlarmCollectingParams& params, const AlarmPtr& alarm, const QList<QVariant>& path) const;
-    void addAlarmData(AlarmCollectingParams& params, const AlarmPtr& alarm, const QList<QVariant>& path, bool thisToAck,
-        bool noPartnerData) const;
-    static QString indicesToString(const QList<QVariant>& path);
-
-    // ---- own row order over the shared model ----
-    class BatchObserver;
-    friend class BatchObserver;
-    int sourceRowAt(int proxyRow) const;
-    int proxyRowOf(int sourceRow) const;
-    int flatRowCount() const;
-    void applyPendingRemovals();
-    void clearRowState();
-    void resizeRowState(int sourceRows);
-    bool acceptsSourceRow(int sourceRow);
-    bool systemWished(int sourceRow, const AlarmPtr& alarm) const;
-    void resetWishCache();
-    void endFilterPass();
-    void refreshKeySpec();
-    void ensureKeys(int sourceRow);
-    bool keysLess(int left, int right) const;
-    bool rowBefore(int left, int right) const;
-    void sortRows(QVector<int>& sourceRows) const;
-    void rebuildOrder();
-    void rebuildRowOfSource(int fromProxyRow);
-    void shiftProxyRows(int fromProxyRow, int delta);
-    void removeProxyRows(const QVector<int>& proxyRows);
-    void insertSourceRows(QVector<int> sourceRows);
-    void repositionSourceRows(QVector<int> sourceRows);
-    void applyRowChanges(QVector<int> sourceRows);
-    void beginLayoutChange(QModelIndexList& persistent, QVector<int>& persistentSource);
-    void endLayoutChange(const QModelIndexList& persistent, const QVector<int>& persistentSource);
-    void sortFlat(int column, Qt::SortOrder order);
-    void rowsAboutToBeRemovedTogether(const QVector<int>& rows);
-    void batchRepaintsBegin();
-
-    QPointer<GroupingAlarmsProxyModel> m_groupingModel; // owned; null while grouping is off
-    QPointer<AlarmsProxyModel> m_innerProxy; // owned by the grouping model; set in the outer proxy of a chain only
-    QSharedPointer<AlarmsModel> m_model; // shared with the other consumers
-    ProxyModelConfiguration m_config;
-    QScopedPointer<FilterStatistics> m_counter; // owned; the proxy is its mirror
-    QVector<ColumnPtr> m_columns; // display order
-    QMap<int, ColumnPtr> m_coloredColumns; // proxy column to column, for columns with a colour source
-    QList<QSharedPointer<SortingColumn>> m_sort; // priority order
-    bool m_singleRowPerPair = false;
-    bool m_oldDataVisible = false;
-    bool m_connectedToDps = false;
-    // Own row order, used while the source is the shared model (m_flat); source rows as the model numbers them,
-    // except for the removals in m_pendingRemovals, which are applied in one pass before the next use.
-    bool m_flat = false;
-    std::unique_ptr<BatchObserver> m_observer; // owned; registered with the shared model while flat
-    QVector<int> m_order; // proxy row -> source row
-    // While a batch of ranges is announced: rows below m_splitRow come from *m_head, the others from
-    // (*m_tail)[row + m_tailShift]; m_transitionRows rows in all. Null m_head: m_order alone.
-    const QVector<int>* m_head = nullptr;
-    const QVector<int>* m_tail = nullptr;
-    int m_splitRow = 0;
-    int m_tailShift = 0;
-    int m_transitionRows = 0;
-    // Per source row: the proxy row (-1 hidden), the system's slot in m_systemNames (-1
-    // not looked up yet) and the cached sort values (m_keyCount each), kept until the model announces a change of
-    // the row: a comparison then never reads or formats a property.
-    QVector<int> m_rowOfSource;
-    mutable QVector<int> m_systemSlot;
-    QVector<char> m_keysValid;
-    QVector<QVariant> m_keys;
-    QVector<QPair<int, int>> m_pendingRemovals; // source ranges removed since the last pass, in announced order
-    int m_keyCount = 0;
-    QVector<ColumnPtr> m_keyColumns; // the sort keys' columns and directions the cached values were read for
-    QVector<bool> m_keyAscending;
-    bool m_logComparisons = false;
-    // Systems by slot, so that filtering a row costs no name look-up; their wishes are asked once per pass.
-    mutable QStringList m_systemNames;
-    mutable QHash<QString, int> m_systemSlotOf;
-    mutable QHash<qint64, int> m_slotOfSystemNumber; // only names the platform knew
-    mutable QVector<signed char> m_slotWish; // per system slot: 1 wished, 0 not, -1 not asked yet in this pass
-    // The visible columns the quick filter reads during one pass (not owned: m_columns holds them).
-    QVector<const AlarmsModelColumn*> m_quickColumns;
-    bool m_quickColumnsValid = false;
-    bool m_repaintsDeferred = false;
-    QVector<int> m_changedRows; // source rows repainted in the batch under way
-    int m_flatSortColumn = -1;
-    Qt::SortOrder m_flatSortOrder = Qt::AscendingOrder;
-    QVector<int> m_proxyToSource; // per proxy column: the shared model's column or -1
-    QVector<int> m_sourceToProxy; // per shared-model column: the first proxy column showing it or -1
-    QuickCellFilter m_quickFilter;
-    SourceAndFilter m_structuredFilter;
+    std::unique_ptr<AlarmsProxyModelPrivate> d;
 };
