@@ -148,10 +148,6 @@ public:
     void debugPrintCounts() const;
     void checkRowNumbering() const;
 
-    // Views that take a batch at once (not owned; each removes itself before it goes).
-    void addRowObserver(AlarmsModelRowObserver* observer);
-    void removeRowObserver(AlarmsModelRowObserver* observer);
-
 signals:
     void updateBatchCompleted();
     void sourceStateChanged(Constants::SourceState state);
@@ -177,6 +173,11 @@ private:
     explicit AlarmsModel(const AlarmModelConfiguration& config, QObject* parent = nullptr);
 
     friend class AlarmsModelInspector; // lets the tests drive the private slots and check the invariants
+    friend class AlarmsModelRowObservers; // registers the views that take a batch at once
+
+    // Views that take a batch at once (not owned; each removes itself before it goes).
+    void addRowObserver(AlarmsModelRowObserver* observer);
+    void removeRowObserver(AlarmsModelRowObserver* observer);
 
     void addAlarmsToBuffer(const AlarmMap& batch, bool copy);
     void updateAlarmsImmediately(const AlarmMap& batch, bool copy);

@@ -2,6 +2,7 @@
 
 #include "AlarmInstance.h"
 #include "AlarmsModel.h"
+#include "AlarmsModelRowObservers.h"
 #include "AlarmsProxyModel.h"
 #include "AlarmsProxyModelPrivate.h"
 #include "PropertyId.h"
@@ -36,7 +37,7 @@ SharedModelProxyRows::~SharedModelProxyRows()
         QObject::disconnect(connection);
     }
     if (m_model) {
-        m_model->removeRowObserver(this);
+        AlarmsModelRowObservers::remove(*m_model, this);
     }
 }
 
@@ -89,7 +90,7 @@ void SharedModelProxyRows::attach(QAbstractItemModel*)
     m_connections << QObject::connect(model, &QAbstractItemModel::layoutChanged, q, reset);
     m_connections << QObject::connect(
         model, &AlarmsModel::updateBatchCompleted, q, [this] { m_rows.batchCompleted(); });
-    m_model->addRowObserver(this);
+    AlarmsModelRowObservers::add(*m_model, this);
     rebuild();
     d.endResetModel();
 }
@@ -102,7 +103,7 @@ void SharedModelProxyRows::detach()
     }
     m_connections.clear();
     if (m_model) {
-        m_model->removeRowObserver(this);
+        AlarmsModelRowObservers::remove(*m_model, this);
     }
     clear();
     d.q->QAbstractProxyModel::setSourceModel(nullptr);
