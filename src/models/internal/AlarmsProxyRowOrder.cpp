@@ -48,14 +48,6 @@ int AlarmsProxyRowOrder::proxyRowOf(int sourceRow) const
     return m_rowOfSource.at(sourceRow);
 }
 
-const AlarmsProxyRowOrder& AlarmsProxyRowOrder::settled() const
-{
-    if (!m_pendingRemovals.isEmpty()) {
-        applyPendingRemovals();
-    }
-    return *this;
-}
-
 // The model removed these ranges since the last pass; their rows left the view before. Renumber once.
 void AlarmsProxyRowOrder::applyPendingRemovals() const
 {

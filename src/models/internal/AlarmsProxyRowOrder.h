@@ -97,7 +97,13 @@ public:
 
 private:
     // Applies the model's pending removals, which change the numbers but nothing a reader sees.
-    const AlarmsProxyRowOrder& settled() const;
+    const AlarmsProxyRowOrder& settled() const
+    {
+        if (!m_pendingRemovals.isEmpty()) {
+            applyPendingRemovals();
+        }
+        return *this;
+    }
     void applyPendingRemovals() const;
     void ensureKeys(int sourceRow);
     bool keysLess(int left, int right, bool log) const;

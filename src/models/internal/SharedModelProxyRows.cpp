@@ -275,6 +275,13 @@ bool SharedModelProxyRows::acceptsSourceRow(int sourceRow)
 
 bool SharedModelProxyRows::systemWished(int sourceRow, const QSharedPointer<AlarmInstance>& alarm)
 {
+    const int slot = m_rows.tag(sourceRow);
+    const signed char wish = slot >= 0 ? m_slotWish.at(slot) : -1;
+    return wish >= 0 ? wish == 1 : systemWishedFirstTime(sourceRow, alarm);
+}
+
+bool SharedModelProxyRows::systemWishedFirstTime(int sourceRow, const QSharedPointer<AlarmInstance>& alarm)
+{
     int slot = m_rows.tag(sourceRow);
     if (slot < 0) {
         // By system number where the alarm has one: the name is looked up once per system, not once per row.

@@ -68,7 +68,9 @@ private:
     void rowsAboutToBeRemovedTogether(const QVector<int>& rows) override;
     void batchRepaintsBegin() override;
 
+    // The slot and the wish asked once; the rest of the pass reads them.
     bool systemWished(int sourceRow, const QSharedPointer<AlarmInstance>& alarm);
+    bool systemWishedFirstTime(int sourceRow, const QSharedPointer<AlarmInstance>& alarm);
     // The sort keys of the proxy, read again.
     void takeSortKeys();
     void clear();
