@@ -146,9 +146,10 @@ int SharedModelProxyRows::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.rowCount();
 }
 
+// None once the model is let go: a view that answers the reset of a going proxy finds nothing to show.
 int SharedModelProxyRows::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : qMin(d.columns.size(), m_model->columnCount());
+    return parent.isValid() || !m_model || !d.q->sourceModel() ? 0 : qMin(d.columns.size(), m_model->columnCount());
 }
 
 bool SharedModelProxyRows::hasChildren(const QModelIndex& parent) const
