@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs a configured and built tree into a temporary prefix, moves the prefix elsewhere (the package must not
 # depend on where it was installed), checks that every installed binary finds its libraries, then configures and
-# builds examples/alarm-table against the moved prefix with find_package and runs it off screen, and runs the
-# installed host off screen over the demo project installed with it.
+# builds examples/alarm-table against the moved prefix with find_package and runs it off screen, compiles every
+# installed header both as <AlarmModelsMrn/X.h> and as <X.h> the same way, and runs the installed host off screen
+# over the demo project installed with it.
 # Usage: scripts/check-package.sh <build-dir> [cmake options for the example...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +38,14 @@ for header in "$top"/src/*/internal/*.h "$top"/platform/sim/*.h; do
         status=1
     fi
 done
+# Only a build with the tests exports internal classes; this build has them, so the sources are what can be checked.
+for header in "$top"/src/*/internal/*.h; do
+    if grep -qw ALARMMODELS_EXPORT "$header"; then
+        echo "check-package: $(basename "$header") exports an internal class from every build" \
+            "(ALARMMODELS_INTERNAL_EXPORT exports it only with the tests)" >&2
+        status=1
+    fi
+done
 if [ ! -f "$prefix/share/alarmscreen/demo/demo-project.json" ]; then
     echo "check-package: the demo project is not in share/alarmscreen/demo" >&2
     status=1
@@ -47,10 +56,33 @@ cmake -S "$top/examples/alarm-table" -B "$work/example" -G Ninja -DCMAKE_PREFIX_
     > "$work/configure.log" || { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/example" --parallel "${ALARMSCREEN_JOBS:-$(nproc)}" > "$work/build.log" ||
     { cat "$work/build.log" >&2; exit 1; }
+# Every installed header, in one source per include form, against the same package.
+consumer=$work/include-forms
+mkdir -p "$consumer"
+headers=("$prefix"/include/AlarmModelsMrn/*.h)
+printf '#include <AlarmModelsMrn/%s>\n' "${headers[@]##*/}" > "$consumer/prefixed.cpp"
+printf '#include <%s>\n' "${headers[@]##*/}" > "$consumer/plain.cpp"
+cat > "$consumer/CMakeLists.txt" << 'EOF'
+cmake_minimum_required(VERSION 3.16)
+project(IncludeForms LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 17)
+find_package(AlarmModelsMrn 1 REQUIRED)
+add_library(include_forms OBJECT prefixed.cpp plain.cpp)
+target_link_libraries(include_forms PRIVATE AlarmModelsMrn::AlarmModelsMrn)
+EOF
+cmake -S "$consumer" -B "$consumer/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$@" > "$work/forms.log" &&
+    cmake --build "$consumer/build" >> "$work/forms.log" ||
+    {
+        echo "check-package: the installed headers do not compile in both include forms:" >&2
+        cat "$work/forms.log" >&2
+        exit 1
+    }
+
 # A sanitized build leaks what the tests' suppressions name (Qt's off-screen platform).
 export QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
 "$work/example/alarm-table" --check
 # The installed host shows its default project, the demo installed with it, without problems (exit 3 names them).
 (cd "$work" && "$prefix/bin/alarmscreen-host" --dump --after 1000 > "$work/host-dump.json") ||
     { echo "check-package: the installed host failed to show its default project" >&2; exit 1; }
-echo "check-package: installed, moved, example built and run against $prefix, installed host run"
+echo "check-package: installed, moved, example built and run against $prefix, headers compiled in both include" \
+    "forms, installed host run"

@@ -1,11 +1,11 @@
 // An alarm table over the shared alarm model of the live alarms, with the quick filter line above it and, while the
 // table is empty, a line that says where its alarms come from.
 // With --check it shows the window for a moment, prints what it shows and exits: 0 when the table has its model.
-#include "AlarmsModel.h"
-#include "AlarmsProxyModel.h"
-#include "MsgLoggingOwner.h"
-#include "ProxyModelConfiguration.h"
-#include "QuickFilterEditor.h"
+#include <AlarmModelsMrn/AlarmsModel.h>
+#include <AlarmModelsMrn/AlarmsProxyModel.h>
+#include <AlarmModelsMrn/MsgLoggingOwner.h>
+#include <AlarmModelsMrn/ProxyModelConfiguration.h>
+#include <AlarmModelsMrn/QuickFilterEditor.h>
 
 #include <QApplication>
 #include <QJsonDocument>

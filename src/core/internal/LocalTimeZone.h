@@ -11,7 +11,7 @@
 // while the process runs is taken only after a restart.
 //
 // Threads: fix runs while the library is loaded, before any thread of the library exists.
-class ALARMMODELS_EXPORT LocalTimeZone
+class ALARMMODELS_INTERNAL_EXPORT LocalTimeZone
 {
 public:
     // True when TZ was set by this call.
