@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,7 +14,7 @@ const char systemZoneFile[] = "/etc/localtime";
 
 void fixLocalTimeZoneOnLoad()
 {
-    LocalTimeZone::fix();
+    LocalTimeZone::fixWhileOnlyThread();
 }
 Q_CONSTRUCTOR_FUNCTION(fixLocalTimeZoneOnLoad)
 
@@ -28,4 +29,25 @@ bool LocalTimeZone::fix()
     qputenv("TZ", QByteArray(":") + systemZoneFile);
     tzset();
     return true;
+}
+
+bool LocalTimeZone::fixWhileOnlyThread()
+{
+    return threadCount() == 1 && fix();
+}
+
+int LocalTimeZone::threadCount()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] != '.') {
+            ++count;
+        }
+    }
+    closedir(tasks);
+    return count;
 }
