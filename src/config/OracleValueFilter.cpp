@@ -73,30 +73,6 @@ template <> struct CriterionDialect<OracleValueFilter>
         return QueryCriteriaData::Converted;
     }
 
-    static Result patternItems(const OracleValueFilter& self, const QString& field,
-        const QSharedPointer<ValueFilter>& filter, const QString& pattern,
-        const std::function<QStringList(const QString&)>& valuesOf, QStringList& items, Binds& binds,
-        QStringList& warnings)
-    {
-        OracleValueFilter::WildcardConversionResult converted = self.unixWildCardToOracleLike(field, pattern);
-        if (!converted.ok) {
-            return QueryCriteriaData::NotHandled;
-        }
-        if (converted.pattern.isEmpty()) {
-            return QueryCriteriaData::Converted;
-        }
-        const QStringList values = valuesOf(converted.pattern);
-        for (const QString& value : values) {
-            converted.parameterName = OracleValueFilter::newParameterName(filter->getJsonTypeName());
-            binds.insert(converted.parameterName, value);
-            items.append(self.buildLikeClause(field, filter, converted));
-        }
-        if (!values.isEmpty()) {
-            OracleValueFilter::addQueryWarning(converted.warnings, warnings);
-        }
-        return QueryCriteriaData::Converted;
-    }
-
     static QString nothingPasses() { return QStringLiteral("(1 = 2)"); }
     static QVariant cameValue() { return 1; }
     static QVariant wentValue() { return 0; }
@@ -227,7 +203,26 @@ QueryCriteriaData::ConversionResult OracleValueFilter::appendPatternCondition(co
     const QSharedPointer<ValueFilter>& filter, QStringList& warnings,
     const std::function<QStringList(const QString&)>& valuesOf)
 {
-    return OracleConversion::patterns(*this, field, filter, warnings, valuesOf);
+    return OracleConversion::patterns(*this, filter, warnings,
+        [&](const QString& pattern, QStringList& items, QMap<QString, QVariant>& binds, QStringList& newWarnings) {
+            WildcardConversionResult converted = unixWildCardToOracleLike(field, pattern);
+            if (!converted.ok) {
+                return NotHandled;
+            }
+            if (converted.pattern.isEmpty()) {
+                return Converted;
+            }
+            const QStringList values = valuesOf(converted.pattern);
+            for (const QString& value : values) {
+                converted.parameterName = newParameterName(filter->getJsonTypeName());
+                binds.insert(converted.parameterName, value);
+                items.append(buildLikeClause(field, filter, converted));
+            }
+            if (!values.isEmpty()) {
+                addQueryWarning(converted.warnings, newWarnings);
+            }
+            return Converted;
+        });
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers(

@@ -15,8 +15,6 @@
 
 class ValueFilter;
 class ValueFilterSingleValue;
-template <class T> class ValueFilterConversion;
-template <class T> struct CriterionDialect;
 
 // Converter of value filters into criteria of the Oracle-archive SQL, and the base of the plug-ins' Oracle
 // converters. A converter works for the criteria data it is made for (its parent, where field look-ups end),
@@ -124,8 +122,6 @@ protected:
 
 private:
     friend class QueryValueFilterChain<OracleValueFilter>;
-    friend class ValueFilterConversion<OracleValueFilter>;
-    friend struct CriterionDialect<OracleValueFilter>;
 
     // Binds the date, in UTC, to a new parameter and returns the SQL timestamp of it.
     QString bindTimestamp(const QDateTime& date);

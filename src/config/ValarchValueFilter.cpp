@@ -103,19 +103,6 @@ template <> struct CriterionDialect<ValarchValueFilter>
         return QueryCriteriaData::Converted;
     }
 
-    static Result patternItems(const ValarchValueFilter&, const QString& field, const QSharedPointer<ValueFilter>&,
-        const QString& pattern, const std::function<QStringList(const QString&)>& valuesOf, QStringList& items, Binds&,
-        QStringList&)
-    {
-        if (cannotBeQuoted(pattern)) {
-            return QueryCriteriaData::NotConvertible;
-        }
-        for (const QString& value : valuesOf(pattern)) {
-            items.append(QStringLiteral("(%1 LIKE \"%2\")").arg(field, value));
-        }
-        return QueryCriteriaData::Converted;
-    }
-
     static QString nothingPasses() { return QStringLiteral("(_SYS = \"\"\")"); }
     static QVariant cameValue() { return QStringLiteral("\"TRUE\""); }
     static QVariant wentValue() { return QStringLiteral("\"FALSE\""); }
@@ -186,7 +173,16 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::appendPatternCondition(c
     if (!filter->isMatchCase()) {
         return Skipped;
     }
-    return ValarchConversion::patterns(*this, field, filter, warnings, valuesOf);
+    return ValarchConversion::patterns(*this, filter, warnings,
+        [&](const QString& pattern, QStringList& items, QMap<QString, QVariant>&, QStringList&) {
+            if (cannotBeQuoted(pattern)) {
+                return NotConvertible;
+            }
+            for (const QString& value : valuesOf(pattern)) {
+                items.append(QStringLiteral("(%1 LIKE \"%2\")").arg(field, value));
+            }
+            return Converted;
+        });
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterNumbers(

@@ -12,8 +12,6 @@
 
 class ValueFilter;
 class ValueFilterSingleValue;
-template <class T> class ValueFilterConversion;
-template <class T> struct CriterionDialect;
 
 // Converter of value filters into criteria of the value-archive alert query, and the base of the plug-ins'
 // value-archive converters. A converter works for the criteria data it is made for (its parent, where field
@@ -79,6 +77,4 @@ protected:
 
 private:
     friend class QueryValueFilterChain<ValarchValueFilter>;
-    friend class ValueFilterConversion<ValarchValueFilter>;
-    friend struct CriterionDialect<ValarchValueFilter>;
 };

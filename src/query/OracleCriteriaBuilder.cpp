@@ -41,7 +41,8 @@ bool OracleCriteriaBuilder::buildFilterRules(
     for (const FilterRuleSet& ruleSet : filter->getRuleSets()) {
         addRuleSetToQuery(ruleSet, warnings);
     }
-    RuleSetWalk<OracleCriteriaBuilder>::dropIncludesWhenOneSetLeftOut(*this, permanentIncludes);
+    RuleSetWalk(*this, m_convertedFilterCount, m_filterComplete, m_requireDelayedPostFiltering, m_includeSetLeftOut)
+        .dropIncludesWhenOneSetLeftOut(permanentIncludes);
     return true;
 }
 
@@ -142,6 +143,8 @@ bool OracleCriteriaBuilder::buildQueryItems(QString& error)
 bool OracleCriteriaBuilder::addRuleSetToQuery(const FilterRuleSet& ruleSet, QStringList& warnings)
 {
     // The SQL can negate an exclude set whose every filter converted exactly.
-    return RuleSetWalk<OracleCriteriaBuilder>::addRuleSet(*this, getCriteriaChain(), ruleSet, warnings, true,
-        "INTERNAL: OracleCriteriaBuilder::addRuleSetToQuery(): empty list of OracleValueFilter(s)");
+    return RuleSetWalk(
+        *this, m_convertedFilterCount, m_filterComplete, m_requireDelayedPostFiltering, m_includeSetLeftOut)
+        .addRuleSet(getCriteriaChain(), ruleSet, warnings, true,
+            "INTERNAL: OracleCriteriaBuilder::addRuleSetToQuery(): empty list of OracleValueFilter(s)");
 }

@@ -11,8 +11,6 @@
 class FilterRuleSet;
 class SourceAndFilter;
 
-template <class Builder> class RuleSetWalk;
-
 // Turns the configured permanent conditions and the rule sets of a filter into the criteria of one Oracle-archive
 // query. The converters first add their columns and joined tables (buildQueryItems); then every value filter of a
 // rule set is offered to a fresh converter chain, and a rule set whose filters converted enters the criteria as one
@@ -73,8 +71,6 @@ protected:
     virtual QueryValueFilterChain<OracleValueFilter> getCriteriaChain() const;
 
 private:
-    friend class RuleSetWalk<OracleCriteriaBuilder>;
-
     int m_convertedFilterCount = 0;
     bool m_filterComplete = false;
     bool m_requireDelayedPostFiltering = false;

@@ -36,13 +36,16 @@ bool ValarchCriteriaBuilder::buildFilterRules(const SourceAndFilter& filter, QSt
     for (const FilterRuleSet& ruleSet : filter->getRuleSets()) {
         addRuleSetToQuery(ruleSet, warnings);
     }
-    RuleSetWalk<ValarchCriteriaBuilder>::dropIncludesWhenOneSetLeftOut(*this, 0);
+    RuleSetWalk(*this, m_convertedFilterCount, m_filterComplete, m_requireDelayedPostFiltering, m_includeSetLeftOut)
+        .dropIncludesWhenOneSetLeftOut(0);
     return true;
 }
 
 bool ValarchCriteriaBuilder::addRuleSetToQuery(const FilterRuleSet& ruleSet, QStringList& warnings)
 {
     // The alert query takes no exclude set: such a set is left to the filtering afterwards.
-    return RuleSetWalk<ValarchCriteriaBuilder>::addRuleSet(*this, getCriteriaChain(), ruleSet, warnings, false,
-        "INTERNAL: ValarchCriteriaBuilder::addRuleSetToQuery(): empty list of ValarchValueFilter(s)");
+    return RuleSetWalk(
+        *this, m_convertedFilterCount, m_filterComplete, m_requireDelayedPostFiltering, m_includeSetLeftOut)
+        .addRuleSet(getCriteriaChain(), ruleSet, warnings, false,
+            "INTERNAL: ValarchCriteriaBuilder::addRuleSetToQuery(): empty list of ValarchValueFilter(s)");
 }

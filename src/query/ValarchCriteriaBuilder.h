@@ -10,8 +10,6 @@
 class FilterRuleSet;
 class SourceAndFilter;
 
-template <class Builder> class RuleSetWalk;
-
 // Turns the rule sets of a filter into the criteria of one value-archive alert query. Every value filter of a rule
 // set is offered to a fresh converter chain; an include set whose filters converted enters the criteria as one
 // criterion, the AND of its converted filters. Exclude sets never enter: the alarm source filters them afterwards.
@@ -47,8 +45,6 @@ protected:
     virtual QueryValueFilterChain<ValarchValueFilter> getCriteriaChain() const;
 
 private:
-    friend class RuleSetWalk<ValarchCriteriaBuilder>;
-
     int m_convertedFilterCount = 0;
     bool m_filterComplete = false;
     bool m_requireDelayedPostFiltering = false;

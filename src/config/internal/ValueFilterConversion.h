@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CriteriaAccess.h"
 #include "FilterRule.h"
 #include "FilterRuleComparable.h"
 #include "FilterRuleRange.h"
@@ -29,10 +30,9 @@
 //   QString comparisonItem(field, method, limit, namePart, binds)   one comparison rule, empty for an unknown method
 //   QString rangeItem(field, min, max, namePart, binds)             one range rule
 //   ConversionResult valueItem(filter, field, value, item, binds)   a single value's condition
-//   ConversionResult patternItems(field, filter, pattern, valuesOf, items, binds, warnings)
-//                                                                   the clauses of one string pattern
 //   QString nothingPasses()                                         the condition no alarm satisfies
 //   QVariant cameValue(), wentValue()                               the direction's values
+// T's protected members are reached through CriteriaAccess<T>.
 // Bind values a piece makes are kept apart until the whole filter converted: a bind parameter that the query text
 // does not name makes the database refuse the statement.
 //
@@ -46,6 +46,11 @@ public:
     using Result = QueryCriteriaData::ConversionResult;
     using Binds = QMap<QString, QVariant>;
     using Dialect = CriterionDialect<T>;
+    using Access = CriteriaAccess<T>;
+    // The clauses of one string pattern, appended to items, with their binds and warnings: Converted, else the answer
+    // for the whole filter.
+    using PatternItems
+        = std::function<Result(const QString& pattern, QStringList& items, Binds& binds, QStringList& warnings)>;
 
     static bool isDone(Result result)
     {
@@ -56,27 +61,16 @@ public:
     static Result byKind(T& self, const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
     {
         const QString type = filter->getJsonTypeName();
-        if (type == ValueFilterDate::jsonTypeName()) {
-            return self.processValueFilterDate(filter, include, warnings);
+        if (const typename Access::Conversion convert = Access::ofKind(type)) {
+            return (self.*convert)(filter, include, warnings);
         }
-        if (type == ValueFilterStringPattern::jsonTypeName()) {
-            return self.processValueFilterStringPattern(filter, include, warnings);
-        }
-        if (type == ValueFilterNumbers::jsonTypeName()) {
-            return self.processValueFilterNumbers(filter, include, warnings);
-        }
-        if (type == ValueFilterFixedMulti::jsonTypeName()) {
-            return self.processValueFilterFixedMulti(filter, include, warnings);
-        }
-        if (type == ValueFilterSingleValue::jsonTypeName()) {
-            return self.processValueFilterSingleValue(filter, include, warnings);
-        }
-        if (self.m_chain != nullptr) {
+        if (const QueryValueFilterChain<T>* chain = Access::chainOf(self)) {
+            const typename Access::Conversion convert = Access::anyKind();
             QSharedPointer<T> decidedBy;
-            const Result result = self.m_chain->askMembersBehind(
-                &self, [&](T& member) { return member.processValueFilter(filter, include, warnings); }, decidedBy);
+            const Result result = chain->askMembersBehind(
+                &self, [&](T& member) { return (member.*convert)(filter, include, warnings); }, decidedBy);
             if (isDone(result)) {
-                self.borrowResultFrom(decidedBy.data());
+                Access::takeResultOf(self, decidedBy.data());
             }
             if (result != QueryCriteriaData::NotHandled) {
                 return result;
@@ -89,16 +83,17 @@ public:
     // The first field that a member behind self creates; self takes over that member's result.
     static QString fieldOfMembersBehind(T& self, const QString& propertyId)
     {
-        if (self.m_chain == nullptr) {
+        const QueryValueFilterChain<T>* chain = Access::chainOf(self);
+        if (chain == nullptr) {
             return QString();
         }
         QString field;
-        const QSharedPointer<T> creator = self.m_chain->findMemberBehind(&self, [&](T& member) {
-            field = member.addNewFilterField(propertyId);
+        const QSharedPointer<T> creator = chain->findMemberBehind(&self, [&](T& member) {
+            field = Access::newFieldOf(member, propertyId);
             return !field.isEmpty();
         });
         if (!creator.isNull()) {
-            self.borrowResultFrom(creator.data());
+            Access::takeResultOf(self, creator.data());
         }
         return field;
     }
@@ -123,7 +118,7 @@ public:
         if (numbers.isNull()) {
             return QueryCriteriaData::NotHandled;
         }
-        const QString field = self.findFilterField(numbers->getValueId());
+        const QString field = Access::fieldOf(self, numbers->getValueId());
         if (field.isEmpty()) {
             return QueryCriteriaData::NotHandled;
         }
@@ -156,14 +151,14 @@ public:
         if (single.isNull()) {
             return QueryCriteriaData::NotHandled;
         }
-        const QString field = self.findFilterField(single->getValueId());
+        const QString field = Access::fieldOf(self, single->getValueId());
         if (field.isEmpty()) {
             return QueryCriteriaData::NotHandled;
         }
         if (single->getValueId() == PropertyId::AckState) {
-            return self.processValueFilterSingleValueAckState(*single, field, warnings);
+            return Access::ackStateOf(self, *single, field, warnings);
         }
-        const QVariant value = self.getSingleValue(*single);
+        const QVariant value = Access::valueOf(self, *single);
         if (!value.isValid()) {
             return QueryCriteriaData::NotHandled;
         }
@@ -172,7 +167,7 @@ public:
         const Result result = Dialect::valueItem(self, *single, field, value, item, binds);
         if (isDone(result)) {
             bind(self, binds);
-            self.m_includeCriteria.append(item);
+            Access::includeCriteria(self).append(item);
         }
         return result;
     }
@@ -181,11 +176,11 @@ public:
     {
         const QVariant& value = filter.getFilterValue();
         if (value == QVariant(QStringLiteral("Yes"))) {
-            self.m_includeCriteria.append(QStringLiteral("(%1 != 0)").arg(field));
+            Access::includeCriteria(self).append(QStringLiteral("(%1 != 0)").arg(field));
             return QueryCriteriaData::Converted;
         }
         if (value == QVariant(QStringLiteral("No"))) {
-            self.m_includeCriteria.append(QStringLiteral("(%1 = 0)").arg(field));
+            Access::includeCriteria(self).append(QStringLiteral("(%1 = 0)").arg(field));
             return QueryCriteriaData::Converted;
         }
         MSG_CRITICAL(&self) << "unexpected single filter value for " << filter.getValueId() << ": " << value.toString();
@@ -217,32 +212,31 @@ public:
         if (multi.isNull()) {
             return QueryCriteriaData::NotHandled;
         }
-        const QString field = self.findFilterField(multi->getValueId());
+        const QString field = Access::fieldOf(self, multi->getValueId());
         if (field.isEmpty()) {
             return QueryCriteriaData::NotHandled;
         }
         QStringList parts;
-        const Binds before = self.m_bindParams;
+        const Binds before = Access::bindParams(self);
         const Result result = QueryValueFilterChain<T>::convertAlternatives(
             self, multi->getFilters(), include, warnings, makeChain, parts);
         if (result == QueryCriteriaData::NotHandled) {
             // The members converted before the one that failed leave no bind behind.
-            self.m_bindParams = before;
+            Access::bindParams(self) = before;
             return QueryCriteriaData::NotHandled;
         }
         if (parts.isEmpty()) {
             // No include member: nothing passes.
-            self.m_includeCriteria.append(Dialect::nothingPasses());
+            Access::includeCriteria(self).append(Dialect::nothingPasses());
         } else {
             appendAlternatives(self, parts, Binds());
         }
         return result;
     }
 
-    // The clauses of every pattern of the filter, OR-ed into one condition; valuesOf makes of a pattern, in the
-    // query's own wildcard form, the values the field is compared with. Anything but Converted adds nothing.
-    static Result patterns(T& self, const QString& field, const QSharedPointer<ValueFilter>& filter,
-        QStringList& warnings, const std::function<QStringList(const QString&)>& valuesOf)
+    // The clauses of every pattern of the filter, OR-ed into one condition. Anything but Converted adds nothing.
+    static Result patterns(
+        T& self, const QSharedPointer<ValueFilter>& filter, QStringList& warnings, const PatternItems& itemsOf)
     {
         const auto patternFilter = cast<ValueFilterStringPattern>(self, filter, "ValueFilterStringPattern");
         if (patternFilter.isNull()) {
@@ -252,8 +246,7 @@ public:
         Binds binds;
         QStringList newWarnings;
         for (const QString& pattern : patternFilter->getStringPatterns()) {
-            const Result result
-                = Dialect::patternItems(self, field, filter, pattern, valuesOf, items, binds, newWarnings);
+            const Result result = itemsOf(pattern, items, binds, newWarnings);
             if (result != QueryCriteriaData::Converted) {
                 return result;
             }
@@ -272,15 +265,16 @@ public:
     {
         bind(self, binds);
         if (!items.isEmpty()) {
-            self.m_includeCriteria.append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
+            Access::includeCriteria(self).append(QStringLiteral("(%1)").arg(items.join(QStringLiteral(" OR "))));
         }
     }
 
 private:
     static void bind(T& self, const Binds& binds)
     {
+        Binds& params = Access::bindParams(self);
         for (auto value = binds.constBegin(); value != binds.constEnd(); ++value) {
-            self.m_bindParams.insert(value.key(), value.value());
+            params.insert(value.key(), value.value());
         }
     }
 };
