@@ -1,5 +1,6 @@
 #include "QueryStateDisplay.h"
 
+#include "SourceStateColor.h"
 #include "ui_QueryStateDisplay.h"
 
 #include <QStyle>
@@ -65,18 +66,7 @@ QString QueryStateDisplay::formatTimeSpent(qint64 seconds)
 
 QColor QueryStateDisplay::findStateColor(Constants::SourceState state)
 {
-    switch (state) {
-    case Constants::Invalid:
-    case Constants::QueryFailed:
-        return QColor(255, 192, 192);
-    case Constants::Prepare:
-    case Constants::Connect:
-    case Constants::Query:
-    case Constants::QueryResult:
-        return QColor(255, 255, 192);
-    default:
-        return QColor();
-    }
+    return SourceStateColor::of(state);
 }
 
 void QueryStateDisplay::timerTick()

@@ -1,26 +1,13 @@
 #include "SingleLineTextEdit.h"
 
+#include "CompleterPopup.h"
 #include "StringPatternHighlighter.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QStringListModel>
 #include <QTextBlock>
-
-#include <algorithm>
-
-namespace {
-
-QStringList sortedCopy(QStringList values, Qt::CaseSensitivity sensitivity)
-{
-    std::sort(values.begin(), values.end(),
-        [sensitivity](const QString& a, const QString& b) { return a.compare(b, sensitivity) < 0; });
-    return values;
-}
-
-} // namespace
 
 SingleLineTextEdit::SingleLineTextEdit(const WildcardConfig& config, QWidget* parent)
     : QTextEdit(parent)
@@ -68,11 +55,7 @@ void SingleLineTextEdit::setCompletionStrings(const QStringList& completions)
             &SingleLineTextEdit::insertCompletion);
     }
     const Qt::CaseSensitivity sensitivity = m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    // The completer searches a sorted model only when it knows how it is sorted.
-    m_completer->setModel(new QStringListModel(sortedCopy(completions, sensitivity), m_completer));
-    m_completer->setModelSorting(
-        m_matchCase ? QCompleter::CaseSensitivelySortedModel : QCompleter::CaseInsensitivelySortedModel);
-    m_completer->setCaseSensitivity(sensitivity);
+    CompleterPopup::setStrings(m_completer, CompleterPopup::sorted(completions, sensitivity), sensitivity);
 }
 
 void SingleLineTextEdit::setMatchCase(bool matchCase)
@@ -120,31 +103,12 @@ void SingleLineTextEdit::displayCompleter()
         return;
     const QString part = getTextUnderCursor();
     MSG_DEBUG(this) << "part under cursor: " << part;
-    if (part != m_completer->completionPrefix()) {
-        m_completer->setCompletionPrefix(part);
-        m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(0, 0));
-    }
-    QRect rect = cursorRect();
-    rect.setWidth(
-        m_completer->popup()->sizeHintForColumn(0) + m_completer->popup()->verticalScrollBar()->sizeHint().width());
-    m_completer->complete(rect);
+    CompleterPopup::open(m_completer, part, cursorRect());
 }
 
 bool SingleLineTextEdit::isKeyFromCompleter(QKeyEvent* event)
 {
-    if (!m_completer || !m_completer->popup()->isVisible())
-        return false;
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return true;
-    default:
-        return false;
-    }
+    return CompleterPopup::takesKey(m_completer, event);
 }
 
 void SingleLineTextEdit::keyPressEvent(QKeyEvent* event)

@@ -1,13 +1,10 @@
 #include "StringPatternTextEdit.h"
 
+#include "CompleterPopup.h"
 #include "StringPatternHighlighter.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
-#include <QScrollBar>
-#include <QStringListModel>
-
-#include <algorithm>
 
 namespace {
 
@@ -53,14 +50,9 @@ bool StringPatternTextEdit::setFilter(const QSharedPointer<ValueFilter>& filter,
 void StringPatternTextEdit::setCompletionStrings(const QStringList& list)
 {
     const Qt::CaseSensitivity sensitivity = isMatchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    m_completionStrings = list;
-    std::sort(m_completionStrings.begin(), m_completionStrings.end(),
-        [sensitivity](const QString& a, const QString& b) { return a.compare(b, sensitivity) < 0; });
+    m_completionStrings = CompleterPopup::sorted(list, sensitivity);
     auto* completer = new QCompleter(this);
-    completer->setModel(new QStringListModel(list, completer));
-    completer->setModelSorting(
-        isMatchCase() ? QCompleter::CaseSensitivelySortedModel : QCompleter::CaseInsensitivelySortedModel);
-    completer->setCaseSensitivity(sensitivity);
+    CompleterPopup::setStrings(completer, list, sensitivity);
     completer->setWrapAround(false);
     setCompleter(completer);
 }
@@ -70,11 +62,8 @@ void StringPatternTextEdit::setCompleterMatchCase(bool matchCase)
     ValueFilterStringPattern::setMatchCase(matchCase);
     if (!m_completer)
         return;
-    const Qt::CaseSensitivity sensitivity = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    QStringList resorted = m_completionStrings;
-    std::sort(resorted.begin(), resorted.end(),
-        [sensitivity](const QString& a, const QString& b) { return a.compare(b, sensitivity) < 0; });
-    setCompletionStrings(resorted);
+    setCompletionStrings(
+        CompleterPopup::sorted(m_completionStrings, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive));
 }
 
 void StringPatternTextEdit::setCompleter(QCompleter* completer)
@@ -104,19 +93,8 @@ QString StringPatternTextEdit::textUnderCursor() const
 
 void StringPatternTextEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (m_completer && m_completer->popup()->isVisible()) {
-        switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            event->ignore();
-            return;
-        default:
-            break;
-        }
-    }
+    if (CompleterPopup::takesKey(m_completer, event))
+        return;
     const bool isShortcut = (event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_E;
     if (!m_completer || !isShortcut)
         QTextEdit::keyPressEvent(event);
@@ -133,14 +111,7 @@ void StringPatternTextEdit::keyPressEvent(QKeyEvent* event)
         m_completer->popup()->hide();
         return;
     }
-    if (prefix != m_completer->completionPrefix()) {
-        m_completer->setCompletionPrefix(prefix);
-        m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(0, 0));
-    }
-    QRect rect = cursorRect();
-    rect.setWidth(
-        m_completer->popup()->sizeHintForColumn(0) + m_completer->popup()->verticalScrollBar()->sizeHint().width());
-    m_completer->complete(rect);
+    CompleterPopup::open(m_completer, prefix, cursorRect());
 }
 
 void StringPatternTextEdit::focusInEvent(QFocusEvent* event)
