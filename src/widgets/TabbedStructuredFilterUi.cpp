@@ -21,6 +21,8 @@ TabbedStructuredFilterUi::TabbedStructuredFilterUi(const AlarmScreenConfiguratio
 {
     m_ui->setupUi(this);
     m_ui->buttonApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    // It applies what the source panel's Apply applies, the source included: the same words say so.
+    m_ui->buttonApply->setToolTip(QStringLiteral("Apply source/filter to model"));
     const QColor white(255, 255, 255);
     const QColor lightYellow(255, 255, 192);
     QPalette palette = m_ui->labelFilterModified->palette();

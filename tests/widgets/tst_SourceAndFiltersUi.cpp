@@ -297,7 +297,10 @@ void tst_SourceAndFiltersUi::applyFromEditorGetsSourceSettings()
     QString error;
     // The editor applies what it shows with the type it was given.
     panel.displayFilter(includeSet(&m_log), StructuredFilterUi::DefaultFilter, error);
-    editor->findChild<QToolButton*>("buttonApply")->click();
+    auto* const apply = editor->findChild<QToolButton*>("buttonApply");
+    // Both Apply buttons do the same and say so.
+    QCOMPARE(apply->toolTip(), QStringLiteral("Apply source/filter to model"));
+    apply->click();
     QCOMPARE(m_applied, QStringList({ "1 2 System1", "0 2 System1" }));
 }
 
