@@ -69,8 +69,8 @@ void installProject()
         range.detail = detail;
         range.prior = 40 + 20 * detail;
         range.text = LangText(CharString("pump alarm"));
-        range.cameColor = QStringLiteral("alarmCame");
-        range.wentColor = QStringLiteral("alarmWent");
+        range.cameUnack.color = QStringLiteral("alarmCame");
+        range.wentUnack.color = QStringLiteral("alarmWent");
         config.ranges.append(range);
     }
     SimProjectBuilder builder;

@@ -94,6 +94,10 @@ public:
     SimAlertRecord newRecord(
         const Target& target, const SimElementAlertConfig::Range& range, bool came, SimAlertTable& table) const;
     int goAlert(SimAlertTable& table, int cameRow, const Target& target);
+    // The range of the project's alert config that made `record`; null when the config no longer has it.
+    const SimElementAlertConfig::Range* rangeOf(const SimAlertRecord& record) const;
+    // The colours of the record's state; a record whose range is gone keeps the colours it has.
+    static void paint(SimAlertRecord& record, const SimElementAlertConfig::Range* range);
     void acknowledgeRow(SystemNumType system, SimAlertTable& table, int row);
     int newestCurrentRow(const SimAlertTable& table, const Target& target) const;
     bool changePair(const QString& element, QString* error, const std::function<void(SimAlertRecord&)>& change);
@@ -248,8 +252,7 @@ SimAlertRecord SimAlerts::Private::newRecord(
     record.ackable = range.ackable;
     record.ackOblig = range.ackOblig;
     record.oldestAck = range.ackable;
-    record.alertColor = came ? range.cameColor : range.wentColor;
-    record.alertForeColor = came ? range.cameForeColor : range.wentForeColor;
+    paint(record, &range);
     record.fontStyle = range.fontStyle;
     record.alertId = QStringLiteral("%1;%2.%3;%4")
                          .arg(record.alertText())
@@ -281,8 +284,6 @@ int SimAlerts::Private::goAlert(SimAlertTable& table, int cameRow, const Target&
         went.abbr = cameBefore.abbr;
         went.text = cameBefore.text;
         went.prior = cameBefore.prior;
-        went.alertColor = cameBefore.alertColor;
-        went.alertForeColor = cameBefore.alertForeColor;
     }
     // The pair is acknowledged as one: the WENT row takes the acknowledgement state of its CAME row.
     went.ackType = cameBefore.ackType;
@@ -295,6 +296,12 @@ int SimAlerts::Private::goAlert(SimAlertTable& table, int cameRow, const Target&
     went.partnerSeconds = cameBefore.key.seconds;
     went.partnerNanoseconds = cameBefore.key.nanoseconds;
     went.partnerIndex = cameBefore.key.count;
+    if (range) {
+        paint(went, range);
+    } else {
+        went.alertColor = cameBefore.alertColor;
+        went.alertForeColor = cameBefore.alertForeColor;
+    }
 
     const int wentRow = table.append(went);
     SimAlertRecord& came = table.record(cameRow);
@@ -313,6 +320,22 @@ int SimAlerts::Private::goAlert(SimAlertTable& table, int cameRow, const Target&
     return wentRow;
 }
 
+const SimElementAlertConfig::Range* SimAlerts::Private::rangeOf(const SimAlertRecord& record) const
+{
+    const SimElement* element = project().element(record.key.id);
+    return element && element->alert ? element->alert->range(record.key.id.getDetail()) : nullptr;
+}
+
+void SimAlerts::Private::paint(SimAlertRecord& record, const SimElementAlertConfig::Range* range)
+{
+    if (!range) {
+        return;
+    }
+    const SimElementAlertConfig::StateColors& colors = range->colors(record.direction, record.needsAck());
+    record.alertColor = colors.color;
+    record.alertForeColor = colors.foreColor;
+}
+
 void SimAlerts::Private::acknowledgeRow(SystemNumType system, SimAlertTable& table, int row)
 {
     const int partner = table.partnerRow(row);
@@ -329,6 +352,7 @@ void SimAlerts::Private::acknowledgeRow(SystemNumType system, SimAlertTable& tab
         record.ackTimeMs = ackTime;
         record.ackable = false;
         record.oldestAck = false;
+        paint(record, rangeOf(record));
         const bool activeCame = record.direction && table.activeCame(SimAlertTable::elementKey(record.key.id)) == r;
         table.setCurrent(r, activeCame);
         noteChange(system, r, &before);
@@ -563,6 +587,31 @@ bool SimAlerts::acknowledge(const SimAlertRecord::Key& alert, QString* error)
     }
     d->acknowledgeRow(system, found.value(), row);
     return true;
+}
+
+bool SimAlerts::acknowledge(const QString& alertConfig, const QDateTime& time, int count, QString* error)
+{
+    const SimProject& project = d->project();
+    DpIdentifier id;
+    if (!project.resolve(alertConfig, id) || id.getConfig() != DpIdentifier::ConfigAlertHdl || id.getDetail() == 0
+        || !project.dp(id)) {
+        setError(error, QStringLiteral("unknown alert \"%1\"").arg(alertConfig));
+        return false;
+    }
+    const qint64 ms = time.isValid() ? time.toMSecsSinceEpoch() : -1;
+    if (ms < 0 || count < 0 || count > 0xffff) {
+        setError(error, QStringLiteral("alert \"%1\": no valid time and count").arg(alertConfig));
+        return false;
+    }
+    const SimDp* dp = project.dp(id);
+    const DpElementId element = id.getEl() == 0 ? DpIdentifier::RootElement : id.getEl();
+    SimAlertRecord::Key key;
+    key.id
+        = DpIdentifier(id.getSystem(), id.getDp(), element, DpIdentifier::ConfigAlertHdl, id.getDetail(), 0, dp->type);
+    key.seconds = ms / 1000;
+    key.nanoseconds = static_cast<quint32>(ms % 1000) * 1000000u;
+    key.count = static_cast<quint16>(count);
+    return acknowledge(key, error);
 }
 
 bool SimAlerts::addComment(const QString& element, const QString& comment, QString* error)

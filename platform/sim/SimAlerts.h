@@ -4,6 +4,7 @@
 #include "OaStubExport.h"
 #include "SimAlertRecord.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -37,6 +38,9 @@ public:
     // Every alert of the element that waits for an acknowledgement, with its partner row.
     bool acknowledge(const QString& element, QString* error = nullptr);
     bool acknowledge(const SimAlertRecord::Key& alert, QString* error = nullptr);
+    // The alert as a panel names it when it acknowledges it: the alert config of its element
+    // ("[Sys:]dp.a.b:_alert_hdl.N."), its time and its count.
+    bool acknowledge(const QString& alertConfig, const QDateTime& time, int count, QString* error = nullptr);
     // On the element's newest current alert and its partner row.
     bool addComment(const QString& element, const QString& comment, QString* error = nullptr);
     bool setObsolete(const QString& element, bool obsolete, QString* error = nullptr);

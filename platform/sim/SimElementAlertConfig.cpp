@@ -8,3 +8,10 @@ const SimElementAlertConfig::Range* SimElementAlertConfig::range(int detail) con
     }
     return nullptr;
 }
+
+const SimElementAlertConfig::StateColors& SimElementAlertConfig::Range::colors(bool came, bool waitsForAck) const
+{
+    if (came)
+        return waitsForAck ? cameUnack : cameAck;
+    return waitsForAck ? wentUnack : wentAck;
+}

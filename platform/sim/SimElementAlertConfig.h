@@ -12,6 +12,13 @@
 class OASTUB_EXPORT SimElementAlertConfig
 {
 public:
+    // What an alert shows in one of its states: colour database names, which may blink.
+    struct StateColors
+    {
+        QString color;
+        QString foreColor;
+    };
+
     struct Range
     {
         int detail = 1; // alert range number, from 1
@@ -21,15 +28,19 @@ public:
         int ackType = 0;
         bool ackable = true;
         bool ackOblig = false;
-        QString cameColor; // colour database names, may blink
-        QString cameForeColor;
-        QString wentColor;
-        QString wentForeColor;
+        // An alert takes the colours of its state: its direction, and whether it waits for an acknowledgement
+        // (so that blinking colours can say "acknowledge me" and a steady one "seen").
+        StateColors cameUnack;
+        StateColors cameAck;
+        StateColors wentUnack;
+        StateColors wentAck;
         QString fontStyle;
         QString panel;
         QStringList panelParams;
         int dest = 0;
         bool sum = false;
+
+        const StateColors& colors(bool came, bool waitsForAck) const;
     };
 
     QVector<Range> ranges;

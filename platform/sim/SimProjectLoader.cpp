@@ -392,9 +392,14 @@ bool Reader::readAlert(const QJsonValue& value, const QString& place, SimElement
         if (!ranges.at(i).isObject())
             return fail(here, QStringLiteral("expected an object"));
         const QJsonObject range = ranges.at(i).toObject();
-        static const QStringList texts
-            = { QStringLiteral("cameColor"), QStringLiteral("cameForeColor"), QStringLiteral("wentColor"),
-                  QStringLiteral("wentForeColor"), QStringLiteral("fontStyle"), QStringLiteral("panel") };
+        SimElementAlertConfig::Range entry;
+        // "cameUnackColor", "cameUnackForeColor", "cameAckColor", ... one pair per state.
+        const QVector<QPair<QString, SimElementAlertConfig::StateColors*>> states
+            = { { QStringLiteral("cameUnack"), &entry.cameUnack }, { QStringLiteral("cameAck"), &entry.cameAck },
+                  { QStringLiteral("wentUnack"), &entry.wentUnack }, { QStringLiteral("wentAck"), &entry.wentAck } };
+        QStringList texts = { QStringLiteral("fontStyle"), QStringLiteral("panel") };
+        for (const auto& state : states)
+            texts << state.first + QStringLiteral("Color") << state.first + QStringLiteral("ForeColor");
         static const QStringList numbers
             = { QStringLiteral("detail"), QStringLiteral("prior"), QStringLiteral("ackType"), QStringLiteral("dest") };
         static const QStringList flags
@@ -421,7 +426,6 @@ bool Reader::readAlert(const QJsonValue& value, const QString& place, SimElement
         }
         if (!optional(range, QStringLiteral("panelParams"), QJsonValue::Array, here))
             return false;
-        SimElementAlertConfig::Range entry;
         entry.detail = range.value(QStringLiteral("detail")).toInt(i + 1);
         entry.prior = range.value(QStringLiteral("prior")).toInt(0);
         entry.ackType = range.value(QStringLiteral("ackType")).toInt(0);
@@ -429,10 +433,10 @@ bool Reader::readAlert(const QJsonValue& value, const QString& place, SimElement
         entry.ackable = range.value(QStringLiteral("ackable")).toBool(true);
         entry.ackOblig = range.value(QStringLiteral("ackOblig")).toBool(false);
         entry.sum = range.value(QStringLiteral("sum")).toBool(false);
-        entry.cameColor = range.value(QStringLiteral("cameColor")).toString();
-        entry.cameForeColor = range.value(QStringLiteral("cameForeColor")).toString();
-        entry.wentColor = range.value(QStringLiteral("wentColor")).toString();
-        entry.wentForeColor = range.value(QStringLiteral("wentForeColor")).toString();
+        for (const auto& state : states) {
+            state.second->color = range.value(state.first + QStringLiteral("Color")).toString();
+            state.second->foreColor = range.value(state.first + QStringLiteral("ForeColor")).toString();
+        }
         entry.fontStyle = range.value(QStringLiteral("fontStyle")).toString();
         entry.panel = range.value(QStringLiteral("panel")).toString();
         const QJsonArray params = range.value(QStringLiteral("panelParams")).toArray();

@@ -31,6 +31,10 @@ private slots:
     void oneTransactionIsOneGroup();
     void rowLeavingTheSelectionIsPushedOnce();
     void acknowledgeOneRecord();
+    void acknowledgeByName_data();
+    void acknowledgeByName();
+    void colourOfTheAlertsState_data();
+    void colourOfTheAlertsState();
     void closedConnectionGetsNothingMore();
     void unparsableQueryAnswersAnErrorGroup_data();
     void unparsableQueryAnswersAnErrorGroup();
@@ -145,8 +149,10 @@ SimElementAlertConfig alertConfig(int firstPrior)
         range.text = LangText(CharString(detail == 1 ? "high" : "very high"));
         range.prior = firstPrior + 10 * (detail - 1);
         range.ackable = true;
-        range.cameColor = QStringLiteral("alarmCame");
-        range.wentColor = QStringLiteral("alarmWent");
+        range.cameUnack = { QStringLiteral("cameUnack"), QStringLiteral("cameUnackText") };
+        range.cameAck = { QStringLiteral("cameAck"), QStringLiteral("cameAckText") };
+        range.wentUnack = { QStringLiteral("wentUnack"), QStringLiteral("wentUnackText") };
+        range.wentAck = { QStringLiteral("wentAck"), QStringLiteral("wentAckText") };
         config.ranges.append(range);
     }
     return config;
@@ -329,6 +335,88 @@ void tst_AlertSimulation::acknowledgeOneRecord()
     QString error;
     QVERIFY(!alerts.acknowledge(pump2.key, &error));
     QCOMPARE(error, QStringLiteral("the alert does not wait for an acknowledgement"));
+}
+
+// As a panel names the alert it acknowledges: the alert config of its element, the alert time and its count.
+void tst_AlertSimulation::acknowledgeByName_data()
+{
+    QTest::addColumn<QString>("alert");
+    QTest::addColumn<qint64>("shiftMs");
+    QTest::addColumn<int>("countShift");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("with system") << "Sys1:pump2.state:_alert_hdl.2." << qint64(0) << 0 << "";
+    QTest::newRow("own system") << "pump2.state:_alert_hdl.2." << qint64(0) << 0 << "";
+    QTest::newRow("other range") << "pump2.state:_alert_hdl.1." << qint64(0) << 0
+                                 << "the alert does not wait for an acknowledgement";
+    QTest::newRow("other time") << "pump2.state:_alert_hdl.2." << qint64(1) << 0
+                                << "the alert does not wait for an acknowledgement";
+    QTest::newRow("other count") << "pump2.state:_alert_hdl.2." << qint64(0) << 1
+                                 << "the alert does not wait for an acknowledgement";
+    QTest::newRow("no range") << "pump2.state:_alert_hdl.." << qint64(0) << 0
+                              << "unknown alert \"pump2.state:_alert_hdl..\"";
+    QTest::newRow("not an alert") << "pump2.state:_online.._value" << qint64(0) << 0
+                                  << "unknown alert \"pump2.state:_online.._value\"";
+    QTest::newRow("unknown element") << "pump9.state:_alert_hdl.2." << qint64(0) << 0
+                                     << "unknown alert \"pump9.state:_alert_hdl.2.\"";
+    // A negative shift stands for a time before the epoch.
+    QTest::newRow("before the epoch") << "pump2.state:_alert_hdl.2." << qint64(-1) << 0
+                                      << "alert \"pump2.state:_alert_hdl.2.\": no valid time and count";
+}
+
+void tst_AlertSimulation::acknowledgeByName()
+{
+    QFETCH(QString, alert);
+    QFETCH(qint64, shiftMs);
+    QFETCH(int, countShift);
+    QFETCH(QString, error);
+    SimAlerts& alerts = SimAlerts::instance();
+    alerts.setFixedTime(1700000000123);
+    QVERIFY(alerts.came(QStringLiteral("pump2.state"), 2));
+    const SimAlertRecord came = alerts.currentAlerts().first();
+    const QDateTime time
+        = shiftMs < 0 ? QDateTime::fromMSecsSinceEpoch(-5000) : QDateTime::fromMSecsSinceEpoch(came.timeMs() + shiftMs);
+
+    QString failure;
+    QCOMPARE(alerts.acknowledge(alert, time, came.key.count + countShift, &failure), error.isEmpty());
+    QCOMPARE(failure, error);
+    QCOMPARE(alerts.currentAlerts().first().ackState, error.isEmpty() ? 1 : 0);
+}
+
+// An alert shows the colours of its state: its direction and whether it waits for an acknowledgement.
+void tst_AlertSimulation::colourOfTheAlertsState_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("colours");
+    QTest::newRow("came") << QStringList { "came" } << "CAME cameUnack/cameUnackText";
+    QTest::newRow("came, acknowledged") << QStringList { "came", "ack" } << "CAME cameAck/cameAckText";
+    QTest::newRow("came, went") << QStringList { "came", "went" }
+                                << "CAME cameUnack/cameUnackText; WENT wentUnack/wentUnackText";
+    QTest::newRow("came, went, acknowledged")
+        << QStringList { "came", "went", "ack" } << "CAME cameAck/cameAckText; WENT wentAck/wentAckText";
+    QTest::newRow("came, acknowledged, went")
+        << QStringList { "came", "ack", "went" } << "CAME cameAck/cameAckText; WENT wentAck/wentAckText";
+}
+
+void tst_AlertSimulation::colourOfTheAlertsState()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, colours);
+    SimAlerts& alerts = SimAlerts::instance();
+    const QString element = QStringLiteral("pump1.state");
+    for (const QString& step : steps) {
+        if (step == QLatin1String("came"))
+            QVERIFY(alerts.came(element, 1));
+        else if (step == QLatin1String("went"))
+            QVERIFY(alerts.went(element));
+        else
+            QVERIFY(alerts.acknowledge(element));
+    }
+    QStringList shown;
+    for (const SimAlertRecord& record : alerts.history())
+        shown.append(QStringLiteral("%1 %2/%3")
+                         .arg(record.direction ? QStringLiteral("CAME") : QStringLiteral("WENT"), record.alertColor,
+                             record.alertForeColor));
+    QCOMPARE(shown.join(QStringLiteral("; ")), colours);
 }
 
 void tst_AlertSimulation::closedConnectionGetsNothingMore()
