@@ -9,9 +9,12 @@
 #include "EwoActions.h"
 #include "FilterStatistics.h"
 #include "GroupingConfiguration.h"
+#include "ModelRowSelection.h"
 #include "MouseEventProcessor.h"
+#include "PropertyId.h"
 #include "QuickFilterEditor.h"
 #include "ReachableSystems.h"
+#include "SimAlerts.h"
 #include "SourceAndFiltersUi.h"
 #include "SourceAndFiltersUiFactory.h"
 #include "SysConnectMonitor.h"
@@ -25,6 +28,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMenu>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QToolBar>
 #include <QTreeView>
@@ -39,7 +44,7 @@ const QString GroupBySystemAction = QStringLiteral("groupBySystem");
 
 const QByteArray GroupBySystem = R"({"groupHeader": "System / priority", "columnWidth": 160, "groupingRules": [
     {"alarmPropId": "SystemName", "groupingRole": "display", "sortAscending": true},
-    {"alarmPropId": "Priority", "groupingRole": "edit", "sortAscending": false}]})";
+    {"alarmPropId": "Priority", "groupingRole": "display", "sortAscending": false}]})";
 
 QString sourceModeName(Constants::SourceMode mode)
 {
@@ -172,6 +177,8 @@ void AlarmScreenPage::buildTable()
     connect(m_proxy, &QAbstractItemModel::modelReset, this, &AlarmScreenPage::showColumns);
     connect(m_proxy, &QAbstractItemModel::headerDataChanged, this, &AlarmScreenPage::showColumns);
     showColumns();
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &AlarmScreenPage::showRowMenu);
 
     m_mouse = new MouseEventProcessor(this, &m_actions, this);
     m_mouse->setConfig(m_config.getMouseProcessorConfig());
@@ -253,6 +260,7 @@ void AlarmScreenPage::applyPanelFilter(const SourceAndFilter& filter)
     m_panel->connectedSystemsChanged(m_proxy->getConnectedSystems());
     showColumns();
     showCounts();
+    updateAckActions();
 }
 
 void AlarmScreenPage::buildActions()
@@ -261,6 +269,13 @@ void AlarmScreenPage::buildActions()
         QStringLiteral("Export to CSV…"), this, &AlarmScreenPage::exportCsv);
     m_connectionsAction
         = m_toolBar->addAction(QStringLiteral("System connections…"), this, &AlarmScreenPage::showSystemConnections);
+    m_toolBar->addSeparator();
+    m_ackSelectedAction = m_toolBar->addAction(QIcon(QStringLiteral(":vrel/icons/check.png")),
+        QStringLiteral("Acknowledge selected"), this, [this] { acknowledge(true); });
+    m_ackAllAction = m_toolBar->addAction(QIcon(QStringLiteral(":vrel/icons/ok.png")),
+        QStringLiteral("Acknowledge all"), this, [this] { acknowledge(false); });
+    connect(
+        m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AlarmScreenPage::updateAckActions);
     m_toolBar->addSeparator();
     m_groupAction = m_toolBar->addAction(QStringLiteral("Group by system and priority"));
     m_groupAction->setCheckable(true);
@@ -278,10 +293,13 @@ void AlarmScreenPage::buildActions()
 
     m_actions.registerActionControl(ExportCsvAction, m_exportAction);
     m_actions.registerActionControl(SystemConnectionsAction, m_connectionsAction);
+    m_actions.registerActionControl(EwoActions::AckSelected, m_ackSelectedAction);
+    m_actions.registerActionControl(EwoActions::AckAll, m_ackAllAction);
     m_actions.registerActionControl(GroupBySystemAction, m_groupAction);
     m_actions.registerActionControl(EwoActions::ExpandAllNodes, m_expandAction);
     m_actions.registerActionControl(EwoActions::CollapseAllNodes, m_collapseAction);
     updateGroupingActions();
+    updateAckActions();
 }
 
 QList<QAction*> AlarmScreenPage::screenActions() const
@@ -330,6 +348,91 @@ void AlarmScreenPage::exportCsv()
             m_csvOptions.isGrouping(), QStringList())) {
         showMessage(QStringLiteral("CSV export failed: %1").arg(m_exporter.getError()));
     }
+}
+
+void AlarmScreenPage::acknowledge(bool selectedOnly)
+{
+    if (m_proxy->getSourceMode() != Constants::Online) {
+        showMessage(QStringLiteral("History shows records, which are not acknowledged: switch to live alarms"));
+        return;
+    }
+    // An empty selection stands for every row: never let "selected" with nothing selected become "all".
+    ModelRowSelection selection;
+    if (selectedOnly) {
+        const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+        if (selected.isEmpty()) {
+            showMessage(QStringLiteral("No alarm selected: nothing acknowledged"));
+            return;
+        }
+        selection.init(selected);
+    }
+    const QList<QVariant> rows = m_proxy->getForAcknowledgement(
+        selectedOnly ? AlarmsProxyModel::SingleAlarms : AlarmsProxyModel::AllAlarms, &selection);
+
+    // The platform acknowledges an alert with its partner row: the partner of a row done here is done too.
+    const auto key = [](const QString& alert, const QDateTime& time, int count) {
+        return QStringLiteral("%1;%2;%3").arg(alert).arg(time.toMSecsSinceEpoch()).arg(count);
+    };
+    QSet<QString> done;
+    QStringList failures;
+    int acknowledged = 0;
+    SimAlerts& alerts = SimAlerts::instance();
+    alerts.beginChange(); // one hot link for the whole batch
+    for (const QVariant& value : rows) {
+        const QVariantMap row = value.toMap();
+        if (!row.value(PropertyId::ThisToAck).toBool())
+            continue;
+        const QString alert = row.value(PropertyId::FullAlarmDpe).toString();
+        const QDateTime time = row.value(PropertyId::AlarmTime).toDateTime();
+        const int count = row.value(PropertyId::Index).toInt();
+        if (done.contains(key(alert, time, count)))
+            continue;
+        QString error;
+        if (!alerts.acknowledge(alert, time, count, &error)) {
+            failures.append(QStringLiteral("%1 of %2: %3").arg(alert, time.toString(Qt::ISODateWithMs), error));
+            continue;
+        }
+        ++acknowledged;
+        done.insert(key(alert, time, count));
+        const QDateTime partnerTime = row.value(PropertyId::PartnerTime).toDateTime();
+        if (partnerTime.isValid())
+            done.insert(key(alert, partnerTime, row.value(PropertyId::PartnerTimeIdx).toInt()));
+    }
+    alerts.endChange();
+
+    QString text = acknowledged == 1 ? QStringLiteral("1 alarm acknowledged")
+                                     : QStringLiteral("%1 alarms acknowledged").arg(acknowledged);
+    if (acknowledged == 0 && failures.isEmpty())
+        text = selectedOnly ? QStringLiteral("The selected alarms need no acknowledgement")
+                            : QStringLiteral("No alarm needs an acknowledgement");
+    if (!failures.isEmpty()) {
+        MSG_WARNING(this) << "acknowledgement failed: " << failures.join(QStringLiteral("; "));
+        text += QStringLiteral("; not acknowledged: %1").arg(failures.join(QStringLiteral("; ")));
+    }
+    showMessage(text);
+}
+
+void AlarmScreenPage::updateAckActions()
+{
+    if (!m_ackSelectedAction)
+        return;
+    const bool live = m_proxy->getSourceMode() == Constants::Online;
+    m_actions.setActionPossibility(EwoActions::AckSelected, live && m_table->selectionModel()->hasSelection());
+    m_actions.setActionPossibility(EwoActions::AckAll, live);
+}
+
+void AlarmScreenPage::showRowMenu(const QPoint& position)
+{
+    // A group row has the tree's own menu (expand, collapse).
+    const QModelIndex index = m_table->indexAt(position);
+    if (index.isValid() && !m_proxy->getAlarmAtRow(index))
+        return;
+    auto* menu = new QMenu(m_table);
+    menu->setObjectName(QStringLiteral("rowMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(m_ackSelectedAction);
+    menu->addAction(m_ackAllAction);
+    menu->popup(m_table->viewport()->mapToGlobal(position));
 }
 
 void AlarmScreenPage::showSystemConnections()
@@ -421,6 +524,17 @@ QJsonObject AlarmScreenPage::dump() const
         rows.append(row);
     }
     page.insert(QStringLiteral("visibleRows"), rows);
+    // Where each shown tool button is in the window, for a click from outside.
+    QJsonObject tools;
+    for (QAction* action : m_toolBar->actions()) {
+        const QWidget* button = m_toolBar->widgetForAction(action);
+        if (action->isSeparator() || !button || !button->isVisible())
+            continue;
+        const QPoint centre = button->mapTo(window(), button->rect().center());
+        tools.insert(
+            action->text(), QJsonObject { { QStringLiteral("x"), centre.x() }, { QStringLiteral("y"), centre.y() } });
+    }
+    page.insert(QStringLiteral("toolButtons"), tools);
     QJsonObject actions;
     ActionAccessOwner table = m_actions; // shares the table; reading a state is not const
     for (const QString& name : table.getAllActions())

@@ -26,8 +26,10 @@ class TreeNodesState;
 // the user settings of the same data point, the source-and-filter panel the configuration names (built-in or from
 // a panel plug-in) driving the proxy, the alarm table painted in the alarm colours with the tree of the grouping
 // rules and its expansion state, mouse events handed to the configured CTRL function, and a tool bar with CSV
-// export, the "System Connections" dialog, grouping and the expand/collapse actions, which follow the named
-// actions of the screen.
+// export, the "System Connections" dialog, the acknowledgement of the selected or of all alarms (also in the
+// rows' context menu), grouping and the expand/collapse actions, which follow the named actions of the screen.
+// It acknowledges in the place of a panel's script: the rows the proxy collects for acknowledgement go to the
+// platform, whose hot links then change the rows.
 //
 // UI thread only. Owns the proxy, the panel, the table and the helpers (Qt children); the action table is shared
 // with the mouse event processor.
@@ -58,6 +60,9 @@ private:
     void setGrouping(bool on);
     void updateGroupingActions();
     void exportCsv();
+    void acknowledge(bool selectedOnly);
+    void updateAckActions();
+    void showRowMenu(const QPoint& position);
     void showSystemConnections();
     void showColumns();
     void showCounts();
@@ -80,6 +85,8 @@ private:
     QLabel* m_message; // child: the outcome of the last user operation
     QAction* m_exportAction = nullptr;
     QAction* m_connectionsAction = nullptr;
+    QAction* m_ackSelectedAction = nullptr;
+    QAction* m_ackAllAction = nullptr;
     QAction* m_groupAction = nullptr;
     QAction* m_expandAction = nullptr;
     QAction* m_collapseAction = nullptr;

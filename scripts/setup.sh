@@ -8,9 +8,9 @@ set -euo pipefail
 
 PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite)
 # tzdata: the time-range tests step through daylight-saving changes of named time zones; clang, its runtimes and
-# lld: the sanitizer and fuzzer build; xvfb, xauth: the host's test in a real X server; clang-format-14:
-# scripts/check-format.sh.
-TEST_PACKAGES=(tzdata clang libclang-rt-14-dev lld xvfb xauth clang-format-14)
+# lld: the sanitizer and fuzzer build; xvfb, xauth, xdotool: the host's test in a real X server, which clicks;
+# clang-format-14: scripts/check-format.sh.
+TEST_PACKAGES=(tzdata clang libclang-rt-14-dev lld xvfb xauth xdotool clang-format-14)
 if [ "${1:-}" = "--tests" ]; then
     PACKAGES+=("${TEST_PACKAGES[@]}")
     shift

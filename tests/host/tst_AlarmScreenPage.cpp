@@ -11,24 +11,35 @@
 #include "SysOracleArchive.h"
 #include "TabbedStructuredFilterUi.h"
 #include "WEditFilterRuleNumbers.h"
+#include "WhenModal.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
 // The host's alarm screen page over the demo project, driven through its panel as a user drives it: live alarms
-// newest first, the value archive's history over the panel's time range, the quick filter, grouping into a tree.
+// newest first, the value archive's history over the panel's time range, the quick filter, grouping into a tree,
+// acknowledging alarms.
 class tst_AlarmScreenPage : public QObject
 {
     // Time, Prio, Element, ... as the demo's configuration lists them.
     static constexpr int ElementColumn = 2;
+    static constexpr int DirectionColumn = 4;
+    static constexpr int AckColumn = 5;
 
     Q_OBJECT
 
@@ -40,12 +51,22 @@ private slots:
     void historyFromTheValueArchive();
     void quickFilterNarrowsTheTable();
     void groupsIntoATree();
+    void groupsEachPriorityApart();
+    void acknowledgesTheSelectedAlarm();
+    void acknowledgesAGoneAlarmWhichThenLeaves();
+    void acknowledgesAll();
     void structuredFilterFromThePanelPlugin();
     void opensSystemConnections();
 
 private:
     QJsonObject dump() const { return m_page->dump(); }
     QStringList column(int index) const;
+    QAction* action(const QString& text) const;
+    QTreeView* table() const { return m_page->findChild<QTreeView*>(QStringLiteral("alarmTable")); }
+    // "Came/Went Ack colour" of each shown row of the element, top to bottom, "; " between rows.
+    QString rowsOf(const QString& element) const;
+    // Selects the shown row of the element with the given direction ("CAME", "WENT").
+    bool select(const QString& element, const QString& direction) const;
 
     DispatchScheduler* m_scheduler = nullptr;
     AlarmScreenPage* m_page = nullptr;
@@ -78,6 +99,13 @@ void tst_AlarmScreenPage::init()
 
 void tst_AlarmScreenPage::cleanup()
 {
+    // The alarms a test raised itself go, acknowledged, so that the next test starts without them.
+    SimAlerts& alerts = SimAlerts::instance();
+    for (const QString& element : { QStringLiteral("valve2.fault"), QStringLiteral("pump2.alarm") }) {
+        alerts.acknowledge(element);
+        alerts.went(element);
+        alerts.acknowledge(element);
+    }
     delete m_page;
     m_page = nullptr;
 }
@@ -88,6 +116,43 @@ QStringList tst_AlarmScreenPage::column(int index) const
     for (const QJsonValue& row : dump().value(QStringLiteral("visibleRows")).toArray())
         texts.append(row.toObject().value(QStringLiteral("cells")).toArray().at(index).toString());
     return texts;
+}
+
+QAction* tst_AlarmScreenPage::action(const QString& text) const
+{
+    for (QAction* action : m_page->screenActions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QString tst_AlarmScreenPage::rowsOf(const QString& element) const
+{
+    QStringList rows;
+    for (const QJsonValue& value : dump().value(QStringLiteral("visibleRows")).toArray()) {
+        const QJsonObject row = value.toObject();
+        const QJsonArray cells = row.value(QStringLiteral("cells")).toArray();
+        if (cells.at(ElementColumn).toString() == element)
+            rows.append(QStringLiteral("%1 %2 %3")
+                            .arg(cells.at(DirectionColumn).toString(), cells.at(AckColumn).toString(),
+                                row.value(QStringLiteral("backgroundName")).toString()));
+    }
+    return rows.join(QStringLiteral("; "));
+}
+
+bool tst_AlarmScreenPage::select(const QString& element, const QString& direction) const
+{
+    QAbstractItemModel* model = table()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, ElementColumn).data().toString() == element
+            && model->index(row, DirectionColumn).data().toString() == direction) {
+            table()->selectionModel()->select(
+                model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            return true;
+        }
+    }
+    return false;
 }
 
 void tst_AlarmScreenPage::showsLiveAlarmsNewestFirst()
@@ -183,6 +248,172 @@ void tst_AlarmScreenPage::groupsIntoATree()
     QVERIFY(alarms > 0);
     group->setChecked(false);
     QVERIFY(!dump().value(QStringLiteral("grouped")).toBool());
+}
+
+// Grouped by system and priority: below each system one group per priority, highest first, in the tree and in the
+// CSV export.
+void tst_AlarmScreenPage::groupsEachPriorityApart()
+{
+    // Two alarms of their own on System1, of priorities 70 and 90, beside what the demo's script raises.
+    SimAlerts& alerts = SimAlerts::instance();
+    QVERIFY(alerts.came(QStringLiteral("valve2.fault"), 1));
+    QVERIFY(alerts.came(QStringLiteral("pump2.alarm"), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System1:pump2.alarm"))
+            && column(ElementColumn).contains(QStringLiteral("System1:valve2.fault")),
+        10000);
+    action(QStringLiteral("Group by system and priority"))->setChecked(true);
+    action(QStringLiteral("Expand all"))->trigger();
+
+    // The export with its group lines, all rows.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grouped.csv"));
+    whenModal(this, [this, file](QWidget* options) {
+        whenModal(this, [file](QWidget* chooser) {
+            auto* dialog = qobject_cast<QFileDialog*>(chooser);
+            QVERIFY(dialog);
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides its override
+        });
+        options->findChild<QRadioButton*>(QStringLiteral("radioButtonAllRows"))->click();
+        options->findChild<QCheckBox*>(QStringLiteral("checkBoxGrouping"))->setChecked(true);
+        options->findChild<QLineEdit*>(QStringLiteral("textSeparator"))->setText(QStringLiteral(","));
+        options->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    action(QStringLiteral("Export to CSV…"))->trigger();
+    QFile csv(file);
+    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(dump().value(QStringLiteral("message")).toString()));
+    QStringList groupLines;
+    for (const QString& line : QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'))) {
+        // Alarm lines start with one empty cell per grouping level.
+        if (!line.isEmpty() && !line.startsWith(QStringLiteral(",,")) && !line.startsWith(QStringLiteral("System / ")))
+            groupLines.append(line);
+    }
+    // The tree, read when the export has just written it (the script's alarms go on coming): per system its
+    // priorities, each once, as numbers, highest first; every alarm below the group of its own priority. As CSV
+    // group lines: the system's label, then each priority's one column in.
+    const QAbstractItemModel* model = table()->model();
+    QStringList tree;
+    QStringList problems;
+    for (int s = 0; s < model->rowCount(); ++s) {
+        const QModelIndex system = model->index(s, 0);
+        tree.append(system.data().toString());
+        QList<int> priorities;
+        for (int p = 0; p < model->rowCount(system); ++p) {
+            const QModelIndex group = model->index(p, 0, system);
+            const QString label = group.data().toString();
+            tree.append(QLatin1Char(',') + label);
+            bool number = false;
+            priorities.append(label.section(QStringLiteral(": "), 0, 0).toInt(&number));
+            if (!number)
+                problems.append(QStringLiteral("label %1").arg(label));
+            for (int a = 0; a < model->rowCount(group); ++a) {
+                const QString shown = model->index(a, 2, group).data().toString(); // the tree column comes first
+                if (shown != QString::number(priorities.last()))
+                    problems.append(QStringLiteral("priority %1 below %2").arg(shown, label));
+            }
+        }
+        QList<int> ordered = priorities;
+        std::sort(ordered.begin(), ordered.end(), std::greater<int>());
+        ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
+        if (priorities != ordered)
+            problems.append(QStringLiteral("order of %1").arg(system.data().toString()));
+    }
+    const QString shownTree = tree.join(QStringLiteral(" | "));
+    qInfo("%s", qPrintable(shownTree));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; ")) + QStringLiteral(" in ") + shownTree));
+    QVERIFY2(shownTree.contains(QRegularExpression(
+                 QStringLiteral("System1: \\d+( \\| ,\\d+: \\d+)* \\| ,90: \\d+( \\| ,\\d+: \\d+)* \\| ,70: \\d+"))),
+        qPrintable(shownTree));
+
+    QCOMPARE(groupLines.join(QStringLiteral(" | ")), shownTree);
+}
+
+// An operator selects an alarm and acknowledges it from the row's context menu: the platform acknowledges it, and
+// its row, through the hot link, says so and stops blinking. The other rows stay as they are.
+void tst_AlarmScreenPage::acknowledgesTheSelectedAlarm()
+{
+    const QString valve = QStringLiteral("System1:valve2.fault");
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("valve2.fault"), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(rowsOf(valve), QStringLiteral("CAME No AlarmCameUnack"), 10000);
+    const QString pump = QStringLiteral("System1:pump1.state");
+    QTRY_COMPARE_WITH_TIMEOUT(rowsOf(pump), QStringLiteral("CAME No AlarmCameUnack"), 10000);
+
+    // Nothing selected: nothing to acknowledge, and "selected" never stands for "all".
+    table()->clearSelection();
+    const QJsonObject actions = dump().value(QStringLiteral("actions")).toObject();
+    QCOMPARE(actions.value(QStringLiteral("ackSelected")).toInt(), 1);
+    QCOMPARE(actions.value(QStringLiteral("ackAll")).toInt(), 0);
+    action(QStringLiteral("Acknowledge selected"))->trigger();
+    QCOMPARE(
+        dump().value(QStringLiteral("message")).toString(), QStringLiteral("No alarm selected: nothing acknowledged"));
+
+    QVERIFY(select(valve, QStringLiteral("CAME")));
+    QCOMPARE(dump().value(QStringLiteral("actions")).toObject().value(QStringLiteral("ackSelected")).toInt(), 0);
+    const QRect rect = table()->visualRect(table()->selectionModel()->selectedRows().first());
+    emit table()->customContextMenuRequested(rect.center());
+    auto* menu = table()->findChild<QMenu*>(QStringLiteral("rowMenu"));
+    QVERIFY(menu);
+    QStringList entries;
+    for (const QAction* entry : menu->actions())
+        entries.append(entry->text());
+    QCOMPARE(entries, (QStringList { "Acknowledge selected", "Acknowledge all" }));
+    menu->actions().first()->trigger();
+    menu->close();
+    QCOMPARE(dump().value(QStringLiteral("message")).toString(), QStringLiteral("1 alarm acknowledged"));
+    QTRY_COMPARE(rowsOf(valve), QStringLiteral("CAME Yes AlarmCameAck"));
+    QCOMPARE(rowsOf(pump), QStringLiteral("CAME No AlarmCameUnack"));
+
+    // Acknowledged and gone: the pair needs nothing more and leaves.
+    QVERIFY(SimAlerts::instance().went(QStringLiteral("valve2.fault")));
+    QTRY_COMPARE(rowsOf(valve), QString());
+}
+
+// A gone alarm that waits for its acknowledgement shows both its rows; acknowledging the gone one acknowledges the
+// pair, which then leaves the table.
+void tst_AlarmScreenPage::acknowledgesAGoneAlarmWhichThenLeaves()
+{
+    const QString valve = QStringLiteral("System1:valve2.fault");
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("valve2.fault"), 1));
+    QVERIFY(SimAlerts::instance().went(QStringLiteral("valve2.fault")));
+    QTRY_COMPARE_WITH_TIMEOUT(rowsOf(valve), QStringLiteral("WENT No AlarmWentUnack; CAME No AlarmCameUnack"), 10000);
+    QVERIFY(select(valve, QStringLiteral("WENT")));
+    action(QStringLiteral("Acknowledge selected"))->trigger();
+    QCOMPARE(dump().value(QStringLiteral("message")).toString(), QStringLiteral("1 alarm acknowledged"));
+    QTRY_COMPARE(rowsOf(valve), QString());
+}
+
+// "Acknowledge all": every shown alarm that waited is acknowledged or, gone, leaves.
+void tst_AlarmScreenPage::acknowledgesAll()
+{
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("valve2.fault"), 1));
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("pump2.alarm"), 1));
+    QVERIFY(SimAlerts::instance().went(QStringLiteral("pump2.alarm")));
+    QTRY_VERIFY_WITH_TIMEOUT(!rowsOf(QStringLiteral("System1:valve2.fault")).isEmpty()
+            && !rowsOf(QStringLiteral("System1:pump2.alarm")).isEmpty(),
+        10000);
+    QStringList waiting;
+    for (const QJsonValue& value : dump().value(QStringLiteral("visibleRows")).toArray()) {
+        const QJsonArray cells = value.toObject().value(QStringLiteral("cells")).toArray();
+        if (cells.at(AckColumn).toString() == QLatin1String("No"))
+            waiting.append(cells.at(0).toString() + QLatin1Char(' ') + cells.at(ElementColumn).toString());
+    }
+    QVERIFY(waiting.size() >= 3);
+    action(QStringLiteral("Acknowledge all"))->trigger();
+    QVERIFY2(dump().value(QStringLiteral("message")).toString().endsWith(QStringLiteral(" alarms acknowledged")),
+        qPrintable(dump().value(QStringLiteral("message")).toString()));
+    const auto stillWaiting = [this, &waiting] {
+        QStringList found;
+        for (const QJsonValue& value : dump().value(QStringLiteral("visibleRows")).toArray()) {
+            const QJsonArray cells = value.toObject().value(QStringLiteral("cells")).toArray();
+            const QString row = cells.at(0).toString() + QLatin1Char(' ') + cells.at(ElementColumn).toString();
+            if (waiting.contains(row) && cells.at(AckColumn).toString() == QLatin1String("No"))
+                found.append(row);
+        }
+        return found;
+    };
+    QTRY_COMPARE(stillWaiting(), QStringList());
+    QCOMPARE(rowsOf(QStringLiteral("System1:valve2.fault")), QStringLiteral("CAME Yes AlarmCameAck"));
+    QCOMPARE(rowsOf(QStringLiteral("System1:pump2.alarm")), QString());
 }
 
 // The demo's panel plug-in: a filter set tab with its value editors, whose filter the structured Apply applies.

@@ -11,7 +11,8 @@
 #include <QtTest>
 
 // The real host in a real X server (Xvfb, started here on a free display): what the screen shows, read from the
-// X server's pixels and from the host's dump. Skipped only when Xvfb is not installed.
+// X server's pixels and from the host's dump, and what a click on it does (xdotool). Skipped only when Xvfb or
+// xdotool is not installed.
 class tst_HostInXServer : public QObject
 {
     Q_OBJECT
@@ -20,9 +21,19 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void showsBlinkingAlarmColoursNewestFirst();
+    void acknowledgedAlarmStopsBlinking();
 
 private:
+    // The demo project with its folders made absolute and the given alarm script, written to `name` in the
+    // test's folder; its path, empty on failure.
+    QString writeProject(const QString& name, const QJsonArray& script);
+    // For the host: this test's X server, no GL.
+    QProcessEnvironment hostEnvironment() const;
+    // How many pixels along the row's middle show the colour.
+    static int count(const QImage& image, const QJsonObject& row, QRgb colour);
+
     QProcess m_xvfb;
+    QString m_xdotool;
     QString m_display;
     QString m_host;
     QTemporaryDir m_dir;
@@ -33,6 +44,9 @@ void tst_HostInXServer::initTestCase()
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         QSKIP("Xvfb is not installed (Debian package xvfb)");
+    m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (m_xdotool.isEmpty())
+        QSKIP("xdotool is not installed (Debian package xdotool)");
     const QString buildDir = qEnvironmentVariable("ALARMSCREEN_BUILD_DIR");
     QVERIFY2(!buildDir.isEmpty(), "ALARMSCREEN_BUILD_DIR is not set");
     m_host = buildDir + QStringLiteral("/bin/alarmscreen-host");
@@ -59,39 +73,65 @@ void tst_HostInXServer::cleanupTestCase()
     }
 }
 
-// Two alarms of the demo project: pump1 in the blinking colour of an unacknowledged CAME alarm, then tank1 in a
-// steady warning colour. Screenshots half a blink period apart: the blink timer's ticks may come late, so two
-// neighbours can catch the same phase, but not all of them.
-void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
+QString tst_HostInXServer::writeProject(const QString& name, const QJsonArray& script)
 {
-    const int Shots = 4;
     QFile demo(QFINDTESTDATA("../../platform/demo/demo-project.json"));
-    QVERIFY(demo.open(QIODevice::ReadOnly));
+    if (!demo.open(QIODevice::ReadOnly))
+        return QString();
     QJsonObject project = QJsonDocument::fromJson(demo.readAll()).object();
     const QDir demoDir = QFileInfo(demo).absoluteDir();
     project.insert(QStringLiteral("projectPaths"), QJsonArray { demoDir.absoluteFilePath(QStringLiteral("project")) });
     project.insert(QStringLiteral("productPath"), demoDir.absoluteFilePath(QStringLiteral("product")));
-    project.insert(QStringLiteral("alarmScript"),
-        QJsonArray { QJsonObject { { "came", "pump1.state" }, { "range", 1 }, { "at", 0 } },
-            QJsonObject { { "came", "tank1.level" }, { "range", 1 }, { "at", 300 } } });
-    const QString projectFile = m_dir.filePath(QStringLiteral("two-alarms.json"));
-    QFile out(projectFile);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(QJsonDocument(project).toJson());
-    out.close();
+    project.insert(QStringLiteral("alarmScript"), script);
+    const QString file = m_dir.filePath(name);
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(project).toJson()) <= 0)
+        return QString();
+    return file;
+}
 
-    QProcess host;
+QProcessEnvironment tst_HostInXServer::hostEnvironment() const
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     // The host draws no OpenGL: loading the machine's GL driver would only add that driver's leaks to the run.
     environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
-    host.setProcessEnvironment(environment);
+    return environment;
+}
+
+int tst_HostInXServer::count(const QImage& image, const QJsonObject& row, QRgb colour)
+{
+    const int y = row.value(QStringLiteral("y")).toInt();
+    int found = 0;
+    for (int x = row.value(QStringLiteral("x")).toInt(); x < qMin(image.width(), 600); ++x)
+        found += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
+    return found;
+}
+
+// Two alarms of the demo project: pump1 in the blinking colour of an unacknowledged CAME alarm, then tank1, which
+// its script acknowledges, in a steady warning colour. Screenshots half a blink period apart, the first of both
+// pages: while the host takes one, the blink timer's ticks wait, so under load the phase may stay over a few
+// screenshots, but not over all of them.
+void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
+{
+    const int Shots = 8;
+    const QString projectFile = writeProject(QStringLiteral("two-alarms.json"),
+        QJsonArray { QJsonObject { { "came", "pump1.state" }, { "range", 1 }, { "at", 0 } },
+            QJsonObject { { "came", "tank1.level" }, { "range", 1 }, { "at", 300 } },
+            QJsonObject { { "ack", "tank1.level" }, { "at", 400 } } });
+    QVERIFY(!projectFile.isEmpty());
+
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment());
     QStringList arguments { QStringLiteral("--project"), projectFile, QStringLiteral("--dump"),
         QStringLiteral("--after"), QStringLiteral("1500") };
-    for (int shot = 0; shot < Shots; ++shot)
-        arguments << QStringLiteral("--screenshot") << m_dir.filePath(QStringLiteral("shot%1-%p.png").arg(shot));
+    for (int shot = 0; shot < Shots; ++shot) {
+        arguments << QStringLiteral("--screenshot")
+                  << m_dir.filePath(
+                         shot == 0 ? QStringLiteral("shot0-%p.png") : QStringLiteral("shot%1-screen.png").arg(shot));
+    }
     host.start(m_host, arguments);
     QVERIFY(host.waitForFinished(60000));
     const QByteArray err = host.readAllStandardError();
@@ -110,15 +150,8 @@ void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
     QCOMPARE(oldest.value(QStringLiteral("cells")).toArray().at(2).toString(), QStringLiteral("System1:pump1.state"));
     QCOMPARE(oldest.value(QStringLiteral("backgroundName")).toString(), QStringLiteral("AlarmCameUnack"));
 
-    // Along each row's middle: how many pixels show a colour. The warning colour stays; the unacknowledged alarm
-    // blinks between red and white.
-    auto count = [](const QImage& image, const QJsonObject& row, QRgb colour) {
-        const int y = row.value(QStringLiteral("y")).toInt();
-        int found = 0;
-        for (int x = row.value(QStringLiteral("x")).toInt(); x < qMin(image.width(), 600); ++x)
-            found += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff) ? 1 : 0;
-        return found;
-    };
+    // Along each row's middle: the acknowledged warning's colour stays; the unacknowledged alarm blinks between red
+    // and white.
     const QRgb warning = qRgb(255, 204, 0);
     const QRgb red = qRgb(255, 0, 0);
     const QRgb white = qRgb(255, 255, 255);
@@ -127,7 +160,8 @@ void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
     for (int shot = 0; shot < Shots; ++shot) {
         const QImage image(m_dir.filePath(QStringLiteral("shot%1-screen.png").arg(shot)));
         QVERIFY(!image.isNull());
-        QVERIFY(QImage(m_dir.filePath(QStringLiteral("shot%1-statistics.png").arg(shot))).size() == image.size());
+        if (shot == 0)
+            QCOMPARE(QImage(m_dir.filePath(QStringLiteral("shot0-statistics.png"))).size(), image.size());
         QVERIFY2(count(image, newest, warning) > 300, qPrintable(QString::number(count(image, newest, warning))));
         redCounts.append(count(image, oldest, red));
         whiteCounts.append(count(image, oldest, white));
@@ -142,6 +176,105 @@ void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
     qInfo("%s", qPrintable(counts));
     QVERIFY2(*std::max_element(redCounts.begin(), redCounts.end()) > 300, qPrintable(counts));
     QVERIFY2(*std::min_element(redCounts.begin(), redCounts.end()) == 0, qPrintable(counts));
+}
+
+// An operator clicks "Acknowledge all" on the tool bar: the alarm that blinked red and white stays red.
+void tst_HostInXServer::acknowledgedAlarmStopsBlinking()
+{
+    const int ShotsBefore = 6;
+    const int Shots = 16;
+    const QString projectFile = writeProject(QStringLiteral("one-alarm.json"),
+        QJsonArray { QJsonObject { { "came", "pump1.state" }, { "range", 1 }, { "at", 0 } } });
+    QVERIFY(!projectFile.isEmpty());
+
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment());
+    QStringList arguments { QStringLiteral("--project"), projectFile, QStringLiteral("--dump"),
+        QStringLiteral("--after"), QStringLiteral("1500") };
+    for (int shot = 0; shot < Shots; ++shot)
+        arguments << QStringLiteral("--screenshot") << m_dir.filePath(QStringLiteral("ack%1.png").arg(shot));
+    host.start(m_host, arguments);
+    QVERIFY(host.waitForStarted());
+
+    // The dump comes with the first screenshot: where the row and the tool button are.
+    QByteArray out;
+    QJsonObject dump;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (out += host.readAllStandardOutput(), dump = QJsonDocument::fromJson(out).object(), !dump.isEmpty())
+            || host.state() == QProcess::NotRunning,
+        30000);
+    const QJsonObject screen = dump.value(QStringLiteral("screen")).toObject();
+    const QJsonArray rows = screen.value(QStringLiteral("visibleRows")).toArray();
+    QCOMPARE(rows.size(), 1);
+    const QJsonObject row = rows.at(0).toObject();
+    QCOMPARE(row.value(QStringLiteral("backgroundName")).toString(), QStringLiteral("AlarmCameUnack"));
+    const QJsonObject button
+        = screen.value(QStringLiteral("toolButtons")).toObject().value(QStringLiteral("Acknowledge all")).toObject();
+    QVERIFY2(!button.isEmpty(), out.constData());
+
+    // Blinking for a while; then the click, and the pointer away from the tool bar again.
+    const QString lastBefore = m_dir.filePath(QStringLiteral("ack%1.png").arg(ShotsBefore - 1));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lastBefore) || host.state() == QProcess::NotRunning, 30000);
+    int clickedBefore = ShotsBefore;
+    while (clickedBefore < Shots && QFileInfo::exists(m_dir.filePath(QStringLiteral("ack%1.png").arg(clickedBefore))))
+        ++clickedBefore;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display);
+    const auto xdotool = [this, &environment](const QStringList& commands, QByteArray& output) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(m_xdotool, commands);
+        const bool done
+            = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        output = process.readAllStandardOutput() + process.readAllStandardError();
+        return done;
+    };
+    QByteArray window;
+    QVERIFY2(xdotool({ QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                         QString::number(host.processId()) },
+                 window),
+        window.constData());
+    window = window.split('\n').first();
+    QByteArray clicked;
+    QVERIFY2(
+        xdotool({ QStringLiteral("mousemove"), QStringLiteral("--window"), QString::fromLatin1(window),
+                    QString::number(button.value(QStringLiteral("x")).toInt()),
+                    QString::number(button.value(QStringLiteral("y")).toInt()), QStringLiteral("click"),
+                    QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("790") },
+            clicked),
+        clicked.constData());
+
+    QVERIFY(host.waitForFinished(60000));
+    const QByteArray err = host.readAllStandardError();
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(host.exitCode() == 0, err.constData());
+
+    // Before: red and white in turn. From two seconds after the click on: red in every screenshot, never white.
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    QStringList before;
+    QStringList after;
+    int whiteBefore = 0;
+    bool steadyAfter = true;
+    for (int shot = 0; shot < Shots; ++shot) {
+        const QImage image(m_dir.filePath(QStringLiteral("ack%1.png").arg(shot)));
+        QVERIFY(!image.isNull());
+        const int reds = count(image, row, red);
+        const int whites = count(image, row, white);
+        const QString counts = QStringLiteral("%1/%2").arg(reds).arg(whites);
+        if (shot < ShotsBefore) {
+            before.append(counts);
+            whiteBefore = qMax(whiteBefore, whites);
+        } else if (shot >= clickedBefore + 4) {
+            after.append(counts);
+            steadyAfter = steadyAfter && reds > 300 && whites == 0;
+        }
+    }
+    const QString counts
+        = QStringLiteral("red/white pixels before %1, after %2").arg(before.join(' '), after.join(' '));
+    qInfo("%s", qPrintable(counts));
+    QVERIFY2(whiteBefore > 300, qPrintable(counts));
+    QVERIFY2(!after.isEmpty() && steadyAfter, qPrintable(counts));
 }
 
 QTEST_GUILESS_MAIN(tst_HostInXServer)

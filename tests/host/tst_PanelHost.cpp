@@ -16,6 +16,7 @@ class tst_PanelHost : public QObject
 private slots:
     void initTestCase();
     void dumpsTheDemoCells();
+    void demoAcknowledgementShowsInTheRowsColour();
     void savesAScreenshot_data();
     void savesAScreenshot();
     void showsApplyConfigErrors();
@@ -175,6 +176,34 @@ void tst_PanelHost::dumpsTheDemoCells()
     QStringList sorted = times;
     std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
     QCOMPARE(times, sorted);
+}
+
+// The demo's script acknowledges valve1's alarm at 10 s: its row says so in the steady colour of an acknowledged
+// CAME alarm, while pump1's, never acknowledged, keeps the blinking one.
+void tst_PanelHost::demoAcknowledgementShowsInTheRowsColour()
+{
+    QByteArray out;
+    QByteArray err;
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("demo-first-ten-seconds.json"));
+    QVERIFY(writeDemoProjectUntil(10000, project));
+    QCOMPARE(run({ QStringLiteral("--project"), project, QStringLiteral("--dump"), QStringLiteral("--after"),
+                     QStringLiteral("10500") },
+                 &out, &err),
+        0);
+    QStringList rows;
+    const QJsonObject screen = QJsonDocument::fromJson(out).object().value(QStringLiteral("screen")).toObject();
+    for (const QJsonValue& value : screen.value(QStringLiteral("visibleRows")).toArray()) {
+        const QJsonObject row = value.toObject();
+        const QJsonArray cells = row.value(QStringLiteral("cells")).toArray();
+        const QString element = cells.at(2).toString();
+        if (element == QLatin1String("System1:valve1.fault") || element == QLatin1String("System1:pump1.state"))
+            rows.append(QStringLiteral("%1 %2 %3 %4")
+                            .arg(element, cells.at(4).toString(), cells.at(5).toString(),
+                                row.value(QStringLiteral("backgroundName")).toString()));
+    }
+    QCOMPARE(rows,
+        (QStringList { "System1:valve1.fault CAME Yes AlarmCameAck", "System1:pump1.state CAME No AlarmCameUnack" }));
 }
 
 // The suffix of the name chooses the format; the file's first bytes tell which was written.
