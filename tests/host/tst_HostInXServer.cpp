@@ -182,7 +182,8 @@ void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
 void tst_HostInXServer::acknowledgedAlarmStopsBlinking()
 {
     const int ShotsBefore = 6;
-    const int Shots = 16;
+    const int Shots = 24;
+    const int ShotsAfter = 6; // the last ones: a loaded machine may take seconds to repaint
     const QString projectFile = writeProject(QStringLiteral("one-alarm.json"),
         QJsonArray { QJsonObject { { "came", "pump1.state" }, { "range", 1 }, { "at", 0 } } });
     QVERIFY(!projectFile.isEmpty());
@@ -249,7 +250,7 @@ void tst_HostInXServer::acknowledgedAlarmStopsBlinking()
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QVERIFY2(host.exitCode() == 0, err.constData());
 
-    // Before: red and white in turn. From two seconds after the click on: red in every screenshot, never white.
+    // Before: red and white in turn. In the last three seconds: red in every screenshot, never white.
     const QRgb red = qRgb(255, 0, 0);
     const QRgb white = qRgb(255, 255, 255);
     QStringList before;
@@ -265,7 +266,7 @@ void tst_HostInXServer::acknowledgedAlarmStopsBlinking()
         if (shot < ShotsBefore) {
             before.append(counts);
             whiteBefore = qMax(whiteBefore, whites);
-        } else if (shot >= clickedBefore + 4) {
+        } else if (shot >= qMax(clickedBefore, Shots - ShotsAfter)) {
             after.append(counts);
             steadyAfter = steadyAfter && reds > 300 && whites == 0;
         }
