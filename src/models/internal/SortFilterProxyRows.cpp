@@ -2,6 +2,7 @@
 
 #include "AlarmsProxyModel.h"
 #include "AlarmsProxyModelPrivate.h"
+#include "GroupingAlarmsProxyModel.h"
 
 int SortFilterProxyRows::rowCount(const QModelIndex& parent) const
 {
