@@ -46,6 +46,16 @@ build() {
     for source in "$1"/bench/bench_*.cpp; do
         targets+=("$(basename "$source" .cpp)")
     done
+    if [ "${3:-}" = "--keep-going" ]; then
+        # An older revision may lack what a newer benchmark measures: those benchmarks are left out of its column.
+        nice cmake --build "$2" --parallel "$jobs" --target "${targets[@]}" -- -k 0 > "$2.build.log" 2>&1 || {
+            local target
+            for target in "${targets[@]}"; do
+                [ -x "$2/bin/$target" ] || echo "not built for $(basename "$2"): $target (see $2.build.log)" >&2
+            done
+        }
+        return 0
+    fi
     nice cmake --build "$2" --parallel "$jobs" --target "${targets[@]}" > "$2.build.log" 2>&1 || {
         tail -50 "$2.build.log" >&2
         return 1
@@ -58,6 +68,14 @@ run() {
     : > "$figures"
     : > "$figures.log"
     one() {
+        local program argument
+        for argument in "$@"; do
+            case "$argument" in "$bin"/*) program=$argument && break ;; esac
+        done
+        if [ ! -x "$program" ]; then
+            echo "skipped: $program was not built" >&2
+            return 0
+        fi
         echo "== $*" >> "$figures.log"
         if ! "$@" > "$figures.part" 2>> "$figures.log"; then
             cat "$figures.part" >> "$figures.log"
@@ -90,7 +108,7 @@ if [ -n "$before" ]; then
     rm -rf "$tree/bench"
     cp -r "$top/bench" "$tree/bench"
     echo "building $sha with the current benchmarks ..." >&2
-    build "$tree" "$out/release-$sha"
+    build "$tree" "$out/release-$sha" --keep-going
 fi
 echo "building the working tree ..." >&2
 build "$top" "$out/release"
