@@ -1,6 +1,7 @@
 #include "FilterStatistics.h"
 
 #include "AlarmInstance.h"
+#include "AlarmStatsSummaries.h"
 #include "AlarmStatsTable.h"
 #include "AlarmsModel.h"
 #include "PropertyId.h"
@@ -287,9 +288,11 @@ void FilterStatistics::setModel(const QSharedPointer<AlarmsModel>& model)
         leaveModel();
     }
     m_model = model;
+    m_summaries.reset();
     if (m_model) {
         m_model->addConsumer(this);
         AlarmsModel* source = m_model.data();
+        m_summaries = AlarmStatsSummaries::of(source); // connected before this object, so told first
         connect(source, &QAbstractItemModel::rowsInserted, this, &FilterStatistics::rowsInserted);
         connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FilterStatistics::rowsAboutToBeRemoved);
         connect(source, &QAbstractItemModel::dataChanged, this, &FilterStatistics::dataChanged);
@@ -387,46 +390,46 @@ bool FilterStatistics::alarmMacthes(const QSharedPointer<AlarmInstance>& alarm) 
     return m_filter.isNull() || m_filter->alarmMatches(alarm);
 }
 
-bool FilterStatistics::addNewMatch(const QSharedPointer<AlarmInstance>& alarm)
+bool FilterStatistics::addNewMatch(int row, const AlarmInstance& alarm)
 {
-    const AlarmStatsData data(*alarm);
+    AlarmStatsTable::EntryRef summary
+        = row >= 0 && m_summaries ? m_summaries->summaryAt(row, alarm) : AlarmStatsTable::summarise(alarm);
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
-        changedAny |= record.newMatchingAlarm(data);
+        changedAny |= record.newMatchingAlarm(summary->data);
     }
-    m_alarmsData->insert(alarm->getIdent(), data);
+    m_alarmsData->put(std::move(summary)); // an entry of the same identity is let go
     return changedAny;
 }
 
-bool FilterStatistics::removeAlarm(const QSharedPointer<AlarmInstance>& alarm)
+bool FilterStatistics::removeAlarm(int row, const AlarmInstance& alarm)
 {
-    const AlarmStatsData* stored = m_alarmsData->find(alarm->getIdent());
-    if (!stored) {
+    const uint hash
+        = row >= 0 && m_summaries ? m_summaries->hashAt(row, alarm) : AlarmStatsTable::hashOf(alarm.getIdent());
+    const AlarmStatsTable::EntryRef taken = m_alarmsData->take(alarm.getIdent(), hash);
+    if (!taken) {
         return false;
     }
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
-        changedAny |= record.removedMatchingAlarm(*stored);
+        changedAny |= record.removedMatchingAlarm(taken->data);
     }
-    m_alarmsData->remove(alarm->getIdent());
     return changedAny;
 }
 
-bool FilterStatistics::updateExistingAlarm(const QSharedPointer<AlarmInstance>& alarm, bool matches)
+bool FilterStatistics::updateExistingAlarm(int row, const AlarmInstance& alarm, bool matches)
 {
-    const AlarmStatsData* stored = m_alarmsData->find(alarm->getIdent());
-    if (!stored) {
-        return matches && addNewMatch(alarm);
-    }
     if (!matches) {
-        return removeAlarm(alarm);
+        return removeAlarm(row, alarm);
     }
-    const AlarmStatsData data(*alarm);
+    AlarmStatsTable::EntryRef summary
+        = row >= 0 && m_summaries ? m_summaries->summaryAt(row, alarm) : AlarmStatsTable::summarise(alarm);
+    const AlarmStatsTable::Data& data = summary->data;
+    const AlarmStatsTable::EntryRef previous = m_alarmsData->put(std::move(summary)); // one look-up for both
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
-        changedAny |= record.changedMatchingAlarm(data, *stored);
+        changedAny |= previous ? record.changedMatchingAlarm(data, previous->data) : record.newMatchingAlarm(data);
     }
-    m_alarmsData->insert(alarm->getIdent(), data);
     return changedAny;
 }
 
@@ -453,7 +456,7 @@ void FilterStatistics::rowsInserted(const QModelIndex&, int first, int last)
             break;
         }
         if (alarmMacthes(alarm)) {
-            changedAny |= addNewMatch(alarm);
+            changedAny |= addNewMatch(row, *alarm);
         }
     }
     if (changedAny) {
@@ -474,7 +477,7 @@ void FilterStatistics::rowsAboutToBeRemoved(const QModelIndex&, int first, int l
             MSG_CRITICAL(this) << "no alarm at row " << row << " of range to be removed " << first << "..." << last;
             break;
         }
-        changedAny |= removeAlarm(alarm);
+        changedAny |= removeAlarm(row, *alarm);
     }
     if (changedAny) {
         emit changed(this);
@@ -495,7 +498,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
                                << bottomRight.row();
             break;
         }
-        changedAny |= updateExistingAlarm(alarm, alarmMacthes(alarm));
+        changedAny |= updateExistingAlarm(row, *alarm, alarmMacthes(alarm));
     }
     if (changedAny) {
         searchWorstAlarms();
@@ -518,7 +521,7 @@ void FilterStatistics::modelReset()
             break;
         }
         if (alarmMacthes(alarm)) {
-            addNewMatch(alarm);
+            addNewMatch(-1, *alarm); // alarms may have changed since the last announcement
         }
     }
     calculateColorsIfNeeded();

@@ -19,6 +19,7 @@
 #include <memory>
 
 class AlarmInstance;
+class AlarmStatsSummaries;
 class AlarmStatsTable;
 class AlarmsModel;
 
@@ -139,9 +140,10 @@ private:
     // Unregisters from the model, if any, without giving up any of its systems.
     void leaveModel();
     bool alarmMacthes(const QSharedPointer<AlarmInstance>& alarm) const;
-    bool addNewMatch(const QSharedPointer<AlarmInstance>& alarm);
-    bool removeAlarm(const QSharedPointer<AlarmInstance>& alarm);
-    bool updateExistingAlarm(const QSharedPointer<AlarmInstance>& alarm, bool matches);
+    // row: where the model announces alarm now, or -1 outside an announcement.
+    bool addNewMatch(int row, const AlarmInstance& alarm);
+    bool removeAlarm(int row, const AlarmInstance& alarm);
+    bool updateExistingAlarm(int row, const AlarmInstance& alarm, bool matches);
     void reset();
     // The searches of every record that lost its worst alarm, in one pass; whether any record changed.
     bool searchWorstAlarms();
@@ -150,6 +152,7 @@ private:
     QString m_name;
     SourceAndFilter m_filter; // only its filter part counts
     QSharedPointer<AlarmsModel> m_model;
+    QSharedPointer<AlarmStatsSummaries> m_summaries; // of m_model's announced rows, shared with its other statistics
     QList<Statistics> m_statistics; // fixed at construction
     // Every counted alarm; the summaries are shared with the other statistics.
     std::unique_ptr<AlarmStatsTable> m_alarmsData;

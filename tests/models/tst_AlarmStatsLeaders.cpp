@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <limits>
 #include <vector>
 
 using Type = FilterStatistics::StatisticsType;
@@ -12,19 +13,27 @@ namespace {
 
 const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
 
-// 500 alarms of 3 priorities and 23 times, so that ranks and times are shared by many; identities all differ.
+// 500 alarms of 5 priorities (the extremes of int among them) and 23 times, some invalid and some the same instants
+// in another time spec, so that ranks and times are shared by many; identities all differ.
 struct Pool
 {
     Pool()
     {
+        const int priorities[] = { std::numeric_limits<int>::min(), -1, 0, 1, std::numeric_limits<int>::max() };
         for (int i = 0; i < 500; ++i) {
-            const QDateTime time = baseTime.addSecs((i * 7) % 23);
+            const QDateTime identTime = baseTime.addSecs((i * 7) % 23);
+            QDateTime time = identTime;
+            if (i % 31 == 0) {
+                time = QDateTime();
+            } else if (i % 3 == 0) {
+                time = time.toOffsetFromUtc(3600);
+            }
             idents.emplace_back(
-                DpIdentifier(1, DpIdType(1 + i % 50), 1, DpIdentifier::ConfigAlertHdl, 1), time, i / 50);
+                DpIdentifier(1, DpIdType(1 + i % 50), 1, DpIdentifier::ConfigAlertHdl, 1), identTime, i / 50);
             Data data;
             data.empty = false;
             data.time = time;
-            data.priority = i % 3;
+            data.priority = priorities[i % 5];
             data.backColor = QString::number(i);
             const bool came = (i * 5) % 4 != 0;
             data.memberOf[FilterStatistics::Total] = true;
@@ -36,7 +45,7 @@ struct Pool
         }
     }
 
-    AlarmStatsLeaders::Item item(int i) const { return { &idents[size_t(i)], &datas[size_t(i)] }; }
+    AlarmStatsLeaders::Item item(int i) const { return AlarmStatsLeaders::itemOf(idents[size_t(i)], datas[size_t(i)]); }
 
     std::vector<AlarmIdent> idents;
     std::vector<Data> datas;
@@ -59,11 +68,9 @@ int walk(const Pool& pool, const QVector<int>& stored, AlarmStatsLeaders::Order 
         const Data& held = pool.datas[size_t(best)];
         int cmp = 0; // > 0: i goes first
         if (order == AlarmStatsLeaders::Worst) {
-            const auto rank = [](const Data& d) {
-                return d.priority * 4 + (d.memberOf[FilterStatistics::Came] ? 2 : 0)
-                    + (d.memberOf[FilterStatistics::NotAck] ? 1 : 0);
-            };
-            cmp = rank(data) - rank(held);
+            cmp = data.isWorseThan(held) ? 1 : held.isWorseThan(data) ? -1 : 0;
+        } else if (data.time.isValid() != held.time.isValid()) {
+            cmp = data.time.isValid() ? 1 : -1;
         } else {
             cmp = data.time == held.time ? 0 : (held.time < data.time ? 1 : -1);
         }

@@ -1,6 +1,7 @@
 #include "AlarmStatsLeaders.h"
 
 #include <algorithm>
+#include <limits>
 
 AlarmStatsLeaders::AlarmStatsLeaders(FilterStatistics::StatisticsType type, Order order)
     : m_type(type)
@@ -9,23 +10,26 @@ AlarmStatsLeaders::AlarmStatsLeaders(FilterStatistics::StatisticsType type, Orde
     m_leaders.reserve(capacity() + 1);
 }
 
+qint64 AlarmStatsLeaders::rankOf(const FilterStatistics::AlarmStatsData& data)
+{
+    // empty, priority, Came, NotAck from the most significant bit down: 1 + 32 + 1 + 1 bits.
+    qint64 rank = data.empty ? 0 : 1;
+    rank = (rank << 32) | qint64(quint32(data.priority) ^ 0x80000000u); // signed order as unsigned
+    rank = (rank << 1) | (data.memberOf[FilterStatistics::Came] ? 1 : 0);
+    return (rank << 1) | (data.memberOf[FilterStatistics::NotAck] ? 1 : 0);
+}
+
+qint64 AlarmStatsLeaders::timeOf(const FilterStatistics::AlarmStatsData& data)
+{
+    return data.time.isValid() ? data.time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
 bool AlarmStatsLeaders::before(const Item& a, const Item& b) const
 {
-    if (m_order == Worst) {
-        if (a.data->isWorseThan(*b.data)) {
-            return true;
-        }
-        if (b.data->isWorseThan(*a.data)) {
-            return false;
-        }
-    } else {
-        const bool aValid = a.data->time.isValid();
-        if (aValid != b.data->time.isValid()) {
-            return aValid;
-        }
-        if (aValid && a.data->time != b.data->time) {
-            return b.data->time < a.data->time;
-        }
+    const qint64 keyA = m_order == Worst ? a.rank : a.time;
+    const qint64 keyB = m_order == Worst ? b.rank : b.time;
+    if (keyA != keyB) {
+        return keyA > keyB;
     }
     return *a.ident < *b.ident;
 }

@@ -30,12 +30,23 @@ class ALARMMODELS_INTERNAL_EXPORT AlarmStatsLeaders
 public:
     enum Order { Worst, Newest };
 
-    // The counted alarm one leader stands for; stable while the table holds it.
+    // The counted alarm one leader stands for; stable while the table holds it. The orders are compared as numbers
+    // taken once per summary (rankOf(), timeOf()): a search among the leaders then reads no QDateTime.
     struct Item
     {
         const AlarmIdent* ident;
         const FilterStatistics::AlarmStatsData* data;
+        qint64 rank;
+        qint64 time;
     };
+    static Item itemOf(const AlarmIdent& ident, const FilterStatistics::AlarmStatsData& data)
+    {
+        return { &ident, &data, rankOf(data), timeOf(data) };
+    }
+    // Higher is worse, exactly as AlarmStatsData::isWorseThan orders.
+    static qint64 rankOf(const FilterStatistics::AlarmStatsData& data);
+    // Higher is newer; an invalid time is below every valid one.
+    static qint64 timeOf(const FilterStatistics::AlarmStatsData& data);
 
     AlarmStatsLeaders(FilterStatistics::StatisticsType type, Order order);
 

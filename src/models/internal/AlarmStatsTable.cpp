@@ -1,5 +1,7 @@
 #include "AlarmStatsTable.h"
 
+#include "AlarmInstance.h"
+
 #include <QHash>
 #include <QTimeZone>
 
@@ -142,10 +144,16 @@ uint AlarmStatsTable::hashOf(const AlarmIdent& ident)
     return hash;
 }
 
-const AlarmStatsTable::Data* AlarmStatsTable::find(const AlarmIdent& ident) const
+AlarmStatsTable::EntryRef AlarmStatsTable::summarise(const AlarmInstance& alarm)
 {
-    const Entry* entry = m_slots.find(ident, hashOf(ident));
-    return entry ? &entry->data : nullptr;
+    const AlarmIdent& ident = alarm.getIdent();
+    return EntryRef(share(ident, hashOf(ident), Data(alarm)));
+}
+
+AlarmStatsTable::EntryRef AlarmStatsTable::hold(Entry* entry)
+{
+    ++entry->references;
+    return EntryRef(entry);
 }
 
 AlarmStatsTable::Entry* AlarmStatsTable::share(const AlarmIdent& ident, uint hash, const Data& data)
@@ -153,7 +161,7 @@ AlarmStatsTable::Entry* AlarmStatsTable::share(const AlarmIdent& ident, uint has
     Slots& latest = latestEntries();
     Entry* entry = latest.find(ident, hash);
     if (!entry || !sameData(entry->data, data)) {
-        entry = new Entry { ident, data, hash, 0 };
+        entry = new Entry { ident, data, hash, 0, AlarmStatsLeaders::rankOf(data), AlarmStatsLeaders::timeOf(data) };
         latest.put(entry);
     }
     ++entry->references;
@@ -172,37 +180,33 @@ void AlarmStatsTable::release(Entry* entry)
     delete entry;
 }
 
-void AlarmStatsTable::insert(const AlarmIdent& ident, const Data& data)
+AlarmStatsTable::EntryRef AlarmStatsTable::put(EntryRef entry)
 {
-    const uint hash = hashOf(ident);
-    Entry* entry = share(ident, hash, data);
-    Entry* previous = m_slots.put(entry);
-    if (previous == entry) {
-        release(previous); // the same summary: this table's second reference goes
-        return;
+    Entry* stored = entry.release(); // the reference this table keeps
+    EntryRef previous(m_slots.put(stored));
+    if (previous.get() == stored) {
+        return previous; // stored already: the caller lets go of the second reference
     }
     if (previous) {
         for (AlarmStatsLeaders& leaders : m_leaders) {
-            leaders.removed(itemOf(previous));
+            leaders.removed(itemOf(previous.get()));
         }
-        release(previous);
     }
     for (AlarmStatsLeaders& leaders : m_leaders) {
-        leaders.added(itemOf(entry));
+        leaders.added(itemOf(stored));
     }
+    return previous;
 }
 
-bool AlarmStatsTable::remove(const AlarmIdent& ident)
+AlarmStatsTable::EntryRef AlarmStatsTable::take(const AlarmIdent& ident, uint hash)
 {
-    Entry* taken = m_slots.take(ident, hashOf(ident));
-    if (!taken) {
-        return false;
+    EntryRef taken(m_slots.take(ident, hash));
+    if (taken) {
+        for (AlarmStatsLeaders& leaders : m_leaders) {
+            leaders.removed(itemOf(taken.get()));
+        }
     }
-    for (AlarmStatsLeaders& leaders : m_leaders) {
-        leaders.removed(itemOf(taken));
-    }
-    release(taken);
-    return true;
+    return taken;
 }
 
 void AlarmStatsTable::clear()
@@ -266,11 +270,13 @@ void AlarmStatsTable::refillLeaders(bool all) const
     if (refilling.empty()) {
         return;
     }
-    forEach([&refilling](const AlarmIdent& ident, const Data& data) {
-        for (AlarmStatsLeaders* leaders : refilling) {
-            leaders->offer({ &ident, &data });
+    for (const Entry* entry : m_slots.entries()) {
+        if (entry) {
+            for (AlarmStatsLeaders* leaders : refilling) {
+                leaders->offer(itemOf(entry));
+            }
         }
-    });
+    }
     for (AlarmStatsLeaders* leaders : refilling) {
         leaders->endRefill();
     }

@@ -6,14 +6,18 @@
 
 #include <QVector>
 
+#include <memory>
 #include <vector>
+
+class AlarmInstance;
 
 // The counted alarms of one FilterStatistics: for each alarm identity, the summary taken when the alarm was counted or
 // last changed.
 //
 // Summaries are shared between the statistics of a process: a summary equal to the one last stored anywhere for the
-// same identity is that same object, counted by reference. The statistics cells of one screen count mostly the same
-// alarms with the same summaries, so each alarm's summary is kept once and every table holds a pointer to it. A table
+// same identity is that same object, counted by reference (EntryRef). The statistics cells of one screen count mostly
+// the same alarms with the same summaries, so each alarm's summary is kept once and every table holds a pointer to it;
+// while the model announces rows, AlarmStatsSummaries holds the summaries it made for them once for all. A table
 // is one array of pointers (open addressing, linear probing, deletion by shifting back), not a tree of copies of
 // identities and summaries.
 //
@@ -31,6 +35,29 @@ class AlarmStatsTable
 public:
     using Data = FilterStatistics::AlarmStatsData;
 
+    struct Entry
+    {
+        AlarmIdent ident;
+        Data data;
+        uint hash;
+        int references;
+        qint64 rank; // AlarmStatsLeaders::rankOf(data)
+        qint64 time; // AlarmStatsLeaders::timeOf(data)
+    };
+
+    // One reference to a shared entry, let go when destroyed.
+    struct Release
+    {
+        void operator()(Entry* entry) const { release(entry); }
+    };
+    using EntryRef = std::unique_ptr<Entry, Release>;
+
+    // The summary of alarm now, the same entry as the last one stored anywhere for its identity if that is equal.
+    static EntryRef summarise(const AlarmInstance& alarm);
+    static uint hashOf(const AlarmIdent& ident);
+    // Another reference to entry.
+    static EntryRef hold(Entry* entry);
+
     AlarmStatsTable() = default;
     AlarmStatsTable(const AlarmStatsTable&) = delete;
     AlarmStatsTable& operator=(const AlarmStatsTable&) = delete;
@@ -38,12 +65,10 @@ public:
 
     int size() const { return m_slots.size(); }
     bool isEmpty() const { return m_slots.size() == 0; }
-    // The summary stored under ident; null when the alarm is not counted.
-    const Data* find(const AlarmIdent& ident) const;
-    // Stores data under ident, replacing what was stored.
-    void insert(const AlarmIdent& ident, const Data& data);
-    // False when ident was not stored.
-    bool remove(const AlarmIdent& ident);
+    // Stores entry in place of the one of the same identity, which is answered (null when there was none). One look-up.
+    EntryRef put(EntryRef entry);
+    // Takes out the entry of ident (hash: hashOf(ident)); null when the alarm is not counted.
+    EntryRef take(const AlarmIdent& ident, uint hash);
     void clear();
 
     // Keeps the worst and the newest alarm of each of types ready from now on; call while empty.
@@ -64,14 +89,6 @@ public:
             }
         }
     }
-
-    struct Entry
-    {
-        AlarmIdent ident;
-        Data data;
-        uint hash;
-        int references;
-    };
 
     // Open-addressing slots of entries keyed by identity; used by the tables and by the shared index.
     class Slots
@@ -96,10 +113,12 @@ public:
     };
 
 private:
-    static uint hashOf(const AlarmIdent& ident);
     static Entry* share(const AlarmIdent& ident, uint hash, const Data& data);
     static void release(Entry* entry);
-    static AlarmStatsLeaders::Item itemOf(const Entry* entry) { return { &entry->ident, &entry->data }; }
+    static AlarmStatsLeaders::Item itemOf(const Entry* entry)
+    {
+        return { &entry->ident, &entry->data, entry->rank, entry->time };
+    }
     const AlarmStatsLeaders* leadersOf(FilterStatistics::StatisticsType type, AlarmStatsLeaders::Order order) const;
     // One walk refilling every leaders that need it (all: every leaders).
     void refillLeaders(bool all) const;
