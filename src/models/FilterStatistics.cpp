@@ -390,10 +390,10 @@ bool FilterStatistics::alarmMacthes(const QSharedPointer<AlarmInstance>& alarm) 
     return m_filter.isNull() || m_filter->alarmMatches(alarm);
 }
 
-bool FilterStatistics::addNewMatch(int row, const AlarmInstance& alarm)
+bool FilterStatistics::addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
     AlarmStatsTable::EntryRef summary
-        = row >= 0 && m_summaries ? m_summaries->summaryAt(row, alarm) : AlarmStatsTable::summarise(alarm);
+        = row >= 0 && m_summaries ? m_summaries->summaryAt(row, alarm) : AlarmStatsTable::summarise(*alarm);
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
         changedAny |= record.newMatchingAlarm(summary->data);
@@ -402,11 +402,11 @@ bool FilterStatistics::addNewMatch(int row, const AlarmInstance& alarm)
     return changedAny;
 }
 
-bool FilterStatistics::removeAlarm(int row, const AlarmInstance& alarm)
+bool FilterStatistics::removeAlarm(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
     const uint hash
-        = row >= 0 && m_summaries ? m_summaries->hashAt(row, alarm) : AlarmStatsTable::hashOf(alarm.getIdent());
-    const AlarmStatsTable::EntryRef taken = m_alarmsData->take(alarm.getIdent(), hash);
+        = row >= 0 && m_summaries ? m_summaries->hashAt(row, alarm) : AlarmStatsTable::hashOf(alarm->getIdent());
+    const AlarmStatsTable::EntryRef taken = m_alarmsData->take(alarm->getIdent(), hash);
     if (!taken) {
         return false;
     }
@@ -417,13 +417,13 @@ bool FilterStatistics::removeAlarm(int row, const AlarmInstance& alarm)
     return changedAny;
 }
 
-bool FilterStatistics::updateExistingAlarm(int row, const AlarmInstance& alarm, bool matches)
+bool FilterStatistics::updateExistingAlarm(int row, const QSharedPointer<AlarmInstance>& alarm, bool matches)
 {
     if (!matches) {
         return removeAlarm(row, alarm);
     }
     AlarmStatsTable::EntryRef summary
-        = row >= 0 && m_summaries ? m_summaries->summaryAt(row, alarm) : AlarmStatsTable::summarise(alarm);
+        = row >= 0 && m_summaries ? m_summaries->summaryAt(row, alarm) : AlarmStatsTable::summarise(*alarm);
     const AlarmStatsTable::Data& data = summary->data;
     const AlarmStatsTable::EntryRef previous = m_alarmsData->put(std::move(summary)); // one look-up for both
     bool changedAny = false;
@@ -456,7 +456,7 @@ void FilterStatistics::rowsInserted(const QModelIndex&, int first, int last)
             break;
         }
         if (alarmMacthes(alarm)) {
-            changedAny |= addNewMatch(row, *alarm);
+            changedAny |= addNewMatch(row, alarm);
         }
     }
     if (changedAny) {
@@ -477,7 +477,7 @@ void FilterStatistics::rowsAboutToBeRemoved(const QModelIndex&, int first, int l
             MSG_CRITICAL(this) << "no alarm at row " << row << " of range to be removed " << first << "..." << last;
             break;
         }
-        changedAny |= removeAlarm(row, *alarm);
+        changedAny |= removeAlarm(row, alarm);
     }
     if (changedAny) {
         emit changed(this);
@@ -498,7 +498,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
                                << bottomRight.row();
             break;
         }
-        changedAny |= updateExistingAlarm(row, *alarm, alarmMacthes(alarm));
+        changedAny |= updateExistingAlarm(row, alarm, alarmMacthes(alarm));
     }
     if (changedAny) {
         searchWorstAlarms();
@@ -521,7 +521,7 @@ void FilterStatistics::modelReset()
             break;
         }
         if (alarmMacthes(alarm)) {
-            addNewMatch(-1, *alarm); // alarms may have changed since the last announcement
+            addNewMatch(-1, alarm); // alarms may have changed since the last announcement
         }
     }
     calculateColorsIfNeeded();

@@ -141,9 +141,9 @@ private:
     void leaveModel();
     bool alarmMacthes(const QSharedPointer<AlarmInstance>& alarm) const;
     // row: where the model announces alarm now, or -1 outside an announcement.
-    bool addNewMatch(int row, const AlarmInstance& alarm);
-    bool removeAlarm(int row, const AlarmInstance& alarm);
-    bool updateExistingAlarm(int row, const AlarmInstance& alarm, bool matches);
+    bool addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm);
+    bool removeAlarm(int row, const QSharedPointer<AlarmInstance>& alarm);
+    bool updateExistingAlarm(int row, const QSharedPointer<AlarmInstance>& alarm, bool matches);
     void reset();
     // The searches of every record that lost its worst alarm, in one pass; whether any record changed.
     bool searchWorstAlarms();

@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(const FilterStatistics*)
 
@@ -319,6 +321,7 @@ private slots:
     void backToAModelThatLeftItsSource();
     void randomChangesKeepCountsEqualToRecount();
     void randomBatchesAnswerAsAFullSearch();
+    void statisticsJoiningAndLeavingOneModel();
 
 private:
     void releaseModels() override { m_testers.clear(); }
@@ -811,6 +814,72 @@ void tst_FilterStatistics::randomBatchesAnswerAsAFullSearch()
         most = qMax(most, stats.getAlarmCount(FilterStatistics::Total));
     }
     QVERIFY(most > AlarmStatsLeaders::capacity());
+}
+
+// Statistics of different filters over one model hear each announcement one after another and share what they read
+// of each alarm. Joining and leaving between batches (the last one over the model among them), each answers as a
+// statistics counted afresh.
+void tst_FilterStatistics::statisticsJoiningAndLeavingOneModel()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
+    const ModelPtr shared = model();
+    const QString valveFilter = QString(pumpFilter).replace(QStringLiteral("pump*"), QStringLiteral("valve*"));
+    const QStringList filters { pumpFilter, valveFilter, QString() };
+    std::vector<std::unique_ptr<FilterStatistics>> stats;
+    for (const QString& json : filters) {
+        stats.emplace_back(new FilterStatistics(&m_log, QStringLiteral("cell"), filter(json), false));
+        stats.back()->setModel(shared);
+    }
+    QRandomGenerator random(1217);
+    for (int round = 0; round < 60; ++round) {
+        // Each in turn leaves or joins again; every ninth round all leave and rejoin.
+        FilterStatistics& moving = *stats[size_t(round % 3)];
+        moving.setModel(moving.getModel() ? ModelPtr() : shared);
+        if (round % 9 == 8) {
+            for (const auto& one : stats) {
+                one->setModel(ModelPtr());
+            }
+            for (const auto& one : stats) {
+                one->setModel(shared);
+            }
+        }
+        QStringList tokens;
+        for (int i = 0, size = 1 + random.bounded(20); i < size; ++i) {
+            const int priority = random.bounded(3);
+            const bool came = random.bounded(3) != 0;
+            const bool notAck = random.bounded(2) == 0;
+            tokens << QStringLiteral("%1%2%3#%4/%5%6%7=p%8%9,x:%8")
+                          .arg(QChar('a' + random.bounded(4)))
+                          .arg(random.bounded(8))
+                          .arg(came ? 'c' : 'w')
+                          .arg(random.bounded(2))
+                          .arg(notAck ? "n" : "")
+                          .arg(random.bounded(3) == 0 ? "v" : "")
+                          .arg(random.bounded(8) == 0 ? "o" : "")
+                          .arg(priority)
+                          .arg(came ? 'c' : 'w');
+        }
+        deliver(tokens.join(QLatin1Char(' ')));
+        // The same alarm changed by two batches in a row: two announcements of the same row.
+        const QString again = QStringLiteral("e%1c/n=p0c,x:0").arg(round % 4);
+        deliver(again);
+        deliver(QString(again).replace(QStringLiteral("/n=p0c,x:0"), QStringLiteral("/nk=p2c,x:2")));
+        for (int i = 0; i < filters.size(); ++i) {
+            const FilterStatistics& one = *stats[size_t(i)];
+            if (!one.getModel()) {
+                continue;
+            }
+            FilterStatistics recount(&m_log, QStringLiteral("recount"), filter(filters.at(i)), false);
+            recount.setModel(shared);
+            for (const Type type : { FilterStatistics::Total, FilterStatistics::Came, FilterStatistics::Went,
+                     FilterStatistics::NotAck, FilterStatistics::New }) {
+                const QString context = QStringLiteral("round %1, filter %2, type %3").arg(round).arg(i).arg(type);
+                QVERIFY2(one.getAlarmCount(type) == recount.getAlarmCount(type), qPrintable(context));
+                QVERIFY2(one.getAlarmBackColor(type) == recount.getAlarmBackColor(type), qPrintable(context));
+                QVERIFY2(one.getLastTime(type) == recount.getLastTime(type), qPrintable(context));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(tst_FilterStatistics)

@@ -36,6 +36,9 @@ AlarmStatsSummaries::AlarmStatsSummaries(AlarmsModel* model)
         [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
             announced(topLeft.row(), bottomRight.row());
         });
+    // Nothing is kept from one batch to the next, removed alarms least of all.
+    connect(model, &AlarmsModel::updateBatchCompleted, this, [this]() { announced(0, -1); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this]() { announced(0, -1); });
 }
 
 AlarmStatsSummaries::~AlarmStatsSummaries()
@@ -56,7 +59,7 @@ void AlarmStatsSummaries::announced(int first, int last)
     }
 }
 
-AlarmStatsSummaries::Row* AlarmStatsSummaries::rowAt(int row, const AlarmInstance& alarm)
+AlarmStatsSummaries::Row* AlarmStatsSummaries::rowAt(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
     const int offset = row - m_first;
     if (offset < 0 || offset >= int(m_rows.size())) {
@@ -64,33 +67,33 @@ AlarmStatsSummaries::Row* AlarmStatsSummaries::rowAt(int row, const AlarmInstanc
     }
     Row& memo = m_rows[std::size_t(offset)];
     if (!memo.alarm) {
-        memo.alarm = &alarm;
+        memo.alarm = alarm;
     }
-    return memo.alarm == &alarm ? &memo : nullptr;
+    return memo.alarm == alarm ? &memo : nullptr;
 }
 
-AlarmStatsTable::EntryRef AlarmStatsSummaries::summaryAt(int row, const AlarmInstance& alarm)
+AlarmStatsTable::EntryRef AlarmStatsSummaries::summaryAt(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
     Row* memo = rowAt(row, alarm);
     if (!memo) {
-        return AlarmStatsTable::summarise(alarm);
+        return AlarmStatsTable::summarise(*alarm);
     }
     if (!memo->summary) {
-        memo->summary = AlarmStatsTable::summarise(alarm);
+        memo->summary = AlarmStatsTable::summarise(*alarm);
         memo->hash = memo->summary->hash;
         memo->hashed = true;
     }
     return AlarmStatsTable::hold(memo->summary.get());
 }
 
-uint AlarmStatsSummaries::hashAt(int row, const AlarmInstance& alarm)
+uint AlarmStatsSummaries::hashAt(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
     Row* memo = rowAt(row, alarm);
     if (!memo) {
-        return AlarmStatsTable::hashOf(alarm.getIdent());
+        return AlarmStatsTable::hashOf(alarm->getIdent());
     }
     if (!memo->hashed) {
-        memo->hash = AlarmStatsTable::hashOf(alarm.getIdent());
+        memo->hash = AlarmStatsTable::hashOf(alarm->getIdent());
         memo->hashed = true;
     }
     return memo->hash;

@@ -15,7 +15,8 @@ class AlarmsModel;
 // The statistics cells of a screen hear the same row signals one after another, and each would read the same
 // properties of the same alarms to summarise them. This object is connected to the model's row signals before any
 // statistics over it (Qt calls slots in the order they were connected), so every announcement reaches it first and
-// it lets go of the summaries of the one before. The first statistics asking for a row's summary makes it; the others
+// it lets go of the summaries of the one before (and of all at the end of a batch). The first statistics asking for a
+// row's summary makes it; the others
 // get the same entry. A summary is handed out only for the alarm it was made of, at the row it was announced at;
 // any other question gets a summary made afresh.
 //
@@ -28,14 +29,14 @@ public:
     ~AlarmStatsSummaries() override;
 
     // The summary of alarm, found at row while the rows are announced.
-    AlarmStatsTable::EntryRef summaryAt(int row, const AlarmInstance& alarm);
+    AlarmStatsTable::EntryRef summaryAt(int row, const QSharedPointer<AlarmInstance>& alarm);
     // AlarmStatsTable::hashOf() of alarm's identity, found at row while the rows are announced.
-    uint hashAt(int row, const AlarmInstance& alarm);
+    uint hashAt(int row, const QSharedPointer<AlarmInstance>& alarm);
 
 private:
     struct Row
     {
-        const AlarmInstance* alarm = nullptr;
+        QSharedPointer<AlarmInstance> alarm; // held, so that no other alarm takes its address meanwhile
         AlarmStatsTable::EntryRef summary;
         uint hash = 0;
         bool hashed = false;
@@ -44,7 +45,7 @@ private:
     explicit AlarmStatsSummaries(AlarmsModel* model);
     void announced(int first, int last);
     // The row's memo when row is announced and holds alarm (or nothing yet); otherwise null.
-    Row* rowAt(int row, const AlarmInstance& alarm);
+    Row* rowAt(int row, const QSharedPointer<AlarmInstance>& alarm);
 
     AlarmsModel* m_model;
     int m_first = 0;
