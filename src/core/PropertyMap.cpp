@@ -3,6 +3,7 @@
 #include "PropertyKeyTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -82,19 +83,36 @@ PropertyMap::const_iterator PropertyMap::insert(const PropertyKey& key, const QV
         // Only the values are written: shared keys stay shared.
         m_values[at] = value;
     } else if (at == size) {
-        // Past the values, the keys are spare room: the next of the keys this map started from is kept, another key
-        // takes its place.
-        if (at == m_keys.size()) {
-            m_keys.append(key);
-        } else if (m_keys.at(at) != key) {
-            m_keys[at] = key;
-        }
+        appendKey(key);
         m_values.append(value);
     } else {
+        // The spare keys past the values would only be moved along, and make the keys grow past their room.
+        if (m_keys.size() > size) {
+            m_keys.remove(size, m_keys.size() - size);
+        }
         m_keys.insert(at, key);
         m_values.insert(at, value);
     }
     return const_iterator(m_keys.constData() + at, m_values.constData() + at);
+}
+
+void PropertyMap::appendInOrder(const PropertyKey& key, QVariant&& value)
+{
+    Q_ASSERT(m_values.isEmpty() || m_keys.at(m_values.size() - 1) < key);
+    appendKey(key);
+    m_values.append(std::move(value));
+}
+
+void PropertyMap::appendKey(const PropertyKey& key)
+{
+    // Past the values, the keys are spare room: the next of the keys this map started from is kept, another key takes
+    // its place.
+    const int at = m_values.size();
+    if (at == m_keys.size()) {
+        m_keys.append(key);
+    } else if (m_keys.at(at) != key) {
+        m_keys[at] = key;
+    }
 }
 
 int PropertyMap::remove(const PropertyKey& key)

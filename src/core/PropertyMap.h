@@ -94,6 +94,8 @@ public:
     const_iterator find(const PropertyKey& key) const { return constFind(key); }
     // Inserts or replaces the value under key.
     const_iterator insert(const PropertyKey& key, const QVariant& value);
+    // Adds value under key, which must sort after every key held: builds a map in key order without searching it.
+    void appendInOrder(const PropertyKey& key, QVariant&& value);
     // The number of values removed (0 or 1).
     int remove(const PropertyKey& key);
     QList<PropertyKey> keys() const;
@@ -120,6 +122,8 @@ private:
     int lowerBound(const PropertyKey& key) const;
     // Index of key, or -1.
     int indexOf(const PropertyKey& key) const;
+    // Stores key past the values; value is appended next.
+    void appendKey(const PropertyKey& key);
 
     // Sorted, each key once; m_values[i] is stored under m_keys[i]. The keys may go on past the values' count (spare
     // room, at first the rest of the keys the map started from): only the first size() are this map's.

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace ctrlExtract {
 
@@ -77,6 +78,7 @@ RowPlan planRows(const QueryBuilder& builder)
         plan.slotKeys.append(PropertyKey(cell.idNumber, Qt::EditRole, false));
         plan.cells.append(cell);
     }
+    // The catalogue holds each id once, so no two slots share a key.
     for (int slot = 0; slot < plan.slotKeys.size(); ++slot)
         plan.slotOrder.append(slot);
     std::stable_sort(plan.slotOrder.begin(), plan.slotOrder.end(),
@@ -139,11 +141,12 @@ qint64 msecsOf(const Variable* value, const QDateTime& converted)
     return converted.toMSecsSinceEpoch();
 }
 
-// The values of one row by slot (RowPlan::slotKeys); an invalid value is not stored.
+// The values of one row by slot (RowPlan::slotKeys); an invalid value is not stored. Between rows every slot is
+// invalid: the values are moved into the alarm.
 using RowValues = QVector<QVariant>;
 
-void setConverted(RowValues& values, int cellIndex, const CellPlan& cell, const Variable* raw, const QVariant& value,
-    TimeCache& times)
+void setConverted(
+    RowValues& values, int cellIndex, const CellPlan& cell, const Variable* raw, QVariant&& value, TimeCache& times)
 {
     QVariant& display = values[2 * cellIndex];
     QVariant& edit = values[2 * cellIndex + 1];
@@ -157,15 +160,15 @@ void setConverted(RowValues& values, int cellIndex, const CellPlan& cell, const 
             const QDateTime time = value.toDateTime();
             display = msecsOf(raw, time) == 0 ? QString() : DateTimeText::format(time);
         }
-        edit = value;
+        edit = std::move(value);
     } else if (cell.kind == CellPlan::Direction) {
         display = value.toBool() ? QStringLiteral("CAME") : QStringLiteral("WENT");
-        edit = value;
+        edit = std::move(value);
     } else if (cell.kind == CellPlan::AckState) {
         display = value.toInt() < 1 ? QStringLiteral("No") : QStringLiteral("Yes");
-        edit = value;
+        edit = std::move(value);
     } else {
-        display = value;
+        display = std::move(value);
     }
 }
 
@@ -197,7 +200,7 @@ QSharedPointer<AlarmInstance> parseRow(
     // much as most alarms need, so the array is allocated once (and small enough for the allocator's fast bins).
     alarm->reserve(plan.cells.size() + 11);
 
-    values.fill(QVariant(), plan.slotKeys.size());
+    values.resize(plan.slotKeys.size());
     QDateTime partnerTime;
     qint64 partnerMsecs = 0;
     int partnerCount = 0;
@@ -206,7 +209,7 @@ QSharedPointer<AlarmInstance> parseRow(
         const CellPlan& cell = plan.cells.at(c);
         // Every attribute owns its cell, converted or not, so a bad cell never shifts the others.
         const Variable* value = cellValue(row, index++);
-        const QVariant converted = value ? convertCell(log, cell, value, times) : QVariant();
+        QVariant converted = value ? convertCell(log, cell, value, times) : QVariant();
         if (!converted.isValid()) {
             MSG_CRITICAL(log) << "Error during conversion of attribute " << cell.prop->getAttrName();
             continue;
@@ -217,11 +220,12 @@ QSharedPointer<AlarmInstance> parseRow(
         } else if (cell.partnerCount) {
             partnerCount = converted.toInt();
         }
-        setConverted(values, c, cell, value, converted, times);
+        setConverted(values, c, cell, value, std::move(converted), times);
     }
     for (const int slot : plan.slotOrder) {
-        if (values.at(slot).isValid())
-            alarm->insert(plan.slotKeys.at(slot), values.at(slot));
+        QVariant& slotValue = values[slot];
+        if (slotValue.isValid())
+            alarm->appendInOrder(plan.slotKeys.at(slot), std::move(slotValue));
     }
     // More than 0 whole seconds after the epoch.
     if (partnerTime.isValid() && partnerMsecs >= 1000)
@@ -278,7 +282,8 @@ void parseDynDynVar(const QSharedPointer<QueryBuilder>& builder, DynVar* rows, A
         const QSharedPointer<AlarmInstance> alarm = parseRow(log, plan, static_cast<DynVar*>(row), times, values);
         MSG_DEBUG(log) << "Got alarm data: " << (alarm ? alarm->toString() : QStringLiteral("NULL"));
         if (alarm) {
-            alarms.insert(alarm->getIdent(), alarm);
+            // Rows mostly come in time order: the hint spares the search then, and is ignored otherwise.
+            alarms.insert(alarms.constEnd(), alarm->getIdent(), alarm);
             ++count;
         }
     }

@@ -244,9 +244,23 @@ void tst_PropertiesSet::mapsBuiltAfterASqueezedOne()
     QVERIFY(next == static_cast<const PropertyMap&>(set));
     next.squeeze();
     QVERIFY(next == static_cast<const PropertyMap&>(set));
+
+    // The same map appended in key order, over the keys it starts from; a key set afterwards goes between.
+    QStringList sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    PropertiesSet appended(&m_log, Constants::Online);
+    appended.reserve(ids.size() + 1);
+    for (const QString& id : qAsConst(sorted)) {
+        appended.appendInOrder(PropertyKey(id, Qt::DisplayRole, false), QVariant(ids.indexOf(id)));
+    }
+    expect(appended);
+    QVERIFY(appended == static_cast<const PropertyMap&>(set));
+    appended.setProperty(QStringLiteral("shareC"), -1, Qt::DisplayRole, false);
+    appended.squeeze();
     QCOMPARE(next.remove(PropertyKey(ids.first(), Qt::DisplayRole, false)), 1);
     set.setProperty(QStringLiteral("shareC"), -1, Qt::DisplayRole, false);
     QCOMPARE(set.size(), ids.size() + (ids.contains(QStringLiteral("shareC")) ? 0 : 1));
+    QVERIFY(appended == static_cast<const PropertyMap&>(set));
     QCOMPARE(next.size(), ids.size() - 1);
     QVERIFY(!next.contains(PropertyKey(ids.first(), Qt::DisplayRole, false)));
     QVERIFY(first == static_cast<const PropertyMap&>(firstCopy));

@@ -20,6 +20,8 @@
 
 #include <QtTest>
 
+#include <time.h>
+
 namespace {
 
 const qint64 t0 = 1700000000; // seconds
@@ -75,6 +77,39 @@ void compareStored(const AlarmInstance& actual, const AlarmInstance& expected)
     }
 }
 
+// TZ set to a zone for the scope's life, then as it was.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const QByteArray& zone)
+        : m_set(!zone.isEmpty())
+        , m_wasSet(qEnvironmentVariableIsSet("TZ"))
+        , m_was(qgetenv("TZ"))
+    {
+        if (m_set) {
+            qputenv("TZ", zone);
+            tzset();
+        }
+    }
+    ~ZoneScope()
+    {
+        if (!m_set)
+            return;
+        if (m_wasSet)
+            qputenv("TZ", m_was);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    ZoneScope(const ZoneScope&) = delete;
+    ZoneScope& operator=(const ZoneScope&) = delete;
+
+private:
+    const bool m_set;
+    const bool m_wasSet;
+    const QByteArray m_was;
+};
+
 } // namespace
 
 class tst_ctrlExtract : public QObject
@@ -88,7 +123,9 @@ private slots:
     void rowToAlarm_data();
     void rowToAlarm();
     void identities();
+    void duplicateIdentityIsReplacedAndCounted_data();
     void duplicateIdentityIsReplacedAndCounted();
+    void rowsOfAListAsEachAlone_data();
     void rowsOfAListAsEachAlone();
     void headerOnly();
     void errorsAreCollectedAndTheirItemsParsed();
@@ -195,23 +232,58 @@ void tst_ctrlExtract::identities()
     QVERIFY(!parse(noPartner).first()->getPartnerId().isValid());
 }
 
+void tst_ctrlExtract::duplicateIdentityIsReplacedAndCounted_data()
+{
+    QTest::addColumn<QList<qint64>>("between"); // the seconds of rows between the two of equal identity
+
+    QTest::newRow("adjacent") << QList<qint64> {};
+    QTest::newRow("a later alarm between") << QList<qint64> { t0 + 5 };
+    QTest::newRow("an earlier and a later alarm between") << QList<qint64> { t0 - 5, t0 + 5 };
+}
+
 void tst_ctrlExtract::duplicateIdentityIsReplacedAndCounted()
 {
+    QFETCH(QList<qint64>, between);
+
+    QVector<SimAlertRecord> records { SimAlertRows::record(t0) };
+    for (const qint64 seconds : between)
+        records << SimAlertRows::record(seconds);
     SimAlertRecord later = SimAlertRows::record(t0);
     later.text = LangText(CharString("later"));
+    records << later;
     DpMsgAnswer answer;
-    SimAlertRows::fillAnswer(answer, *m_builder, { SimAlertRows::record(t0), later });
+    SimAlertRows::fillAnswer(answer, *m_builder, records);
     const AlarmMap alarms = parse(answer);
-    QCOMPARE(alarms.size(), 1);
-    QCOMPARE(alarms.first()->getPropertyOfAlert(PropertyId::Text, Qt::DisplayRole, false), QVariant("later"));
-    QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Debug).contains(QStringLiteral("dynDynVar parsed into 2 alarms")));
+    QCOMPARE(alarms.size(), 1 + between.size());
+    const AlarmIdent ident = AlarmIdent::create(ExtTimeVar(later.key.id, BC_CTime(t0), 0, later.key.count));
+    QCOMPARE(alarms.value(ident)->getPropertyOfAlert(PropertyId::Text, Qt::DisplayRole, false), QVariant("later"));
+    QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Debug)
+                .contains(QStringLiteral("dynDynVar parsed into %1 alarms").arg(records.size())));
+}
+
+void tst_ctrlExtract::rowsOfAListAsEachAlone_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // TZ as a rule, which needs no zone file; empty: the process's own
+    QTest::addColumn<qint64>("change"); // a daylight-saving change of that zone (seconds), 0 for none
+
+    QTest::newRow("the process's zone") << QByteArray() << qint64(0);
+    QTest::newRow("central Europe") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3") << qint64(1679792400);
+    QTest::newRow("eastern North America") << QByteArray("EST5EDT,M3.2.0,M11.1.0") << qint64(1678604400);
 }
 
 // Rows of one list share what the rows before them converted: every alarm must still come out exactly as its row
-// parsed alone, with times repeated between rows, at the epoch and around daylight-saving changes (of Europe and North
-// America; in the zone the test runs in, whatever it is, the comparison holds the same).
+// parsed alone, with times repeated between rows, at the epoch and around daylight-saving changes of Europe and North
+// America.
 void tst_ctrlExtract::rowsOfAListAsEachAlone()
 {
+    QFETCH(QByteArray, zone);
+    QFETCH(qint64, change);
+    const ZoneScope scope(zone);
+    if (change != 0) {
+        QVERIFY(QDateTime::fromSecsSinceEpoch(change - 1).offsetFromUtc()
+            != QDateTime::fromSecsSinceEpoch(change + 1).offsetFromUtc());
+    }
+
     const QList<qint64> changes { 1679792400, 1698541200, 1678604400, 1699164000 };
     QVector<SimAlertRecord> records;
     quint16 count = 0;
@@ -307,15 +379,17 @@ void tst_ctrlExtract::badCell()
 {
     QFETCH(QString, spoil);
 
+    // The spoiled row follows one whose text converts: nothing of that row may reach it.
     DpMsgAnswer answer;
-    SimAlertRows::fillAnswer(answer, *m_builder, { SimAlertRows::record(t0) });
+    SimAlertRows::fillAnswer(answer, *m_builder, { SimAlertRows::record(t0), SimAlertRows::record(t0 + 1) });
     // The text cell sits between the sum and the value cells.
-    AnyTypeVar* text = cellOf(answer, 1, *m_builder, AlertAttribute::Text);
+    AnyTypeVar* text = cellOf(answer, 2, *m_builder, AlertAttribute::Text);
     text->setVar(spoil == QLatin1String("empty") ? nullptr : new IntegerVar(5));
 
     const AlarmMap alarms = parse(answer);
-    QCOMPARE(alarms.size(), 1);
-    const QSharedPointer<AlarmInstance> alarm = alarms.first();
+    QCOMPARE(alarms.size(), 2);
+    QCOMPARE(alarms.first()->getPropertyOfAlert(PropertyId::Text, Qt::DisplayRole, false), QVariant("pump 1700000000"));
+    const QSharedPointer<AlarmInstance> alarm = alarms.last();
     QVERIFY(m_log.textsOfSeverity(MsgLoggerEnums::Critical)
                 .contains(QStringLiteral("Error during conversion of attribute _alert_hdl.._text")));
     QCOMPARE(alarm->getPropertyOfAlert(PropertyId::Text, Qt::DisplayRole, false), QVariant());
