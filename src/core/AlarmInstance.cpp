@@ -167,11 +167,24 @@ QVariant AlarmInstance::getProperty(const AlarmProp& prop, Qt::ItemDataRole role
 
 QVariant AlarmInstance::getProperty(const QString& id, Qt::ItemDataRole role, bool old) const
 {
-    const int number = idNumberOf(id);
-    if (const IdentGetter getter = identGetter(number)) {
+    return getPropertyByNumber(idNumberOf(id), role, old);
+}
+
+QVariant AlarmInstance::getPropertyByNumber(int idNumber, Qt::ItemDataRole role, bool old) const
+{
+    if (const IdentGetter getter = identGetter(idNumber)) {
         return getter(m_ident, role, old);
     }
-    return getNumberedProperty(number, role, old);
+    return getNumberedProperty(idNumber, role, old);
+}
+
+QString AlarmInstance::getPropertyTextByNumber(int idNumber, Qt::ItemDataRole role, bool old) const
+{
+    if (old || idNumber < 0 || identGetter(idNumber)) {
+        return getPropertyByNumber(idNumber, role, old).toString();
+    }
+    const QVariant* stored = findValue(PropertyKey(idNumber, role, false));
+    return stored ? stored->toString() : QString();
 }
 
 QVariant AlarmInstance::getPropertyOfAlert(const QString& id, Qt::ItemDataRole role, bool old) const

@@ -41,6 +41,12 @@ public:
     virtual QVariant getPropertyOfAlert(const QString& id, Qt::ItemDataRole role, bool old) const;
     // source is a Constants::ValueSource: this, partner, came or went side.
     QVariant getProperty(int source, const QString& id, Qt::ItemDataRole role, bool old) const;
+    // The number of a property id, so that a reader of many alarms looks the id up once; -1 while no alarm has it.
+    static int propertyNumber(const QString& id) { return idNumberOf(id); }
+    // getProperty(id, role, old) for the id's number.
+    QVariant getPropertyByNumber(int idNumber, Qt::ItemDataRole role, bool old) const;
+    // Its text, without copying the stored value.
+    QString getPropertyTextByNumber(int idNumber, Qt::ItemDataRole role, bool old) const;
 
     int getAckType() const;
     int getDestination() const;

@@ -191,6 +191,7 @@ bool AlarmsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
     }
     const bool accepted = alarmPassesFilters(alarm);
     alarm->setMatchesFilter(accepted);
+    SharedModelProxyRows::flagsWrittenElsewhere();
     return accepted;
 }
 

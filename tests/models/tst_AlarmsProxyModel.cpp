@@ -63,6 +63,7 @@ private slots:
     void modeSwitchKeepsColoursAndSystems();
     void modeWithoutModelKeepsTheView();
     void disconnectWhileAnotherViewKeepsTheSystem();
+    void filterFlagsHoldTheLastViewsDecisions();
     void dataPointMode();
     void statisticsLeavingKeepsDataPointView_data();
     void statisticsLeavingKeepsDataPointView();
@@ -372,6 +373,56 @@ void tst_AlarmsProxyModel::disconnectWhileAnotherViewKeepsTheSystem()
     QVERIFY(!logged(QStringLiteral("invalidating filter because of system disconnect")));
     QCOMPARE(first->getTotalAlarmsCount(), 0);
     QCOMPARE(second->getTotalAlarmsCount(), 1);
+}
+
+// Each re-filter leaves every alarm's flag with the decision of the view that filtered last, also where that view's
+// decision did not change since its own previous run.
+void tst_AlarmsProxyModel::filterFlagsHoldTheLastViewsDecisions()
+{
+    const ProxyPtr pumps = proxy();
+    const ProxyPtr all = proxy();
+    QString error;
+    for (const ProxyPtr& view : { pumps, all }) {
+        QVERIFY2(view->applyUserSettings(settings(QStringLiteral("Message")), error), qPrintable(error));
+        view->connectToSystem(QStringLiteral("Sys1"));
+    }
+    QCOMPARE(pumps->applyFilters(filter(pumpFilter), true), QStringList());
+    deliver(QStringLiteral("ac/n bc/nv"));
+    QCOMPARE(rowsText(*pumps), QStringLiteral("ac"));
+    QCOMPARE(rowsText(*all), QStringLiteral("ac bc"));
+    const QSharedPointer<AlarmInstance> pump
+        = pumps->getAlarmByIdent(m_alarms->alarm(QStringLiteral("ac"))->getIdent());
+    const QSharedPointer<AlarmInstance> valve
+        = pumps->getAlarmByIdent(m_alarms->alarm(QStringLiteral("bc"))->getIdent());
+    QVERIFY(pump && valve);
+
+    const auto quickFilter = [this](const QString& text) {
+        QuickCellFilter made(&m_log);
+        made.setString(text);
+        return made;
+    };
+    all->setQuickFilter(quickFilter(QStringLiteral("valve")));
+    QCOMPARE(rowsText(*all), QStringLiteral("bc"));
+    QVERIFY(!pump->isMatchFilter());
+    QVERIFY(valve->isMatchFilter());
+
+    // The same rows as before for this view: its decisions are written again all the same.
+    pumps->setQuickFilter(quickFilter(QStringLiteral("pump")));
+    QCOMPARE(rowsText(*pumps), QStringLiteral("ac"));
+    QVERIFY(pump->isMatchFilter());
+    QVERIFY(!valve->isMatchFilter());
+
+    all->setQuickFilter(quickFilter(QString()));
+    QVERIFY(pump->isMatchFilter());
+    QVERIFY(valve->isMatchFilter());
+    // A new alarm filtered by the other view only: the next re-filter of this one writes every flag again.
+    deliver(QStringLiteral("cc/n"));
+    pumps->setQuickFilter(quickFilter(QStringLiteral("p")));
+    QCOMPARE(rowsText(*pumps), QStringLiteral("ac cc"));
+    QVERIFY(pump->isMatchFilter());
+    QVERIFY(!valve->isMatchFilter());
+    pumps->setQuickFilter(quickFilter(QString()));
+    QVERIFY(!valve->isMatchFilter());
 }
 
 void tst_AlarmsProxyModel::dataPointMode()

@@ -6,6 +6,7 @@
 #include "AlarmsProxyModel.h"
 #include "FilterStatistics.h"
 #include "GroupingAlarmsProxyModel.h"
+#include "PropertyId.h"
 #include "SortFilterProxyRows.h"
 #include "UserSettings.h"
 
@@ -30,8 +31,20 @@ bool AlarmsProxyModelPrivate::checksSystems() const
 bool AlarmsProxyModelPrivate::quickFilterMatches(const AlarmPtr& alarm) const
 {
     if (quickColumnsValid) {
-        for (const AlarmsModelColumn* column : qAsConst(quickColumns)) {
-            if (quickFilter.matches(alarm->getProperty(column->getId(), Qt::DisplayRole, column->isOld()).toString())) {
+        for (const QuickColumn& column : qAsConst(quickColumns)) {
+            if (column.systemName && !alarm->getIdent().getDpIdentifier().isNull()) {
+                const int system = alarm->getIdent().getDpIdentifier().getSystem();
+                if (!quickSystemKnown || system != quickSystem) {
+                    quickSystem = system;
+                    quickSystemKnown = true;
+                    quickSystemMatches = quickFilter.matches(
+                        alarm->getPropertyTextByNumber(column.idNumber, Qt::DisplayRole, column.old));
+                }
+                if (quickSystemMatches) {
+                    return true;
+                }
+            } else if (quickFilter.matches(
+                           alarm->getPropertyTextByNumber(column.idNumber, Qt::DisplayRole, column.old))) {
                 return true;
             }
         }
@@ -49,9 +62,11 @@ bool AlarmsProxyModelPrivate::quickFilterMatches(const AlarmPtr& alarm) const
 void AlarmsProxyModelPrivate::beginFilterPass()
 {
     quickColumns.clear();
+    quickSystemKnown = false;
     for (const ColumnPtr& column : qAsConst(columns)) {
         if (q->isColumnVisible(*column)) {
-            quickColumns.append(column.data());
+            quickColumns.append({ AlarmInstance::propertyNumber(column->getId()), column->isOld(),
+                column->getId() == PropertyId::SystemName });
         }
     }
     quickColumnsValid = true;

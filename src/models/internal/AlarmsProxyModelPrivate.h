@@ -85,8 +85,18 @@ public:
     QList<QSharedPointer<SortingColumn>> sort; // priority order
     QVector<int> proxyToSource; // per proxy column: the shared model's column or -1
     QVector<int> sourceToProxy; // per shared-model column: the first proxy column showing it or -1
-    // The visible columns the quick filter reads during one pass (not owned: columns holds them).
-    QVector<const AlarmsModelColumn*> quickColumns;
+    // The properties of the visible columns that the quick filter reads during one pass, each id looked up once.
+    struct QuickColumn
+    {
+        int idNumber;
+        bool old;
+        bool systemName; // the same text for every alarm of a system
+    };
+    QVector<QuickColumn> quickColumns;
+    // The quick filter's answer for the system name of the system last met in the pass.
+    mutable int quickSystem = 0;
+    mutable bool quickSystemKnown = false;
+    mutable bool quickSystemMatches = false;
     QuickCellFilter quickFilter;
     SourceAndFilter structuredFilter;
     // The sort of the own row order over the shared model (-1 unsorted, -2 left for a moment to sort again).

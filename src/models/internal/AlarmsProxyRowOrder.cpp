@@ -548,7 +548,7 @@ void AlarmsProxyRowOrder::refilter()
     const int rows = m_rowOfSource.size();
     for (int row = 0; row < rows; ++row) {
         const int proxyRow = m_rowOfSource.at(row);
-        const bool accepted = m_host.acceptsSourceRow(row);
+        const bool accepted = m_host.acceptsSourceRowAgain(row, proxyRow >= 0);
         if (accepted == (proxyRow >= 0)) {
             continue;
         }

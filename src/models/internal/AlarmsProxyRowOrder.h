@@ -34,6 +34,12 @@ public:
         // Filter decisions come in passes, so that what holds for a whole pass is asked once.
         virtual void beginFilterPass() = 0;
         virtual bool acceptsSourceRow(int sourceRow) = 0;
+        // The same for a row filtered before, shown or not: the host may keep what it noted of an unchanged decision.
+        virtual bool acceptsSourceRowAgain(int sourceRow, bool shown)
+        {
+            Q_UNUSED(shown)
+            return acceptsSourceRow(sourceRow);
+        }
         virtual void endFilterPass() = 0;
         // keyCount() values.
         virtual void readSortKeys(int sourceRow, QVariant* keys) = 0;
@@ -90,6 +96,7 @@ public:
     void sourceRowsChanged(int first, int last);
     // Repaints from here on wait for batchCompleted().
     void batchRepaintsBegin() { m_repaintsDeferred = true; }
+    bool repaintsDeferred() const { return m_repaintsDeferred; }
     void batchCompleted();
 
     // Whether order, inverse, sort and per-row state agree (asserted in debug builds after each change).

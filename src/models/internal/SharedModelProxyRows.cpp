@@ -11,6 +11,10 @@
 
 namespace {
 
+// The view whose filter pass wrote alarms' filter-match flags last (0: another writer). UI thread only.
+quint64 lastFlagWriter = 0;
+quint64 flagWriters = 0;
+
 // The display text of a time is "yyyy.MM.dd HH:mm:ss.zzz" in the time's own zone; for the years 0 to 9999 its
 // order is that of the wall-clock time, which compares without building the text. No time sorts first, as "" does.
 QVariant wallClockKey(const QDateTime& time)
@@ -27,6 +31,7 @@ SharedModelProxyRows::SharedModelProxyRows(AlarmsProxyModelPrivate& proxy, Alarm
     : d(proxy)
     , m_model(model)
     , m_rows(*this)
+    , m_flagWriter(++flagWriters)
 {
     Q_ASSERT(model);
 }
@@ -39,6 +44,11 @@ SharedModelProxyRows::~SharedModelProxyRows()
     if (m_model) {
         AlarmsModelRowObservers::remove(*m_model, this);
     }
+}
+
+void SharedModelProxyRows::flagsWrittenElsewhere()
+{
+    lastFlagWriter = 0;
 }
 
 void SharedModelProxyRows::attach(QAbstractItemModel*)
@@ -60,12 +70,14 @@ void SharedModelProxyRows::attach(QAbstractItemModel*)
     m_connections << QObject::connect(
         model, &QAbstractItemModel::rowsInserted, q, [this](const QModelIndex& parent, int first, int last) {
             if (!parent.isValid()) {
+                m_modelBatchOpen = true;
                 m_rows.sourceRowsInserted(first, last);
             }
         });
     m_connections << QObject::connect(
         model, &QAbstractItemModel::rowsAboutToBeRemoved, q, [this](const QModelIndex& parent, int first, int last) {
             if (!parent.isValid()) {
+                m_modelBatchOpen = true;
                 m_rows.sourceRowsAboutToBeRemoved(first, last);
             }
         });
@@ -88,8 +100,10 @@ void SharedModelProxyRows::attach(QAbstractItemModel*)
     m_connections << QObject::connect(model, &QAbstractItemModel::modelReset, q, reset);
     m_connections << QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, q, aboutToBeReset);
     m_connections << QObject::connect(model, &QAbstractItemModel::layoutChanged, q, reset);
-    m_connections << QObject::connect(
-        model, &AlarmsModel::updateBatchCompleted, q, [this] { m_rows.batchCompleted(); });
+    m_connections << QObject::connect(model, &AlarmsModel::updateBatchCompleted, q, [this] {
+        m_rows.batchCompleted();
+        m_modelBatchOpen = false;
+    });
     AlarmsModelRowObservers::add(*m_model, this);
     rebuild();
     d.endResetModel();
@@ -251,6 +265,12 @@ int SharedModelProxyRows::sourceRowCount() const
 
 void SharedModelProxyRows::beginFilterPass()
 {
+    if (lastFlagWriter != m_flagWriter) {
+        m_flagsInSync = false;
+        lastFlagWriter = m_flagWriter;
+    }
+    m_keepFlags = m_flagsInSync && !m_modelBatchOpen && !m_rows.repaintsDeferred();
+    m_rowsDecided = 0;
     m_slotWish.fill(-1, m_systemNames.size());
     m_checkSystem = d.checksSystems();
     d.beginFilterPass();
@@ -260,17 +280,41 @@ void SharedModelProxyRows::beginFilterPass()
 void SharedModelProxyRows::endFilterPass()
 {
     d.endFilterPass();
+    if (m_rowsDecided >= m_rows.sourceRows()) {
+        m_flagsInSync = true;
+    }
+}
+
+inline bool SharedModelProxyRows::accepts(int sourceRow, const QSharedPointer<AlarmInstance>& alarm)
+{
+    return !(d.singleRowPerPair && alarm->isHiddenPartOfPair()) && (!m_checkSystem || systemWished(sourceRow, alarm))
+        && d.passesRules(alarm);
 }
 
 bool SharedModelProxyRows::acceptsSourceRow(int sourceRow)
 {
+    ++m_rowsDecided;
     const QSharedPointer<AlarmInstance>& alarm = m_model->alarmAtRow(sourceRow);
     if (!alarm) {
         return false;
     }
-    const bool accepted = !(d.singleRowPerPair && alarm->isHiddenPartOfPair())
-        && (!m_checkSystem || systemWished(sourceRow, alarm)) && d.passesRules(alarm);
+    const bool accepted = accepts(sourceRow, alarm);
     alarm->setMatchesFilter(accepted);
+    return accepted;
+}
+
+// Writing a flag that holds the decision already would touch every alarm of the model.
+bool SharedModelProxyRows::acceptsSourceRowAgain(int sourceRow, bool shown)
+{
+    ++m_rowsDecided;
+    const QSharedPointer<AlarmInstance>& alarm = m_model->alarmAtRow(sourceRow);
+    if (!alarm) {
+        return false;
+    }
+    const bool accepted = accepts(sourceRow, alarm);
+    if (accepted != shown || !m_keepFlags) {
+        alarm->setMatchesFilter(accepted);
+    }
     return accepted;
 }
 

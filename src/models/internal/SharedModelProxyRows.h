@@ -29,6 +29,9 @@ public:
     SharedModelProxyRows(AlarmsProxyModelPrivate& proxy, AlarmsModel* model);
     ~SharedModelProxyRows() override;
 
+    // Someone else wrote alarms' filter-match flags: no view may take them for its own decisions any more.
+    static void flagsWrittenElsewhere();
+
     int rowCount(const QModelIndex& parent) const override;
     int columnCount(const QModelIndex& parent) const override;
     bool hasChildren(const QModelIndex& parent) const override;
@@ -52,6 +55,7 @@ private:
     int sourceRowCount() const override;
     void beginFilterPass() override;
     bool acceptsSourceRow(int sourceRow) override;
+    bool acceptsSourceRowAgain(int sourceRow, bool shown) override;
     void endFilterPass() override;
     void readSortKeys(int sourceRow, QVariant* keys) override;
     void beginRemoveRows(int first, int last) override;
@@ -68,6 +72,7 @@ private:
     void rowsAboutToBeRemovedTogether(const QVector<int>& rows) override;
     void batchRepaintsBegin() override;
 
+    bool accepts(int sourceRow, const QSharedPointer<AlarmInstance>& alarm);
     // The slot and the wish asked once; the rest of the pass reads them.
     bool systemWished(int sourceRow, const QSharedPointer<AlarmInstance>& alarm);
     bool systemWishedFirstTime(int sourceRow, const QSharedPointer<AlarmInstance>& alarm);
@@ -82,6 +87,15 @@ private:
     QVector<QSharedPointer<AlarmsModelColumn>> m_keyColumns; // the sort keys the cached values were read for
     QList<QMetaObject::Connection> m_connections;
     bool m_checkSystem = false; // for the pass under way
+    // The alarms' filter-match flags: they hold this view's decisions, each row's flag its shown state, after a
+    // pass over every row, until another writer (another view) writes one. A refilter then writes only the flags of
+    // the rows that come or go; it writes all while a changed row may hold a new alarm not filtered yet (the model
+    // is inside a batch, or its repaints wait for the batch end).
+    const quint64 m_flagWriter;
+    bool m_flagsInSync = false;
+    bool m_keepFlags = false; // for the pass under way
+    bool m_modelBatchOpen = false;
+    int m_rowsDecided = 0; // in the pass under way
     // Persistent indexes of a layout change and their source rows.
     QModelIndexList m_persistent;
     QVector<int> m_persistentSource;
