@@ -11,6 +11,36 @@ namespace {
 // order is rebuilt in one pass.
 const int rowOrderSmallBatch = 16;
 
+template <typename T> int threeWay(const QVariant& left, const QVariant& right)
+{
+    const T& l = *static_cast<const T*>(left.constData());
+    const T& r = *static_cast<const T*>(right.constData());
+    return l < r ? -1 : (r < l ? 1 : 0);
+}
+
+// VariantCompare's order; two values of one of the usual key types (times are kept as whole numbers) compare without
+// its conversions.
+int compareKeys(const QVariant& left, const QVariant& right)
+{
+    const int type = left.userType();
+    if (type == right.userType()) {
+        switch (type) {
+        case QMetaType::Int:
+            return threeWay<int>(left, right);
+        case QMetaType::LongLong:
+            return threeWay<qlonglong>(left, right);
+        case QMetaType::QString: {
+            const int order = static_cast<const QString*>(left.constData())
+                                  ->compare(*static_cast<const QString*>(right.constData()), Qt::CaseSensitive);
+            return order < 0 ? -1 : (order > 0 ? 1 : 0);
+        }
+        default:
+            break;
+        }
+    }
+    return VariantCompare::compare(left, right);
+}
+
 } // namespace
 
 AlarmsProxyRowOrder::AlarmsProxyRowOrder(Host& host)
@@ -189,7 +219,7 @@ bool AlarmsProxyRowOrder::keysLess(int left, int right, bool log) const
     const QVariant* leftKeys = m_keys.constData() + left * keyCount;
     const QVariant* rightKeys = m_keys.constData() + right * keyCount;
     for (int key = 0; key < keyCount; ++key) {
-        const int order = VariantCompare::compare(leftKeys[key], rightKeys[key]);
+        const int order = compareKeys(leftKeys[key], rightKeys[key]);
         if (log) {
             m_host.logKeyComparison(key, leftKeys[key], rightKeys[key]);
         }

@@ -143,9 +143,13 @@ void SharedModelProxyRows::rebuild()
 void SharedModelProxyRows::takeSortKeys()
 {
     m_keyColumns.clear();
+    m_keyNumbers.clear();
+    m_keyIsTime.clear();
     QVector<bool> ascending;
     for (const QSharedPointer<SortingColumn>& key : qAsConst(d.sort)) {
         m_keyColumns.append(key->getModelColumn());
+        m_keyNumbers.append(-1);
+        m_keyIsTime.append(key->getModelColumn() && key->getModelColumn()->getId() == PropertyId::AlarmTime);
         ascending.append(key->isAscending());
     }
     m_rows.setSortKeys(ascending);
@@ -251,7 +255,13 @@ void SharedModelProxyRows::invalidateFilter()
 void SharedModelProxyRows::relayout()
 {
     layoutAboutToBeChanged();
-    rebuild();
+    if (d.quickFilter.isEmpty()) {
+        // Of the filters only the quick one reads the columns: the rows stay, their sort values are read again.
+        takeSortKeys();
+        m_rows.resort();
+    } else {
+        rebuild();
+    }
     layoutChanged();
 }
 
@@ -363,13 +373,22 @@ void SharedModelProxyRows::readSortKeys(int sourceRow, QVariant* keys)
         const QSharedPointer<AlarmsModelColumn>& column = m_keyColumns.at(key);
         if (!alarm || !column || role < 0 || role > Qt::UserRole) {
             keys[key] = QVariant(); // alarms have no data in that role: all equal
-        } else if (role == Qt::DisplayRole && column->getId() == PropertyId::AlarmTime) {
-            keys[key] = wallClockKey(
-                alarm->getProperty(column->getSource(), column->getId(), Qt::EditRole, column->isOld()).toDateTime());
-        } else {
-            keys[key] = alarm->getProperty(
-                column->getSource(), column->getId(), static_cast<Qt::ItemDataRole>(role), column->isOld());
+            continue;
         }
+        const bool time = role == Qt::DisplayRole && m_keyIsTime.at(key);
+        const Qt::ItemDataRole read = time ? Qt::EditRole : static_cast<Qt::ItemDataRole>(role);
+        QVariant value;
+        if (column->getSource() == Constants::This) {
+            // The id is looked up once it is known, not for every row.
+            int& number = m_keyNumbers[key];
+            if (number < 0) {
+                number = AlarmInstance::propertyNumber(column->getId());
+            }
+            value = alarm->getPropertyByNumber(number, read, column->isOld());
+        } else {
+            value = alarm->getProperty(column->getSource(), column->getId(), read, column->isOld());
+        }
+        keys[key] = time ? wallClockKey(value.toDateTime()) : value;
     }
 }
 

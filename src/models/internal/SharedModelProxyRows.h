@@ -85,6 +85,8 @@ private:
     const QPointer<AlarmsModel> m_model; // not owned: the proxy shares it
     AlarmsProxyRowOrder m_rows;
     QVector<QSharedPointer<AlarmsModelColumn>> m_keyColumns; // the sort keys the cached values were read for
+    QVector<int> m_keyNumbers; // their property numbers, -1 until an alarm has the property
+    QVector<bool> m_keyIsTime; // the alarm time, compared by its wall-clock time
     QList<QMetaObject::Connection> m_connections;
     bool m_checkSystem = false; // for the pass under way
     // The alarms' filter-match flags: they hold this view's decisions, each row's flag its shown state, after a
