@@ -9,8 +9,9 @@ namespace {
 
 QHash<const AlarmsModel*, QWeakPointer<AlarmStatsSummaries>>& summariesOfModels()
 {
-    static QHash<const AlarmsModel*, QWeakPointer<AlarmStatsSummaries>> summaries;
-    return summaries;
+    // Never destroyed: statistics may outlive this file's statics at exit.
+    static auto* const summaries = new QHash<const AlarmsModel*, QWeakPointer<AlarmStatsSummaries>>;
+    return *summaries;
 }
 
 } // namespace
