@@ -374,6 +374,10 @@ void tst_AlarmScreenPage::acknowledgesAGoneAlarmWhichThenLeaves()
 {
     const QString valve = QStringLiteral("System1:valve2.fault");
     QVERIFY(SimAlerts::instance().came(QStringLiteral("valve2.fault"), 1));
+    const qint64 cameBy = QDateTime::currentMSecsSinceEpoch();
+    QTRY_COMPARE_WITH_TIMEOUT(rowsOf(valve), QStringLiteral("CAME No AlarmCameUnack"), 10000);
+    // Gone in a later millisecond: in the same one the two rows would tie in the time order.
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() > cameBy);
     QVERIFY(SimAlerts::instance().went(QStringLiteral("valve2.fault")));
     QTRY_COMPARE_WITH_TIMEOUT(rowsOf(valve), QStringLiteral("WENT No AlarmWentUnack; CAME No AlarmCameUnack"), 10000);
     QVERIFY(select(valve, QStringLiteral("WENT")));
