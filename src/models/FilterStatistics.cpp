@@ -375,12 +375,18 @@ QMap<QString, QVariant> FilterStatistics::getAsMap() const
     return result;
 }
 
-bool FilterStatistics::alarmMacthes(const QSharedPointer<AlarmInstance>& alarm) const
+bool FilterStatistics::alarmMacthes(const QSharedPointer<AlarmInstance>& alarm, SystemWish& wish) const
 {
     SystemConnectionsControl* mirror = getMirror();
     if (mirror && m_model && m_model->getSourceMode() == Constants::Online && !m_connectedToDps) {
-        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
-        if (mirror->getAutoConnection(system) != SystemConnectionsControl::Connect) {
+        // The alarms of one system mostly come together: its name and the mirror's wish are asked once for them.
+        const DpIdentifier id = alarm->getIdent().getDpIdentifier();
+        if (id.isNull() || int(id.getSystem()) != wish.system) {
+            const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
+            wish.connect = mirror->getAutoConnection(system) == SystemConnectionsControl::Connect;
+            wish.system = id.isNull() ? -1 : int(id.getSystem());
+        }
+        if (!wish.connect) {
             return false;
         }
     }
@@ -449,13 +455,14 @@ void FilterStatistics::rowsInserted(const QModelIndex&, int first, int last)
     }
     MSG_DEBUG(this) << "FilterStatistics::rowsInserted() start " << first << "..." << last;
     bool changedAny = false;
+    SystemWish wish;
     for (int row = first; row <= last; ++row) {
         const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
         if (!alarm) {
             MSG_CRITICAL(this) << "no alarm at row " << row << " of inserted range " << first << "..." << last;
             break;
         }
-        if (alarmMacthes(alarm)) {
+        if (alarmMacthes(alarm, wish)) {
             changedAny |= addNewMatch(row, alarm);
         }
     }
@@ -491,6 +498,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
         return;
     }
     bool changedAny = false;
+    SystemWish wish;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
         if (!alarm) {
@@ -498,7 +506,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
                                << bottomRight.row();
             break;
         }
-        changedAny |= updateExistingAlarm(row, alarm, alarmMacthes(alarm));
+        changedAny |= updateExistingAlarm(row, alarm, alarmMacthes(alarm, wish));
     }
     if (changedAny) {
         searchWorstAlarms();
@@ -514,13 +522,14 @@ void FilterStatistics::modelReset()
         return;
     }
     const int rows = m_model->rowCount();
+    SystemWish wish;
     for (int row = rows - 1; row >= 0; --row) {
         const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
         if (!alarm) {
             MSG_CRITICAL(this) << "no alarm at row " << row << " of " << rows;
             break;
         }
-        if (alarmMacthes(alarm)) {
+        if (alarmMacthes(alarm, wish)) {
             addNewMatch(-1, alarm); // alarms may have changed since the last announcement
         }
     }

@@ -139,7 +139,13 @@ private slots:
 private:
     // Unregisters from the model, if any, without giving up any of its systems.
     void leaveModel();
-    bool alarmMacthes(const QSharedPointer<AlarmInstance>& alarm) const;
+    // The mirror's wish for the system of the alarm asked about last in one walk over rows.
+    struct SystemWish
+    {
+        int system = -1;
+        bool connect = false;
+    };
+    bool alarmMacthes(const QSharedPointer<AlarmInstance>& alarm, SystemWish& wish) const;
     // row: where the model announces alarm now, or -1 outside an announcement.
     bool addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm);
     bool removeAlarm(int row, const QSharedPointer<AlarmInstance>& alarm);
