@@ -44,7 +44,8 @@
 // QSortFilterProxyModels with the same three wildcard filters and the same time sort as the views. Per size: filling
 // the model in batches of 1 000; the heap held per alarm, also with 12 filter statistics counting every alarm; a
 // burst of 10 000 transitions in batches of 1 000 into the model alone, with 1 and with 3 views, and with 3 views and
-// 12 filter statistics (the whole of it and its longest batch are UI-thread time); single transitions into the model
+// 12 filter statistics (the whole of it and its longest batch are UI-thread time; each the median of three bursts);
+// single transitions into the model
 // alone; building a view; single transitions with a view; removing 10 % of the alarms in scattered rows with and
 // without a view. The baseline replays the rows our model announced, its cells made before its clock starts. Run from
 // an optimised build (scripts/bench.sh). Lines starting with "@" are the figures: id | what | ours | baseline | unit.
@@ -650,6 +651,27 @@ private:
         return counters;
     }
 
+    // Bursts of 10 000 transitions, each made afresh on the model as it is: the median of three by our total, and
+    // the median of the baseline's. One burst of about 40 ms varies by a third between tries on a shared machine.
+    QPair<Timing, Timing> bursts(AlarmsModel& model, BaselineTable& base)
+    {
+        QVector<QPair<Timing, Timing>> tries;
+        for (int i = 0; i < 3; ++i) {
+            tries.append(both(model, split(makeBurst(model, 10000)), base));
+        }
+        const auto median = [&tries](auto field) {
+            QVector<Timing> values;
+            for (const auto& one : qAsConst(tries)) {
+                values.append(field(one));
+            }
+            std::sort(
+                values.begin(), values.end(), [](const Timing& a, const Timing& b) { return a.totalMs < b.totalMs; });
+            return values.at(1);
+        };
+        return qMakePair(median([](const QPair<Timing, Timing>& one) { return one.first; }),
+            median([](const QPair<Timing, Timing>& one) { return one.second; }));
+    }
+
     // The mean of 200 single transitions, each delivered alone.
     QPair<Timing, Timing> singles(AlarmsModel& model, BaselineTable& base)
     {
@@ -726,7 +748,7 @@ private:
         }
 
         // Bursts of 10 000 transitions into the model alone.
-        times = both(*model, split(makeBurst(*model, 10000)), base);
+        times = bursts(*model, base);
         const Timing burstAlone = times.first;
         report(QStringLiteral("burst") + suffix, QStringLiteral("10000 transitions, batches of 1000, model alone") + at,
             times.first.totalMs, times.second.totalMs, "ms");
@@ -767,7 +789,7 @@ private:
                     baseViews.push_back(makeBaselineView(base, m_columns));
                 }
             }
-            times = both(*model, split(makeBurst(*model, 10000)), base);
+            times = bursts(*model, base);
             const QString id = QStringLiteral("burst%1view").arg(count) + suffix;
             const QString what = QStringLiteral("10000 transitions, batches of 1000, model + %1 view%2")
                                      .arg(count)
@@ -783,7 +805,7 @@ private:
         // under its 3 views, which have nothing like the statistics.
         {
             const auto counters = makeCounters(model);
-            times = both(*model, split(makeBurst(*model, 10000)), base);
+            times = bursts(*model, base);
             const QString id = QStringLiteral("burst3view12stats") + suffix;
             report(id, QStringLiteral("10000 transitions, batches of 1000, model + 3 views + 12 statistics") + at,
                 times.first.totalMs, times.second.totalMs, "ms");
