@@ -45,10 +45,10 @@
 // the model in batches of 1 000; the heap held per alarm, also with 12 filter statistics counting every alarm; a
 // burst of 10 000 transitions in batches of 1 000 into the model alone, with 1 and with 3 views, and with 3 views and
 // 12 filter statistics (the whole of it and its longest batch are UI-thread time; each the median of three bursts);
-// single transitions into the model
-// alone; building a view; single transitions with a view; removing 10 % of the alarms in scattered rows with and
-// without a view. The baseline replays the rows our model announced, its cells made before its clock starts. Run from
-// an optimised build (scripts/bench.sh). Lines starting with "@" are the figures: id | what | ours | baseline | unit.
+// single transitions into the model alone; building a view; single transitions with a view; removing 10 % of the
+// alarms in scattered rows with and without a view. The baseline replays the rows our model announced, its cells
+// made before its clock starts. Run from an optimised build (scripts/bench.sh). Lines starting with "@" are the
+// figures: id | what | ours | baseline | unit.
 // Arguments: -n <alarms>[,<alarms>...] -blocking <ms> -model 1 (no baseline).
 namespace {
 
