@@ -398,8 +398,7 @@ bool FilterStatistics::alarmMacthes(const QSharedPointer<AlarmInstance>& alarm, 
 
 bool FilterStatistics::addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
-    AlarmStatsTable::EntryRef summary
-        = row >= 0 && m_summaries ? m_summaries->summaryAt(row, alarm) : AlarmStatsTable::summarise(*alarm);
+    AlarmStatsTable::EntryRef summary = m_summaries->summaryAt(row, alarm);
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
         changedAny |= record.newMatchingAlarm(summary->data);
@@ -410,8 +409,7 @@ bool FilterStatistics::addNewMatch(int row, const QSharedPointer<AlarmInstance>&
 
 bool FilterStatistics::removeAlarm(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
-    const uint hash
-        = row >= 0 && m_summaries ? m_summaries->hashAt(row, alarm) : AlarmStatsTable::hashOf(alarm->getIdent());
+    const uint hash = m_summaries->hashAt(row, alarm);
     const AlarmStatsTable::EntryRef taken = m_alarmsData->take(alarm->getIdent(), hash);
     if (!taken) {
         return false;
@@ -428,8 +426,7 @@ bool FilterStatistics::updateExistingAlarm(int row, const QSharedPointer<AlarmIn
     if (!matches) {
         return removeAlarm(row, alarm);
     }
-    AlarmStatsTable::EntryRef summary
-        = row >= 0 && m_summaries ? m_summaries->summaryAt(row, alarm) : AlarmStatsTable::summarise(*alarm);
+    AlarmStatsTable::EntryRef summary = m_summaries->summaryAt(row, alarm);
     const AlarmStatsTable::Data& data = summary->data;
     const AlarmStatsTable::EntryRef previous = m_alarmsData->put(std::move(summary)); // one look-up for both
     bool changedAny = false;

@@ -63,7 +63,7 @@ void AlarmStatsSummaries::announced(int first, int last)
 AlarmStatsSummaries::Row* AlarmStatsSummaries::rowAt(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
     const int offset = row - m_first;
-    if (offset < 0 || offset >= int(m_rows.size())) {
+    if (row < 0 || offset < 0 || offset >= int(m_rows.size())) {
         return nullptr;
     }
     Row& memo = m_rows[std::size_t(offset)];

@@ -28,7 +28,7 @@ public:
     static QSharedPointer<AlarmStatsSummaries> of(AlarmsModel* model);
     ~AlarmStatsSummaries() override;
 
-    // The summary of alarm, found at row while the rows are announced.
+    // The summary of alarm, found at row while the rows are announced; row -1 (outside an announcement): made afresh.
     AlarmStatsTable::EntryRef summaryAt(int row, const QSharedPointer<AlarmInstance>& alarm);
     // AlarmStatsTable::hashOf() of alarm's identity, found at row while the rows are announced.
     uint hashAt(int row, const QSharedPointer<AlarmInstance>& alarm);
