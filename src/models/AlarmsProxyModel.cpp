@@ -2,20 +2,18 @@
 
 #include "AbstractAlarmSource.h"
 #include "AlarmInstance.h"
-#include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
+#include "AlarmsProxyColumns.h"
 #include "AlarmsProxyModelPrivate.h"
 #include "AlarmsProxyRowCollector.h"
+#include "AlarmsProxySortKeys.h"
+#include "AlarmsProxyUserSettings.h"
 #include "FilterStatistics.h"
 #include "GroupingAlarmsProxyModel.h"
 #include "ModelRowSelection.h"
-#include "PropertyId.h"
 #include "SharedModelProxyRows.h"
 #include "SortFilterProxyRows.h"
 #include "UserSettings.h"
-#include "VariantCompare.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -23,14 +21,6 @@ QString hexAddress(const void* address)
 {
     return QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address), 16, 16, QLatin1Char('0'));
 }
-
-QString pointerText(const void* address)
-{
-    return QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(address), 16);
-}
-
-const QString upArrow = QString(QChar(0x2191));
-const QString downArrow = QString(QChar(0x2193));
 
 } // namespace
 
@@ -51,8 +41,8 @@ AlarmsProxyModel::AlarmsProxyModel(const ProxyModelConfiguration& config, QObjec
                     << QString::number(reinterpret_cast<quintptr>(this));
     setDynamicSortFilter(true);
     d->model = AlarmsModel::getInstance(d->config.getAlarmModelConfiguration(), {}, Constants::Online);
-    connectToModel();
-    configureForFiltering();
+    d->connectToModel();
+    d->configureForFiltering();
     connect(this, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testMyDataChanged);
 }
 
@@ -68,7 +58,7 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
     MSG_DEBUG(this) << "[AlarmsProxyModel::AlarmsProxyModel] copy of " << hexAddress(&outer) << ", this "
                     << QString::number(reinterpret_cast<quintptr>(this));
     setDynamicSortFilter(true);
-    connectToModel();
+    d->connectToModel();
     // The outer proxy's wish for each system, not a wish for every connected one: the shared model reports the
     // systems of every view as connected, and only the wish lets a system's alarms through.
     for (const QString& system : outer.getConnectedSystems()) {
@@ -83,7 +73,7 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
     if (!outer.d->quickFilter.isEmpty()) {
         d->quickFilter = outer.d->quickFilter;
     }
-    configureForFiltering();
+    d->configureForFiltering();
     invalidateFilter();
     connect(this, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testMyDataChanged);
 }
@@ -93,7 +83,7 @@ AlarmsProxyModel::~AlarmsProxyModel()
     MSG_DEBUG(this) << "destroying AlarmsProxyModel " << hexAddress(this);
     // Leave the model's signals first: unregistering may remove rows of systems no other consumer wants.
     setSourceModel(nullptr);
-    disconnectModelSignals();
+    d->disconnectModelSignals();
     if (d->groupingModel) {
         // Takes the inner proxy with it, which unregisters from the shared model.
         delete d->groupingModel.data();
@@ -103,29 +93,9 @@ AlarmsProxyModel::~AlarmsProxyModel()
     d->counter.reset(); // it unregisters itself; the proxy is its mirror, so it goes first
 }
 
-void AlarmsProxyModel::configureForFiltering()
-{
-    // The mirror first, so that the first count already admits only the systems the view asks for.
-    d->counter->setMirror(this);
-    d->counter->setModel(d->model);
-    connect(d->counter.data(), &FilterStatistics::changed, this, &AlarmsProxyModel::statsChanged);
-    connect(this, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::filterResetModel);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::filterRrowsInserted);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &AlarmsProxyModel::filterRrowsRemoved);
-    if (d->model) {
-        d->model->addConsumer(this);
-    }
-    buildIndexConversionRules(UserSettings(this));
-    setSourceModel(d->model.data());
-}
-
 AlarmsProxyModel* AlarmsProxyModel::innermost()
 {
-    AlarmsProxyModel* proxy = this;
-    while (proxy->d->innerProxy) {
-        proxy = proxy->d->innerProxy;
-    }
-    return proxy;
+    return const_cast<AlarmsProxyModel*>(qAsConst(*this).innermost());
 }
 
 const AlarmsProxyModel* AlarmsProxyModel::innermost() const
@@ -135,43 +105,6 @@ const AlarmsProxyModel* AlarmsProxyModel::innermost() const
         proxy = proxy->d->innerProxy;
     }
     return proxy;
-}
-
-void AlarmsProxyModel::connectToModel()
-{
-    if (!d->model) {
-        return;
-    }
-    AlarmsModel* model = d->model.data();
-    connect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
-    connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
-    if (d->innerProxy) {
-        return; // the inner proxy re-emits the source state and counts; the rows reach this proxy through the tree
-    }
-    connect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
-    connect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
-}
-
-void AlarmsProxyModel::disconnectModelSignals()
-{
-    if (!d->model) {
-        return;
-    }
-    // One by one: the base class listens to the same model with this object as receiver.
-    AlarmsModel* model = d->model.data();
-    disconnect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
-    disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
-    disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
-    disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
-}
-
-void AlarmsProxyModel::disconnectFromModel()
-{
-    if (!d->model) {
-        return;
-    }
-    disconnectModelSignals();
-    d->model->removeConsumer(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -227,29 +160,7 @@ QStringList AlarmsProxyModel::applyFilters(SourceAndFilter filters, bool force)
         }
     }
     if (d->model && filters.getSourceMode() != d->model->getSourceMode()) {
-        UserSettings settings(this);
-        collectUserSettings(settings);
-        if (d->innerProxy) {
-            d->innerProxy->switchSourceMode(filters.getSourceMode());
-            // Follow the inner proxy to its model.
-            disconnectModelSignals();
-            d->model = d->innerProxy->d->model;
-            connectToModel();
-        } else {
-            switchSourceMode(filters.getSourceMode());
-        }
-        QString error;
-        if (validateUserSettings(settings, error)) {
-            setSingleRowPerPair(settings.isSingleRowPerPair());
-            if (settings.getGroupingConfiguration().isEmpty()) {
-                applyUserSettingsWithoutGrouping(settings);
-            } else {
-                applyUserSettingsWithGrouping(settings);
-            }
-        } else {
-            MSG_WARNING(this) << "error applying user setting after changing source mode to "
-                              << static_cast<int>(filters.getSourceMode()) << ": " << error;
-        }
+        AlarmsProxyUserSettings(*d).switchSourceMode(filters.getSourceMode());
     }
     if (d->innerProxy) {
         d->innerProxy->applyFilters(filters, force);
@@ -343,43 +254,6 @@ void AlarmsProxyModel::abortSourceQuery()
     if (d->model) {
         d->model->abortSourceQuery();
     }
-}
-
-void AlarmsProxyModel::switchSourceMode(Constants::SourceMode mode)
-{
-    const QStringList systems = getConnectedSystems();
-    const QMap<QString, QStringList> params
-        = d->model ? d->model->getQueryFilterParams() : QMap<QString, QStringList>();
-    const QSharedPointer<AlarmsModel> previous = d->model;
-    const QSharedPointer<AlarmsModel> next
-        = AlarmsModel::getInstance(d->config.getAlarmModelConfiguration(), params, mode);
-    if (!next) {
-        // Without a model the view would lose every row and every later call: stay where we are.
-        MSG_WARNING(this) << "no alarm model for source mode " << static_cast<int>(mode) << ", keeping source mode "
-                          << static_cast<int>(getSourceMode());
-        return;
-    }
-
-    disconnectFromModel();
-    d->model = next;
-    connectToModel();
-    d->counter->setModel(d->model);
-    if (d->model) {
-        d->model->addConsumer(this);
-    }
-    setSourceModel(d->model.data());
-    if (d->model && previous) {
-        d->model->setColorEngine(previous->getColorEngine());
-    }
-    if (d->connectedToDps) {
-        setConnectedToDps(QStringList(), false);
-    } else if (d->model && !systems.isEmpty()) {
-        d->model->connectToSystems(this, systems);
-    }
-    if (columnVisibilityDependsOnSourceMode()) {
-        rebuildColumnsFromCollectedSettings();
-    }
-    // previous goes out of scope here: the old model is released last.
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -529,216 +403,19 @@ bool AlarmsProxyModel::removeConnectedSystem(const QString& system)
 // ---------------------------------------------------------------------------------------------------------------------
 // User settings
 
-QString AlarmsProxyModel::checkTitle(const QString& title) const
-{
-    if (title.isEmpty()) {
-        return QStringLiteral("title is empty");
-    }
-    for (const ColumnPtr& column : d->config.getColumns()) {
-        if (column->getTitle() == title) {
-            return QString();
-        }
-    }
-    return QStringLiteral("title '%1' is not known to proxy model").arg(title);
-}
-
-bool AlarmsProxyModel::validateColumnTitles(const UserSettings& settings, QString& error) const
-{
-    const QList<QSharedPointer<AlarmViewColumn>>& columns = settings.getColumns();
-    for (int i = 0; i < columns.size(); ++i) {
-        const QString problem = checkTitle(columns.at(i)->getTitle());
-        if (!problem.isEmpty()) {
-            error = QStringLiteral("title in visible column # %1 is not valid: %2").arg(i).arg(problem);
-            return false;
-        }
-    }
-    const QList<QSharedPointer<SortingColumn>>& sort = settings.getSort();
-    for (int i = 0; i < sort.size(); ++i) {
-        const QString problem = checkTitle(sort.at(i)->getTitle());
-        if (!problem.isEmpty()) {
-            error = QStringLiteral("title in sorting column # %1 is not valid: %2").arg(i).arg(problem);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool AlarmsProxyModel::validateUserSettings(const UserSettings& settings, QString& error) const
-{
-    if (!(d->innerProxy ? d->innerProxy->validateColumnTitles(settings, error)
-                        : validateColumnTitles(settings, error))) {
-        return false;
-    }
-    if (settings.getGroupingConfiguration().getRules().isEmpty()) {
-        return true;
-    }
-    return settings.getGroupingConfiguration().validate(d->model.data(), error);
-}
-
 bool AlarmsProxyModel::applyUserSettings(const UserSettings& settings, QString& error)
 {
-    if (!validateUserSettings(settings, error)) {
+    AlarmsProxyUserSettings userSettings(*d);
+    if (!userSettings.validate(settings, error)) {
         return false;
     }
-    setSingleRowPerPair(settings.isSingleRowPerPair());
-    if (settings.getGroupingConfiguration().isEmpty()) {
-        applyUserSettingsWithoutGrouping(settings);
-    } else {
-        applyUserSettingsWithGrouping(settings);
-    }
+    userSettings.apply(settings);
     return true;
-}
-
-void AlarmsProxyModel::applyUserSettingsWithGrouping(const UserSettings& settings)
-{
-    if (!d->groupingModel) {
-        buildGroupingChain(settings);
-        return;
-    }
-    setSingleRowPerPair(settings.isSingleRowPerPair());
-    d->innerProxy->buildIndexConversionRules(settings);
-    d->groupingModel->setGroupingConfiguration(settings.getGroupingConfiguration());
-    buildIndexConversionRules(settings);
-    setSort(settings.getSort());
-}
-
-void AlarmsProxyModel::buildGroupingChain(const UserSettings& settings)
-{
-    AlarmsProxyModel* inner = new AlarmsProxyModel(*this); // registers with the shared model
-    // The systems are the inner proxy's now, and so is the view's counter. Whatever leaves the model leaves it with
-    // no systems, so that it disconnects nothing: systems that only a data-point connection brought are wished by
-    // nobody and would go with their alarms.
-    exchangeCounters(inner);
-    clearSystems();
-    if (d->model) {
-        d->model->removeConsumer(this);
-    }
-    inner->buildIndexConversionRules(settings);
-    d->counter->setModel(QSharedPointer<AlarmsModel>()); // the inner proxy's new one, which never met a system
-    disconnectModelSignals();
-
-    GroupingAlarmsProxyModel* grouping
-        = new GroupingAlarmsProxyModel(settings.getGroupingConfiguration(), inner, QObject::parent());
-    // The tree mirrors the inner proxy from the start, so that every later row signal of it finds its rows.
-    grouping->rebuildGroups();
-    d->innerProxy = inner;
-    d->groupingModel = grouping;
-    connectToModel();
-    setSourceModel(nullptr);
-    setSourceModel(grouping);
-    connect(grouping, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::groupSourceDataChanged);
-
-    buildIndexConversionRules(settings);
-    setSort(settings.getSort());
-
-    connect(inner, &AlarmsProxyModel::connectedSystemsChanged, this, &AlarmsProxyModel::connectedSystemsChanged);
-    connect(inner, &AlarmsProxyModel::statsChanged, this, &AlarmsProxyModel::statsChanged);
-    connect(inner, &AlarmsProxyModel::filteredRowCountChanged, this, &AlarmsProxyModel::filteredRowCountChanged);
-    connect(inner, &AlarmsProxyModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
-    connect(inner, &AlarmsProxyModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
-
-    setSingleRowPerPair(settings.isSingleRowPerPair());
-    inner->setSingleRowPerPair(settings.isSingleRowPerPair());
-}
-
-void AlarmsProxyModel::dissolveGroupingChain()
-{
-    AlarmsProxyModel* inner = d->innerProxy;
-    GroupingAlarmsProxyModel* grouping = d->groupingModel;
-    d->structuredFilter = inner->d->structuredFilter;
-    d->quickFilter = inner->d->quickFilter;
-    if (d->model) {
-        d->model->addConsumer(this);
-    }
-    // The inner proxy's wishes and connected systems become the view's again, before the inner proxy leaves the
-    // model: the model then keeps every system the view wishes, and what this proxy recorded before the chain
-    // (wishes changed since, systems gone since) does not come back.
-    const QStringList innerSystems = inner->getConnectedSystems();
-    QStringList systems = SystemConnectionsControl::getConnectedSystems() + innerSystems;
-    systems.removeDuplicates();
-    for (const QString& system : qAsConst(systems)) {
-        setAutoConnection(system, inner->getAutoConnection(system));
-        if (!innerSystems.contains(system)) {
-            SystemConnectionsControl::removeConnectedSystem(system);
-        }
-    }
-    for (const QString& system : innerSystems) {
-        if (getAutoConnection(system) != Disconnect) {
-            SystemConnectionsControl::addConnectedSystem(system);
-        }
-    }
-    const bool connectedToDps = inner->d->connectedToDps;
-
-    setSourceModel(nullptr);
-    disconnect(inner, nullptr, this, nullptr);
-    disconnect(grouping, nullptr, this, nullptr);
-    disconnectModelSignals();
-    d->innerProxy = nullptr;
-    d->groupingModel = nullptr;
-    // The inner proxy leaves the model with no systems of its own: they and the counter are this proxy's again.
-    exchangeCounters(inner);
-    inner->clearSystems();
-    delete grouping; // and with it the inner proxy, which unregisters from the shared model
-
-    d->connectedToDps = connectedToDps;
-    d->counter->setConnectedToDps(connectedToDps);
-    d->counter->setModel(d->model);
-    connectToModel();
-    setSourceModel(d->model.data());
-    if (!connectedToDps && d->model) {
-        QStringList wished;
-        for (const QString& system : innerSystems) {
-            if (getAutoConnection(system) == Connect) {
-                wished << system;
-            }
-        }
-        std::sort(wished.begin(), wished.end());
-        if (!wished.isEmpty()) {
-            d->model->connectToSystems(this, wished);
-        }
-    }
-    emit connectedSystemsChanged();
-    d->counter->connectedSystemsChanged();
-}
-
-void AlarmsProxyModel::exchangeCounters(AlarmsProxyModel* other)
-{
-    disconnect(d->counter.data(), &FilterStatistics::changed, this, &AlarmsProxyModel::statsChanged);
-    disconnect(other->d->counter.data(), &FilterStatistics::changed, other, &AlarmsProxyModel::statsChanged);
-    d->counter.swap(other->d->counter);
-    d->counter->setMirror(this);
-    other->d->counter->setMirror(other);
-    connect(d->counter.data(), &FilterStatistics::changed, this, &AlarmsProxyModel::statsChanged);
-    connect(other->d->counter.data(), &FilterStatistics::changed, other, &AlarmsProxyModel::statsChanged);
-}
-
-void AlarmsProxyModel::applyUserSettingsWithoutGrouping(const UserSettings& settings)
-{
-    if (d->groupingModel) {
-        dissolveGroupingChain();
-    }
-    buildIndexConversionRules(settings);
-    setSort(settings.getSort());
-    if (settings.isSingleRowPerPair() != d->singleRowPerPair) {
-        setSingleRowPerPair(settings.isSingleRowPerPair());
-    }
 }
 
 void AlarmsProxyModel::collectUserSettings(UserSettings& settings) const
 {
-    for (const ColumnPtr& column : getColumnsDefinition(false)) {
-        if (!column->isOld()) {
-            settings.addColumn(QSharedPointer<AlarmViewColumn>::create(
-                this, column->getTitle(), column->getWidth(), column->getVisibility()));
-        }
-    }
-    for (const QSharedPointer<SortingColumn>& key : d->sort) {
-        settings.addSort(key);
-    }
-    if (d->groupingModel) {
-        settings.setGroupingConfiguration(d->groupingModel->getGroupingConfiguration());
-    }
-    settings.setSingleRowPerPair(d->singleRowPerPair);
+    AlarmsProxyUserSettings(*d).collect(settings);
 }
 
 GroupingConfiguration AlarmsProxyModel::getGroupingConfiguration() const
@@ -821,155 +498,41 @@ void AlarmsProxyModel::debugPrintCounts() const
 // ---------------------------------------------------------------------------------------------------------------------
 // Columns
 
-void AlarmsProxyModel::buildIndexConversionRules(const UserSettings& settings)
-{
-    d->proxyToSource.clear();
-    d->sourceToProxy.clear();
-    d->coloredColumns.clear();
-    d->buildModelColumns(settings);
-    if (d->model && !d->innerProxy && !d->columns.isEmpty()) {
-        d->sourceToProxy.fill(-1, d->model->columnCount());
-        d->proxyToSource.fill(-1, d->columns.size());
-        for (int i = d->columns.size() - 1; i >= 0; --i) {
-            const ColumnPtr& column = d->columns.at(i);
-            MSG_DEBUG(this) << "building rules: column " << i << ", visible " << (isColumnVisible(*column) ? 1 : 0)
-                            << ", width " << column->getWidth() << ", title " << column->getTitle();
-            const int sourceColumn = d->model->getColumnIndex(column);
-            if (sourceColumn >= 0) {
-                d->sourceToProxy[sourceColumn] = i;
-                d->proxyToSource[i] = sourceColumn;
-                if (column->getBackColorSourcePtr() || column->getForeColorSourcePtr()) {
-                    d->coloredColumns.insert(i, column);
-                }
-            } else {
-                MSG_CRITICAL(this) << "column definition not found in alarms model: " << column->toString();
-            }
-        }
-    }
-    // The mapping is rebuilt (the column count may have changed) inside one layout change.
-    d->rows->relayout();
-}
-
 bool AlarmsProxyModel::isColumnVisible(const AlarmsModelColumn& column) const
 {
-    const Constants::SourceMode mode = getSourceMode();
-    if (!column.isAvailableForMode(mode)) {
-        return false;
-    }
-    switch (column.getVisibility()) {
-    case Constants::VisibleAlways:
-        return true;
-    case Constants::VisibleOnline:
-        return mode == Constants::Online;
-    case Constants::VisibleHistory:
-        return mode == Constants::ArchiveOracle || mode == Constants::ArchiveValarch;
-    case Constants::VisibleOldMeta:
-        return d->oldDataVisible && mode == Constants::ArchiveOracle;
-    default:
-        return false;
-    }
-}
-
-bool AlarmsProxyModel::columnVisibilityDependsOnSourceMode() const
-{
-    return std::any_of(d->columns.cbegin(), d->columns.cend(), [](const ColumnPtr& column) {
-        return column->getVisibility() == Constants::VisibleOnline
-            || column->getVisibility() == Constants::VisibleHistory;
-    });
-}
-
-void AlarmsProxyModel::rebuildColumnsFromCollectedSettings()
-{
-    UserSettings settings(this);
-    collectUserSettings(settings);
-    buildIndexConversionRules(settings);
+    return AlarmsProxyColumns(*d).isVisible(column);
 }
 
 bool AlarmsProxyModel::setOldDataVisibility(bool visible)
 {
-    if (visible == d->oldDataVisible) {
-        return false;
-    }
-    UserSettings settings(this);
-    collectUserSettings(settings);
-    d->oldDataVisible = visible;
-    if (d->innerProxy) {
-        d->innerProxy->d->oldDataVisible = visible;
-        d->innerProxy->buildIndexConversionRules(settings);
-    }
-    buildIndexConversionRules(settings);
-    return true;
+    return AlarmsProxyColumns(*d).setOldDataVisible(visible);
 }
 
 void AlarmsProxyModel::oldColumnSetHasChanged()
 {
     MSG_DEBUG(this) << "AlarmsProxyModel::oldColumnSetHasChanged(): oldColumnsVisible " << d->oldDataVisible
                     << ", number of old columns " << (d->model ? d->model->getOldColumnPropertyIds().size() : 0);
-    if (d->oldDataVisible) {
-        if (d->innerProxy) {
-            d->innerProxy->rebuildColumnsFromCollectedSettings();
-        }
-        rebuildColumnsFromCollectedSettings();
-    }
+    AlarmsProxyColumns(*d).oldColumnSetChanged();
 }
 
 // With grouping, view column 0 is the group column and view column n is proxy column n - 1.
 void AlarmsProxyModel::modifyColumnVisibility(int column, bool visible)
 {
-    if (d->groupingModel) {
-        --column; // the group column is always shown
-    }
-    if (column < 0 || column >= d->columns.size()) {
-        return;
-    }
-    d->columns[column]->setVisibility(visible ? Constants::VisibleAlways : Constants::VisibleNever);
-    if (d->innerProxy) {
-        // Its columns are built from the same settings: the quick filter there looks at what the view shows.
-        d->innerProxy->modifyColumnVisibility(column, visible);
-    }
+    AlarmsProxyColumns(*d).setVisibility(column, visible);
 }
 
 void AlarmsProxyModel::modifyColumnWidth(int column, int width)
 {
-    if (d->groupingModel) {
-        if (column == 0 && width > 0) {
-            d->groupingModel->setGroupColumnWidth(width);
-            return;
-        }
-        --column;
-    }
-    if (column < 0 || column >= d->columns.size() || width <= 0) {
-        return;
-    }
-    d->columns[column]->setWidth(width);
+    AlarmsProxyColumns(*d).setWidth(column, width);
 }
 
 QVector<QSharedPointer<AlarmsModelColumn>> AlarmsProxyModel::getColumnsDefinition(bool withGroupColumn) const
 {
-    if (!withGroupColumn || !d->groupingModel) {
-        return d->columns;
-    }
-    QVector<ColumnPtr> columns;
-    columns.reserve(d->columns.size() + 1);
-    columns.append(d->groupingModel->getGroupColumnDefinition());
-    columns += d->columns;
-    return columns;
+    return AlarmsProxyColumns(*d).definitions(withGroupColumn);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Header, cells and index mapping
-
-int AlarmsProxyModel::sortKeyPosition(const AlarmsModelColumn& column) const
-{
-    for (int i = 0; i < d->sort.size(); ++i) {
-        const ColumnPtr sorted = d->sort.at(i)->getModelColumn();
-        if (sorted && sorted->getId() == column.getId() && sorted->getSource() == column.getSource()
-            && sorted->isOld() == column.isOld()) {
-            return i;
-        }
-    }
-    return -1;
-}
 
 QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
@@ -982,16 +545,7 @@ QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= d->columns.size()) {
         return d->rows->headerData(section, orientation, role);
     }
-    const AlarmsModelColumn& column = *d->columns.at(section);
-    const int position = sortKeyPosition(column);
-    if (position < 0) {
-        return column.getTitle();
-    }
-    QString text = d->sort.at(position)->isAscending() ? upArrow : downArrow;
-    if (position > 0) {
-        text += QString::number(position + 1);
-    }
-    return text + QLatin1Char(' ') + column.getTitle();
+    return AlarmsProxySortKeys(*d).headerText(*d->columns.at(section));
 }
 
 Qt::ItemFlags AlarmsProxyModel::flags(const QModelIndex& index) const
@@ -1109,12 +663,7 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
     if (d->groupingModel) {
         const QModelIndex mapped = d->rows->mapFromSource(sourceIndex);
         if (!mapped.isValid()) {
-            MSG_WARNING(this) << "invalid index resulted from source: " << modelIndexToString(sourceIndex)
-                              << ", source header is "
-                              << sourceModel()->headerData(sourceIndex.column(), Qt::Horizontal).toString()
-                              << ", model " << pointerText(sourceIndex.model()) << " this " << pointerText(this)
-                              << " sourceModel " << pointerText(sourceModel()) << " source rows "
-                              << sourceModel()->rowCount() << ", this is GROUP";
+            d->warnUnmappedSourceIndex(sourceIndex, "GROUP");
             MSG_DEBUG(this) << "new is invalid";
             return QModelIndex();
         }
@@ -1125,12 +674,7 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
     const QModelIndex rowIndex = d->rows->mapFromSource(sourceIndex);
     if (!rowIndex.isValid()) {
         if (d->columns.isEmpty() || filterAcceptsRow(sourceIndex.row(), QModelIndex())) {
-            MSG_WARNING(this) << "invalid index resulted from source: " << modelIndexToString(sourceIndex)
-                              << ", source header is "
-                              << sourceModel()->headerData(sourceIndex.column(), Qt::Horizontal).toString()
-                              << ", model " << pointerText(sourceIndex.model()) << " this " << pointerText(this)
-                              << " sourceModel " << pointerText(sourceModel()) << " source rows "
-                              << sourceModel()->rowCount() << ", this is FILTER";
+            d->warnUnmappedSourceIndex(sourceIndex, "FILTER");
         }
         MSG_DEBUG(this) << "new is invalid";
         return QModelIndex();
@@ -1163,71 +707,18 @@ Qt::SortOrder AlarmsProxyModel::sortOrder() const
     return d->rows->sortOrder();
 }
 
-void AlarmsProxyModel::resort()
-{
-    const int columns = columnCount();
-    if (columns > 0) {
-        emit headerDataChanged(Qt::Horizontal, 0, columns - 1);
-    }
-    int next = sortColumn() + 1;
-    if (next >= columns) {
-        next = 0;
-    }
-    if (next == sortColumn()) {
-        // One column only: leave sorting for a moment so that the sort runs again.
-        d->rows->forgetSort();
-    }
-    sort(next, Qt::AscendingOrder);
-}
-
 void AlarmsProxyModel::modifySort(int column, bool add)
 {
     MSG_DEBUG(this) << "modifySort(" << column << ", " << add << ")";
-    if (d->groupingModel) {
-        --column; // the group column sorts by the rules only
+    const int proxyColumn = AlarmsProxyColumns(*d).proxyColumn(column); // the group column sorts by the rules only
+    if (proxyColumn >= 0) {
+        AlarmsProxySortKeys(*d).modify(proxyColumn, add);
     }
-    if (column < 0 || column >= d->columns.size()) {
-        return;
-    }
-    const ColumnPtr& definition = d->columns.at(column);
-    QSharedPointer<SortingColumn> found;
-    for (const QSharedPointer<SortingColumn>& key : d->sort) {
-        if (key->getTitle() == definition->getTitle()) {
-            found = key;
-            break;
-        }
-    }
-    if (found) {
-        found->flipSortOrder();
-        if (!add) {
-            d->sort = { found };
-        }
-    } else {
-        const QSharedPointer<SortingColumn> key
-            = QSharedPointer<SortingColumn>::create(this, definition->getTitle(), true);
-        key->setModelColumn(definition);
-        if (!add) {
-            d->sort.clear();
-        }
-        d->sort.append(key);
-    }
-    resort();
 }
 
 void AlarmsProxyModel::setSort(const QList<QSharedPointer<SortingColumn>>& sort)
 {
-    d->sort.clear();
-    for (const QSharedPointer<SortingColumn>& key : sort) {
-        const auto column = std::find_if(d->columns.cbegin(), d->columns.cend(),
-            [&key](const ColumnPtr& candidate) { return candidate->getTitle() == key->getTitle(); });
-        if (column == d->columns.cend()) {
-            MSG_WARNING(this) << "column not found for sort: '" << key->getTitle() << "'";
-            continue;
-        }
-        key->setModelColumn(*column);
-        d->sort.append(key);
-    }
-    resort();
+    AlarmsProxySortKeys(*d).set(sort);
 }
 
 bool AlarmsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
@@ -1238,47 +729,7 @@ bool AlarmsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& righ
             return groupOrder < 0;
         }
     }
-    return lessThanForSpecialSort(left, right);
-}
-
-bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const
-{
-    MSG_DEBUG(this) << "comparing indices: " << modelIndexToString(left) << " and " << modelIndexToString(right);
-    const AlarmPtr leftAlarm
-        = d->groupingModel ? d->groupingModel->getAlarmAtIndex(left) : d->model->getAlarmAtRow(left.row());
-    const AlarmPtr rightAlarm
-        = d->groupingModel ? d->groupingModel->getAlarmAtIndex(right) : d->model->getAlarmAtRow(right.row());
-    if (!leftAlarm) {
-        MSG_WARNING(this) << "not found alarm for left source index (" << left.row() << ", " << left.column() << ")";
-        return !rightAlarm.isNull();
-    }
-    if (!rightAlarm) {
-        MSG_WARNING(this) << "not found alarm for right source index (" << right.row() << ", " << right.column() << ")";
-        return false;
-    }
-    if (sortRole() < 0 || sortRole() > Qt::UserRole) {
-        return false; // alarms have no data in that role: all equal
-    }
-    const Qt::ItemDataRole role = static_cast<Qt::ItemDataRole>(sortRole());
-    for (const QSharedPointer<SortingColumn>& key : d->sort) {
-        const ColumnPtr column = key->getModelColumn();
-        if (!column) {
-            continue;
-        }
-        const QVariant leftValue = leftAlarm->getProperty(column->getSource(), column->getId(), role, column->isOld());
-        const QVariant rightValue
-            = rightAlarm->getProperty(column->getSource(), column->getId(), role, column->isOld());
-        MSG_DEBUG(this) << "comapring for " << column->getId() << " (" << static_cast<int>(column->getSource())
-                        << "): " << leftValue.toString() << " and " << rightValue.toString();
-        const int order = VariantCompare::compare(leftValue, rightValue);
-        if (order != 0) {
-            const bool result = key->isAscending() ? order < 0 : order > 0;
-            MSG_DEBUG(this) << "     not equal, result is " << result;
-            return result;
-        }
-    }
-    MSG_DEBUG(this) << "Rows content is equal, comparing row numbers";
-    return left.row() < right.row();
+    return AlarmsProxySortKeys(*d).lessThan(left, right);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -1299,19 +750,7 @@ QList<QVariant> AlarmsProxyModel::getForAcknowledgement(SelectionForAck kind, co
 {
     AlarmCollectingParams params { selection, true, kind, Qt::EditRole, {}, {} };
     AlarmsProxyRowCollector(*this).collectRows(params, QModelIndex(), {});
-    // Oldest first, then by index. Invalid times sort before every valid one: placing them by index alone, as
-    // when two times are equal, would not be a consistent order and std::sort may then misbehave.
-    auto earlier = [](const QVariant& left, const QVariant& right) {
-        const QVariantMap leftRow = left.toMap();
-        const QVariantMap rightRow = right.toMap();
-        const int byTime = VariantCompare::compare(
-            leftRow.value(PropertyId::AlarmTime).toDateTime(), rightRow.value(PropertyId::AlarmTime).toDateTime());
-        if (byTime != 0) {
-            return byTime < 0;
-        }
-        return leftRow.value(PropertyId::Index).toInt() < rightRow.value(PropertyId::Index).toInt();
-    };
-    std::stable_sort(params.rows.begin(), params.rows.end(), earlier);
+    AlarmsProxyRowCollector::sortOldestFirst(params.rows);
     return params.rows;
 }
 
@@ -1332,23 +771,17 @@ QString AlarmsProxyModel::modelIndexToString(QModelIndex index)
 
 void AlarmsProxyModel::testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    MSG_DEBUG(this) << "src data changed (this " << pointerText(this) << ", group model is "
-                    << pointerText(d->groupingModel.data()) << "): topLeft " << modelIndexToString(topLeft)
-                    << ", bottomRight " << modelIndexToString(bottomRight);
+    MSG_DEBUG(this) << d->dataChangedText("src", topLeft, bottomRight);
 }
 
 void AlarmsProxyModel::groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    MSG_DEBUG(this) << "group src data changed (this " << pointerText(this) << ", group model is "
-                    << pointerText(d->groupingModel.data()) << "): topLeft " << modelIndexToString(topLeft)
-                    << ", bottomRight " << modelIndexToString(bottomRight);
+    MSG_DEBUG(this) << d->dataChangedText("group src", topLeft, bottomRight);
 }
 
 void AlarmsProxyModel::testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    MSG_DEBUG(this) << "my data changed (this " << pointerText(this) << ", group model is "
-                    << pointerText(d->groupingModel.data()) << "): topLeft " << modelIndexToString(topLeft)
-                    << ", bottomRight " << modelIndexToString(bottomRight);
+    MSG_DEBUG(this) << d->dataChangedText("my", topLeft, bottomRight);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------

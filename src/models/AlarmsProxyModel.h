@@ -224,38 +224,13 @@ private:
     using AlarmPtr = QSharedPointer<AlarmInstance>;
     using ColumnPtr = QSharedPointer<AlarmsModelColumn>;
 
-    friend class AlarmsProxyModelPrivate; // the state and the row handlers, out of this header
+    friend class AlarmsProxyModelPrivate; // its state and its jobs, out of this header
 
-    // The shared model's signals this proxy follows: all of them when plain, those the inner proxy does not
-    // re-emit when outer.
-    void connectToModel();
-    void disconnectModelSignals();
-    void disconnectFromModel();
-    // Counter, own row signals, registration, default columns and the shared model as source.
-    void configureForFiltering();
     AlarmsProxyModel* innermost();
     const AlarmsProxyModel* innermost() const;
     bool alarmPassesFilters(const AlarmPtr& alarm) const;
-    void switchSourceMode(Constants::SourceMode mode);
     void setConnectedToDps(const QStringList& dpNames, bool on);
-    bool validateColumnTitles(const UserSettings& settings, QString& error) const;
-    bool validateUserSettings(const UserSettings& settings, QString& error) const;
-    QString checkTitle(const QString& title) const;
-    void applyUserSettingsWithoutGrouping(const UserSettings& settings);
-    void applyUserSettingsWithGrouping(const UserSettings& settings);
-    void buildGroupingChain(const UserSettings& settings);
-    void dissolveGroupingChain();
-    // The counters change hands with their mirrors and signals: the view's counter goes on counting in the proxy
-    // that holds the view's systems.
-    void exchangeCounters(AlarmsProxyModel* other);
-
-    void buildIndexConversionRules(const UserSettings& settings);
-    bool columnVisibilityDependsOnSourceMode() const;
-    void rebuildColumnsFromCollectedSettings();
-    void resort();
-    int sortKeyPosition(const AlarmsModelColumn& column) const;
     QVariant getCellColorData(const QModelIndex& index, int role, const AlarmsModelColumn* colorSource) const;
-    bool lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const;
 
     std::unique_ptr<AlarmsProxyModelPrivate> d;
 };

@@ -1,8 +1,8 @@
 #include "AlarmsProxyModelPrivate.h"
 
 #include "AlarmInstance.h"
-#include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
+#include "AlarmsProxyColumns.h"
 #include "AlarmsProxyModel.h"
 #include "FilterStatistics.h"
 #include "GroupingAlarmsProxyModel.h"
@@ -10,7 +10,14 @@
 #include "SortFilterProxyRows.h"
 #include "UserSettings.h"
 
-#include <algorithm>
+namespace {
+
+QString proxyAddressText(const void* address)
+{
+    return QStringLiteral("0x") + QString::number(reinterpret_cast<quintptr>(address), 16);
+}
+
+} // namespace
 
 AlarmsProxyModelPrivate::AlarmsProxyModelPrivate(AlarmsProxyModel* proxy, const ProxyModelConfiguration& configuration)
     : q(proxy)
@@ -22,6 +29,111 @@ AlarmsProxyModelPrivate::AlarmsProxyModelPrivate(AlarmsProxyModel* proxy, const 
 }
 
 AlarmsProxyModelPrivate::~AlarmsProxyModelPrivate() = default;
+
+AlarmsProxyModelPrivate& AlarmsProxyModelPrivate::of(AlarmsProxyModel& proxy)
+{
+    return *proxy.d;
+}
+
+const AlarmsProxyModelPrivate& AlarmsProxyModelPrivate::of(const AlarmsProxyModel& proxy)
+{
+    return *proxy.d;
+}
+
+// ---- the shared model ----
+
+void AlarmsProxyModelPrivate::connectToModel()
+{
+    if (!model) {
+        return;
+    }
+    AlarmsModel* shared = model.data();
+    QObject::connect(shared, &AlarmsModel::oldColumnSetHasChanged, q, &AlarmsProxyModel::oldColumnSetHasChanged);
+    QObject::connect(shared, &QAbstractItemModel::dataChanged, q, &AlarmsProxyModel::testSourceDataChanged);
+    if (innerProxy) {
+        return; // the inner proxy re-emits the source state and counts; the rows reach this proxy through the tree
+    }
+    QObject::connect(shared, &AlarmsModel::sourceStateChanged, q, &AlarmsProxyModel::sourceStateChanged);
+    QObject::connect(shared, &AlarmsModel::sourceCountsChanged, q, &AlarmsProxyModel::sourceCountsChanged);
+}
+
+void AlarmsProxyModelPrivate::disconnectModelSignals()
+{
+    if (!model) {
+        return;
+    }
+    // One by one: the base class listens to the same model with the proxy as receiver.
+    AlarmsModel* shared = model.data();
+    QObject::disconnect(shared, &AlarmsModel::sourceStateChanged, q, &AlarmsProxyModel::sourceStateChanged);
+    QObject::disconnect(shared, &AlarmsModel::sourceCountsChanged, q, &AlarmsProxyModel::sourceCountsChanged);
+    QObject::disconnect(shared, &AlarmsModel::oldColumnSetHasChanged, q, &AlarmsProxyModel::oldColumnSetHasChanged);
+    QObject::disconnect(shared, &QAbstractItemModel::dataChanged, q, &AlarmsProxyModel::testSourceDataChanged);
+}
+
+void AlarmsProxyModelPrivate::disconnectFromModel()
+{
+    if (!model) {
+        return;
+    }
+    disconnectModelSignals();
+    model->removeConsumer(q);
+}
+
+void AlarmsProxyModelPrivate::configureForFiltering()
+{
+    // The mirror first, so that the first count already admits only the systems the view asks for.
+    counter->setMirror(q);
+    counter->setModel(model);
+    QObject::connect(counter.data(), &FilterStatistics::changed, q, &AlarmsProxyModel::statsChanged);
+    QObject::connect(q, &QAbstractItemModel::modelReset, q, &AlarmsProxyModel::filterResetModel);
+    QObject::connect(q, &QAbstractItemModel::rowsInserted, q, &AlarmsProxyModel::filterRrowsInserted);
+    QObject::connect(q, &QAbstractItemModel::rowsRemoved, q, &AlarmsProxyModel::filterRrowsRemoved);
+    if (model) {
+        model->addConsumer(q);
+    }
+    AlarmsProxyColumns(*this).rebuild(UserSettings(q));
+    q->setSourceModel(model.data());
+}
+
+void AlarmsProxyModelPrivate::switchSourceMode(Constants::SourceMode mode)
+{
+    const QStringList systems = q->getConnectedSystems();
+    const QMap<QString, QStringList> params = model ? model->getQueryFilterParams() : QMap<QString, QStringList>();
+    const QSharedPointer<AlarmsModel> previous = model;
+    const QSharedPointer<AlarmsModel> next
+        = AlarmsModel::getInstance(config.getAlarmModelConfiguration(), params, mode);
+    if (!next) {
+        // Without a model the view would lose every row and every later call: stay where we are.
+        MSG_WARNING(q) << "no alarm model for source mode " << static_cast<int>(mode) << ", keeping source mode "
+                       << static_cast<int>(q->getSourceMode());
+        return;
+    }
+
+    disconnectFromModel();
+    model = next;
+    connectToModel();
+    counter->setModel(model);
+    model->addConsumer(q);
+    q->setSourceModel(model.data());
+    if (previous) {
+        model->setColorEngine(previous->getColorEngine());
+    }
+    if (connectedToDps) {
+        q->setConnectedToDps(QStringList(), false);
+    } else if (!systems.isEmpty()) {
+        model->connectToSystems(q, systems);
+    }
+    AlarmsProxyColumns columns(*this);
+    if (columns.visibilityDependsOnSourceMode()) {
+        columns.rebuildFromCollectedSettings();
+    }
+    // previous goes out of scope here: the old model is released last.
+}
+
+void AlarmsProxyModelPrivate::followGroupingModel(GroupingAlarmsProxyModel* grouping)
+{
+    QObject::connect(grouping, &QAbstractItemModel::dataChanged, q, &AlarmsProxyModel::groupSourceDataChanged);
+}
 
 bool AlarmsProxyModelPrivate::checksSystems() const
 {
@@ -127,74 +239,28 @@ bool AlarmsProxyModelPrivate::logsDebug() const
     return q->isLogged(MsgLoggerEnums::Debug);
 }
 
-// ---- columns ----
-
-void AlarmsProxyModelPrivate::buildModelColumns(const UserSettings& settings)
+void AlarmsProxyModelPrivate::clearSystems()
 {
-    QList<ColumnPtr> pending;
-    for (const ColumnPtr& column : config.getColumns()) {
-        pending.append(ColumnPtr::create(*column));
-    }
-    QList<QSharedPointer<AlarmViewColumn>> users;
-    for (const QSharedPointer<AlarmViewColumn>& column : settings.getColumns()) {
-        users.append(QSharedPointer<AlarmViewColumn>::create(*column));
-    }
-    columns.clear();
-    while (!users.isEmpty()) {
-        const QSharedPointer<AlarmViewColumn> user = users.takeFirst();
-        placeColumnsUpTo(pending, user, users);
-    }
-    placeColumnsUpTo(pending, QSharedPointer<AlarmViewColumn>::create(q), {});
-    addOldValueColumns();
+    q->clearSystems();
 }
 
-void AlarmsProxyModelPrivate::placeColumnsUpTo(QList<ColumnPtr>& pending, const QSharedPointer<AlarmViewColumn>& user,
-    const QList<QSharedPointer<AlarmViewColumn>>& remaining)
+// ---- texts for logs ----
+
+void AlarmsProxyModelPrivate::warnUnmappedSourceIndex(const QModelIndex& source, const char* kind) const
 {
-    const QString userTitle = user->getTitle();
-    auto namedLater = [&remaining](const QString& title) {
-        return std::any_of(remaining.cbegin(), remaining.cend(),
-            [&title](const QSharedPointer<AlarmViewColumn>& later) { return later->getTitle() == title; });
-    };
-    for (auto it = pending.begin(); it != pending.end();) {
-        const ColumnPtr column = *it;
-        const QString title = column->getTitle();
-        if (title != userTitle && namedLater(title)) {
-            ++it; // its user column comes later
-            continue;
-        }
-        it = pending.erase(it);
-        columns.append(column);
-        if (!userTitle.isEmpty() && title == userTitle) {
-            column->applyUserSettings(
-                user, config.getAlarmModelConfiguration().getSourceConfiguration().getArchiveSource());
-            break;
-        }
-    }
+    const QAbstractItemModel* sourceModel = q->sourceModel();
+    MSG_WARNING(q) << "invalid index resulted from source: " << AlarmsProxyModel::modelIndexToString(source)
+                   << ", source header is " << sourceModel->headerData(source.column(), Qt::Horizontal).toString()
+                   << ", model " << proxyAddressText(source.model()) << " this " << proxyAddressText(q)
+                   << " sourceModel " << proxyAddressText(sourceModel) << " source rows " << sourceModel->rowCount()
+                   << ", this is " << kind;
 }
 
-void AlarmsProxyModelPrivate::addOldValueColumns()
+QString AlarmsProxyModelPrivate::dataChangedText(
+    const char* what, const QModelIndex& topLeft, const QModelIndex& bottomRight) const
 {
-    if (!oldDataVisible || !model) {
-        return;
-    }
-    const QMap<QString, bool> oldIds = model->getOldColumnPropertyIds();
-    if (oldIds.isEmpty()) {
-        return;
-    }
-    QString format = config.getOldColumnHeaderFormat();
-    if (format.isEmpty()) {
-        format = AlarmsProxyModel::tr("Old %1");
-    }
-    for (int i = columns.size() - 1; i >= 0; --i) {
-        const ColumnPtr column = columns.at(i);
-        if (!oldIds.value(column->getId(), false)) {
-            continue;
-        }
-        const ColumnPtr old = ColumnPtr::create(*column, true);
-        if (model->getColumnIndex(old) >= 0) {
-            old->setTitle(format.arg(column->getTitle()));
-            columns.insert(i, old);
-        }
-    }
+    return QLatin1String(what) + QStringLiteral(" data changed (this ") + proxyAddressText(q)
+        + QStringLiteral(", group model is ") + proxyAddressText(groupingModel.data()) + QStringLiteral("): topLeft ")
+        + AlarmsProxyModel::modelIndexToString(topLeft) + QStringLiteral(", bottomRight ")
+        + AlarmsProxyModel::modelIndexToString(bottomRight);
 }

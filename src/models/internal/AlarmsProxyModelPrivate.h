@@ -18,15 +18,14 @@
 #include <memory>
 
 class AlarmInstance;
-class AlarmViewColumn;
 class AlarmsModel;
 class AlarmsProxyModel;
 class FilterStatistics;
 class GroupingAlarmsProxyModel;
-class UserSettings;
 
-// The state of one AlarmsProxyModel, out of its installed header, and the protected side of the proxy's bases that
-// its row handlers use.
+// The state of one AlarmsProxyModel, out of its installed header, the link to the shared model's signals, and the
+// protected side of the proxy's bases that its row handlers and its jobs (AlarmsProxyColumns, AlarmsProxySortKeys,
+// AlarmsProxyUserSettings, AlarmsProxyGroupingChain) use.
 // Ownership: the shared model is shared with the other consumers; the counter and the row handler are owned; the
 // grouping model is owned by the proxy (deleted with it or when grouping ends) and owns the inner proxy. Column
 // definitions and sort keys are shared with the user settings they came from or were handed to.
@@ -38,6 +37,27 @@ public:
 
     AlarmsProxyModelPrivate(AlarmsProxyModel* proxy, const ProxyModelConfiguration& configuration);
     ~AlarmsProxyModelPrivate();
+
+    AlarmsProxyModelPrivate(const AlarmsProxyModelPrivate&) = delete;
+    AlarmsProxyModelPrivate& operator=(const AlarmsProxyModelPrivate&) = delete;
+
+    // The private side of another proxy (the inner or outer one of a chain).
+    static AlarmsProxyModelPrivate& of(AlarmsProxyModel& proxy);
+    static const AlarmsProxyModelPrivate& of(const AlarmsProxyModel& proxy);
+
+    // ---- the shared model ----
+    // The shared model's signals the proxy follows: all of them when plain, those the inner proxy does not re-emit
+    // when outer.
+    void connectToModel();
+    void disconnectModelSignals();
+    void disconnectFromModel();
+    // Counter, own row signals, registration, default columns and the shared model as source.
+    void configureForFiltering();
+    // The grouping model's repaints go to the proxy's debug slot.
+    void followGroupingModel(GroupingAlarmsProxyModel* grouping);
+    // To the shared model of another mode, carrying over the systems (or leaving data-point mode) and the colour
+    // counter. Without a model for the mode the proxy stays where it is.
+    void switchSourceMode(Constants::SourceMode mode);
 
     // ---- filtering ----
     // Whether the system test applies: online, not connected to data points.
@@ -53,13 +73,6 @@ public:
     void beginFilterPass();
     void endFilterPass() { quickColumnsValid = false; }
 
-    // ---- columns ----
-    // The configuration's columns in the order of the user settings, then the old-value columns.
-    void buildModelColumns(const UserSettings& settings);
-    void placeColumnsUpTo(QList<ColumnPtr>& pending, const QSharedPointer<AlarmViewColumn>& user,
-        const QList<QSharedPointer<AlarmViewColumn>>& remaining);
-    void addOldValueColumns();
-
     // ---- the proxy's protected side ----
     QModelIndex createIndex(int row, int column) const;
     void beginResetModel();
@@ -72,6 +85,14 @@ public:
     void changePersistentIndexList(const QModelIndexList& from, const QModelIndexList& to);
     void baseInvalidateFilter();
     bool logsDebug() const;
+    // Forgets the wishes and the connected systems.
+    void clearSystems();
+
+    // ---- texts for logs ----
+    // A valid source index that found no row of the proxy; kind "GROUP" or "FILTER".
+    void warnUnmappedSourceIndex(const QModelIndex& source, const char* kind) const;
+    // The debug line of a dataChanged the proxy sees; what: "src", "group src" or "my".
+    QString dataChangedText(const char* what, const QModelIndex& topLeft, const QModelIndex& bottomRight) const;
 
     AlarmsProxyModel* const q;
     QPointer<GroupingAlarmsProxyModel> groupingModel; // null while grouping is off

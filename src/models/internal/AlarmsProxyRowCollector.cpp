@@ -4,6 +4,9 @@
 #include "AlarmsModel.h"
 #include "ModelRowSelection.h"
 #include "PropertyId.h"
+#include "VariantCompare.h"
+
+#include <algorithm>
 
 AlarmsProxyRowCollector::AlarmsProxyRowCollector(const AlarmsProxyModel& proxy)
     : m_proxy(proxy)
@@ -103,6 +106,23 @@ void AlarmsProxyRowCollector::addAlarmData(
     }
     row.insert(QStringLiteral("row"), path);
     params.rows.append(row);
+}
+
+// Invalid times sort before every valid one: placing them by index alone, as when two times are equal, would not be
+// a consistent order and std::sort may then misbehave.
+void AlarmsProxyRowCollector::sortOldestFirst(QList<QVariant>& rows)
+{
+    auto earlier = [](const QVariant& left, const QVariant& right) {
+        const QVariantMap leftRow = left.toMap();
+        const QVariantMap rightRow = right.toMap();
+        const int byTime = VariantCompare::compare(
+            leftRow.value(PropertyId::AlarmTime).toDateTime(), rightRow.value(PropertyId::AlarmTime).toDateTime());
+        if (byTime != 0) {
+            return byTime < 0;
+        }
+        return leftRow.value(PropertyId::Index).toInt() < rightRow.value(PropertyId::Index).toInt();
+    };
+    std::stable_sort(rows.begin(), rows.end(), earlier);
 }
 
 QString AlarmsProxyRowCollector::indicesToString(const QList<QVariant>& path)

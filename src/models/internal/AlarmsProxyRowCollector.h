@@ -21,6 +21,8 @@ public:
     explicit AlarmsProxyRowCollector(const AlarmsProxyModel& proxy);
 
     void collectRows(Params& params, const QModelIndex& parent, const QList<QVariant>& path);
+    // Rows for acknowledgement: oldest first (invalid times before valid ones), then by index.
+    static void sortOldestFirst(QList<QVariant>& rows);
 
 private:
     using AlarmPtr = QSharedPointer<AlarmInstance>;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QModelIndex>
+#include <QSharedPointer>
+#include <QString>
+
+class AlarmsModelColumn;
+class AlarmsProxyModelPrivate;
+class SortingColumn;
+
+// A proxy's sort keys: the list decides the order and each key's direction, the row handler's sort column only
+// triggers sorting. Changing the list marks the headers and sorts again; the comparison of two rows for the base
+// class's row handling (the outer proxy of a grouping chain) reads the keys straight from the two alarms.
+// Threads: UI thread only. Ownership: borrows the proxy's private side for one call; the keys live there, shared
+// with the user settings they came from or were handed to.
+class AlarmsProxySortKeys
+{
+public:
+    explicit AlarmsProxySortKeys(AlarmsProxyModelPrivate& proxy)
+        : d(proxy)
+    {
+    }
+
+    // add: the column becomes one more key (or flips its key) instead of the only one.
+    void modify(int proxyColumn, bool add);
+    // Keys whose title names no column are left out with a Warning.
+    void set(const QList<QSharedPointer<SortingColumn>>& keys);
+    // "<arrow>[<position>] <title>" for a column that is a key, else the title.
+    QString headerText(const AlarmsModelColumn& column) const;
+    // By the keys in order, then by source row.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const;
+
+private:
+    // Marks the headers and makes the row handler sort again with the changed keys.
+    void resort();
+    int keyPosition(const AlarmsModelColumn& column) const;
+
+    AlarmsProxyModelPrivate& d;
+};
