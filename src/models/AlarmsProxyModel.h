@@ -72,6 +72,21 @@ class UserSettings;
 // rows in order. Only a sort key read through the partner of an alarm repainted in another range of the same batch
 // can leave a row out of place until its next change.
 //
+// Calls inherited from QSortFilterProxyModel reach no row over the shared model, where the proxy keeps its own row
+// order (the outer proxy of a grouping chain keeps the base class's row handling):
+// - setFilterFixedString, setFilterRegExp, setFilterRegularExpression, setFilterWildcard, setFilterKeyColumn,
+//   setFilterRole, setFilterCaseSensitivity and setRecursiveFilteringEnabled hide no row: filter with applyFilters,
+//   setQuickFilter, setSingleRowPerPair and the system and data-point calls.
+// - invalidate() neither filters nor sorts again: the rows follow the shared model's announcements, and each filter
+//   or sort operation above re-filters or re-sorts by itself.
+// - setDynamicSortFilter(false) does not stop the rows from following the model.
+// - setSortCaseSensitivity and setSortLocaleAware change no order: sort values compare as stored, texts exactly.
+// - setSortRole sorts nothing again: the rows keep the values read in the previous role until the sort keys are
+//   set again (setSort, modifySort, applyUserSettings), while rows that arrive or change meanwhile are placed by
+//   their values in the new role. Call setSort(getSort()) right after it.
+// - sort(column, order) only makes the rows sort again by the keys of setSort and modifySort, whatever the column;
+//   descending order reverses the whole order, ties included, and column -1 leaves the shared model's order.
+//
 // Threads: UI thread only; nothing is locked. The filter decision writes the shared alarm's flag without a lock.
 // Ownership: the shared model is shared with the other consumers (a plain proxy, or the inner proxy of a chain, is
 // its registered consumer); the internal counter is owned; the grouping model is owned (deleted with the proxy or

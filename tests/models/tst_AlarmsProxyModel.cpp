@@ -87,6 +87,8 @@ private slots:
     void randomBatchesMatchFreshViews_data();
     void randomBatchesMatchFreshViews();
     void viewMadeWhileRowsLeave();
+    void inheritedCallsOverTheSharedModel_data();
+    void inheritedCallsOverTheSharedModel();
 
 private:
     void releaseModels() override
@@ -1079,6 +1081,111 @@ void tst_AlarmsProxyModel::viewMadeWhileRowsLeave()
     deliver(QStringLiteral("a2c/o a7c/o"));
     QCOMPARE(rowsText(*late), QStringLiteral("a0c a1c a3c a5c a6c a8c a9c"));
     QCOMPARE(rowsText(*late), rowsText(*first));
+}
+
+// ---- calls inherited from QSortFilterProxyModel ----
+
+// Over the shared model the proxy keeps its own row order, so the base class's filter and sort settings reach no row:
+// each call, then the rows, then the rows once a new alarm arrived. The header says what to call instead.
+void tst_AlarmsProxyModel::inheritedCallsOverTheSharedModel_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("afterInsert"); // e: priority 1, pump, last source row
+
+    // Sorted by priority ascending; source order a b c d x, priorities 2 1 2 1 2, texts pump valve valve pump pump.
+    const QString sorted = QStringLiteral("bc dc ac cc xc");
+    const QString sortedWithE = QStringLiteral("bc dc ec ac cc xc");
+    QTest::newRow("nothing") << "" << sorted << sortedWithE;
+    QTest::newRow("setFilterFixedString hides nothing") << "setFilterFixedString" << sorted << sortedWithE;
+    QTest::newRow("setFilterRegExp hides nothing") << "setFilterRegExp" << sorted << sortedWithE;
+    QTest::newRow("setFilterRegularExpression hides nothing") << "setFilterRegularExpression" << sorted << sortedWithE;
+    QTest::newRow("setFilterWildcard hides nothing") << "setFilterWildcard" << sorted << sortedWithE;
+    QTest::newRow("setFilterKeyColumn hides nothing") << "setFilterKeyColumn" << sorted << sortedWithE;
+    QTest::newRow("setFilterRole hides nothing") << "setFilterRole" << sorted << sortedWithE;
+    QTest::newRow("setFilterCaseSensitivity hides nothing") << "setFilterCaseSensitivity" << sorted << sortedWithE;
+    QTest::newRow("setRecursiveFilteringEnabled hides nothing")
+        << "setRecursiveFilteringEnabled" << sorted << sortedWithE;
+    QTest::newRow("invalidate changes no row") << "invalidate" << sorted << sortedWithE;
+    QTest::newRow("setDynamicSortFilter(false): new rows are still placed")
+        << "setDynamicSortFilter" << sorted << sortedWithE;
+    QTest::newRow("setSortCaseSensitivity changes no order") << "setSortCaseSensitivity" << sorted << sortedWithE;
+    QTest::newRow("setSortLocaleAware changes no order") << "setSortLocaleAware" << sorted << sortedWithE;
+    // A role without alarm data makes every row equal: only a new sort shows it. Until then a new row is placed by its
+    // value in that role (none, so first) against the values the others had.
+    QTest::newRow("setSortRole sorts nothing again") << "setSortRole" << sorted << "ec bc dc ac cc xc";
+    QTest::newRow("setSortRole, then setSort: source order") << "setSortRole setSort"
+                                                             << "ac bc cc dc xc"
+                                                             << "ac bc cc dc xc ec";
+    // sort() triggers the keys: the column does not choose them; -1 leaves the source order.
+    QTest::newRow("sort by another column ascending: the keys decide") << "sort 2" << sorted << sortedWithE;
+    QTest::newRow("sort descending reverses the keys and the ties") << "sort 0 descending"
+                                                                    << "xc cc ac dc bc"
+                                                                    << "xc cc ac ec dc bc";
+    QTest::newRow("sort -1: source order") << "sort -1"
+                                           << "ac bc cc dc xc"
+                                           << "ac bc cc dc xc ec";
+}
+
+void tst_AlarmsProxyModel::inheritedCallsOverTheSharedModel()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, rows);
+    QFETCH(QString, afterInsert);
+
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    view->connectToSystem(QStringLiteral("Sys2"));
+    deliver(QStringLiteral("ac/n:2 bc/nv:1 cc/nv:2 dc/n:1 xc/n:2"));
+    QString error;
+    QVERIFY(view->applyUserSettings(settings(QStringLiteral("Message Prio System"), QStringLiteral("Prio+")), error));
+
+    const QString noSuchText = QStringLiteral("no such text");
+    const QMap<QString, std::function<void()>> calls {
+        { "", [] {} },
+        { "setFilterFixedString", [&] { view->setFilterFixedString(noSuchText); } },
+        { "setFilterRegExp", [&] { view->setFilterRegExp(QRegExp(noSuchText)); } },
+        { "setFilterRegularExpression", [&] { view->setFilterRegularExpression(noSuchText); } },
+        { "setFilterWildcard", [&] { view->setFilterWildcard(noSuchText + QLatin1Char('*')); } },
+        { "setFilterKeyColumn",
+            [&] {
+                view->setFilterFixedString(noSuchText);
+                view->setFilterKeyColumn(1);
+            } },
+        { "setFilterRole",
+            [&] {
+                view->setFilterFixedString(noSuchText);
+                view->setFilterRole(Qt::EditRole);
+            } },
+        { "setFilterCaseSensitivity",
+            [&] {
+                view->setFilterFixedString(noSuchText);
+                view->setFilterCaseSensitivity(Qt::CaseInsensitive);
+            } },
+        { "setRecursiveFilteringEnabled",
+            [&] {
+                view->setFilterFixedString(noSuchText);
+                view->setRecursiveFilteringEnabled(true);
+            } },
+        { "invalidate", [&] { view->invalidate(); } },
+        { "setDynamicSortFilter", [&] { view->setDynamicSortFilter(false); } },
+        { "setSortCaseSensitivity", [&] { view->setSortCaseSensitivity(Qt::CaseInsensitive); } },
+        { "setSortLocaleAware", [&] { view->setSortLocaleAware(true); } },
+        { "setSortRole", [&] { view->setSortRole(Qt::UserRole + 1); } },
+        { "setSortRole setSort",
+            [&] {
+                view->setSortRole(Qt::UserRole + 1);
+                view->setSort(view->getSort());
+            } },
+        { "sort 2", [&] { view->sort(2); } },
+        { "sort 0 descending", [&] { view->sort(0, Qt::DescendingOrder); } },
+        { "sort -1", [&] { view->sort(-1); } },
+    };
+    QVERIFY2(calls.contains(call), qPrintable(call));
+    calls.value(call)();
+    QCOMPARE(rowsText(*view), rows);
+    deliver(QStringLiteral("ec/n:1"));
+    QCOMPARE(rowsText(*view), afterInsert);
 }
 
 QTEST_MAIN(tst_AlarmsProxyModel)
