@@ -151,8 +151,14 @@ void tst_PanelHost::dumpsTheDemoCells()
     QCOMPARE(screen.value(QStringLiteral("toolButtons")).toObject().keys(),
         (QStringList { "Acknowledge all", "Acknowledge selected", "Collapse all", "Expand all", "Export to CSV…",
             "Group by system and priority", "System connections…" }));
-    QCOMPARE(elements.first(), QStringLiteral("System1:pump2.state"));
-    QCOMPARE(elements.last(), QStringLiteral("System1:pump1.state"));
+    // pump2 came last and pump1 first. Steps that a loaded host runs in one pass get one millisecond, and rows of one
+    // time keep the model's order: each is found by its time.
+    const int pump2 = elements.indexOf(QStringLiteral("System1:pump2.state"));
+    const int pump1 = elements.indexOf(QStringLiteral("System1:pump1.state"));
+    QVERIFY2(pump2 >= 0 && pump1 >= 0, qPrintable(elements.join(' ')));
+    QCOMPARE(times.at(pump2), times.first());
+    QCOMPARE(times.at(pump1), times.last());
+    QVERIFY(times.first() > times.last());
     QStringList sorted = times;
     std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
     QCOMPARE(times, sorted);
