@@ -8,6 +8,7 @@
 #include "DialogSystemConnections.h"
 #include "EwoActions.h"
 #include "FilterStatistics.h"
+#include "FlowLayout.h"
 #include "GroupingConfiguration.h"
 #include "ModelRowSelection.h"
 #include "MouseEventProcessor.h"
@@ -66,13 +67,16 @@ AlarmScreenPage::AlarmScreenPage(QWidget* parent)
     : QWidget(parent)
     , m_config(this)
     , m_exporter(this)
-    , m_toolBar(new QToolBar)
+    , m_tools(new QWidget)
     , m_table(new QTreeView)
     , m_treeState(new TreeNodesState(this, this))
     , m_notice(new QLabel)
     , m_counts(new QLabel)
     , m_message(new QLabel)
 {
+    // Standard error gets the page's problems (Critical) only. The warnings of normal work, such as the re-filter
+    // after the operator let go of a system that another view keeps, stay in the log buffer.
+    setLogThreshold(MsgLoggerEnums::Critical);
     m_table->setObjectName(QStringLiteral("alarmTable"));
     m_table->setRootIsDecorated(false);
     m_table->setUniformRowHeights(true);
@@ -95,7 +99,8 @@ AlarmScreenPage::AlarmScreenPage(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(m_toolBar);
+    new FlowLayout(m_tools, 0, 12, 2);
+    layout->addWidget(m_tools);
     layout->addWidget(m_notice);
     layout->addWidget(m_table, 1);
     layout->addLayout(footer);
@@ -165,6 +170,12 @@ void AlarmScreenPage::buildTable()
     // The expansion the user chose comes back after the tree is rebuilt.
     connect(m_proxy, &QAbstractItemModel::modelReset, m_treeState, &TreeNodesState::restoreState);
     connect(m_proxy, &QAbstractItemModel::layoutChanged, m_treeState, &TreeNodesState::restoreState);
+    // ... and a new group opens as the recorded state says: every one after "Expand all", one the operator opened
+    // before it went. The view has taken the rows in (setModel connected it first).
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first) {
+        if (m_proxy->isTreeModel() && !m_proxy->getAlarmAtRow(m_proxy->index(first, 0, parent)))
+            m_treeState->restoreState();
+    });
     connect(m_table->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         // Ctrl adds the column as a further sort key.
         m_proxy->modifySort(column, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
@@ -265,31 +276,31 @@ void AlarmScreenPage::applyPanelFilter(const SourceAndFilter& filter)
 
 void AlarmScreenPage::buildActions()
 {
-    m_exportAction = m_toolBar->addAction(QIcon(QStringLiteral(":vrel/icons/exportToCsv.png")),
+    QToolBar* tools = addToolBar();
+    m_exportAction = tools->addAction(QIcon(QStringLiteral(":vrel/icons/exportToCsv.png")),
         QStringLiteral("Export to CSV…"), this, &AlarmScreenPage::exportCsv);
     m_connectionsAction
-        = m_toolBar->addAction(QStringLiteral("System connections…"), this, &AlarmScreenPage::showSystemConnections);
-    m_toolBar->addSeparator();
-    m_ackSelectedAction = m_toolBar->addAction(QIcon(QStringLiteral(":vrel/icons/check.png")),
+        = tools->addAction(QStringLiteral("System connections…"), this, &AlarmScreenPage::showSystemConnections);
+    tools = addToolBar();
+    m_ackSelectedAction = tools->addAction(QIcon(QStringLiteral(":vrel/icons/check.png")),
         QStringLiteral("Acknowledge selected"), this, [this] { acknowledge(true); });
-    m_ackAllAction = m_toolBar->addAction(QIcon(QStringLiteral(":vrel/icons/ok.png")),
-        QStringLiteral("Acknowledge all"), this, [this] { acknowledge(false); });
+    m_ackAllAction = tools->addAction(QIcon(QStringLiteral(":vrel/icons/ok.png")), QStringLiteral("Acknowledge all"),
+        this, [this] { acknowledge(false); });
     connect(
         m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &AlarmScreenPage::updateAckActions);
-    m_toolBar->addSeparator();
-    m_groupAction = m_toolBar->addAction(QStringLiteral("Group by system and priority"));
+    tools = addToolBar();
+    m_groupAction = tools->addAction(QStringLiteral("Group by system and priority"));
     m_groupAction->setCheckable(true);
     m_groupAction->setChecked(m_proxy->isTreeModel());
     connect(m_groupAction, &QAction::toggled, this, &AlarmScreenPage::setGrouping);
-    m_expandAction = m_toolBar->addAction(QStringLiteral("Expand all"), this, [this] {
+    m_expandAction = tools->addAction(QStringLiteral("Expand all"), this, [this] {
         m_treeState->expandAll();
         m_table->expandAll();
     });
-    m_collapseAction = m_toolBar->addAction(QStringLiteral("Collapse all"), this, [this] {
+    m_collapseAction = tools->addAction(QStringLiteral("Collapse all"), this, [this] {
         m_treeState->collapseAll();
         m_table->collapseAll();
     });
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     m_actions.registerActionControl(ExportCsvAction, m_exportAction);
     m_actions.registerActionControl(SystemConnectionsAction, m_connectionsAction);
@@ -302,9 +313,23 @@ void AlarmScreenPage::buildActions()
     updateAckActions();
 }
 
+QToolBar* AlarmScreenPage::addToolBar()
+{
+    auto* bar = new QToolBar(m_tools);
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16)); // the icons' own size: a larger one only widens the buttons
+    m_tools->layout()->addWidget(bar);
+    m_toolBars.append(bar);
+    return bar;
+}
+
 QList<QAction*> AlarmScreenPage::screenActions() const
 {
-    return m_toolBar->actions();
+    QList<QAction*> actions;
+    for (const QToolBar* bar : m_toolBars)
+        actions += bar->actions();
+    return actions;
 }
 
 void AlarmScreenPage::setGrouping(bool on)
@@ -526,13 +551,15 @@ QJsonObject AlarmScreenPage::dump() const
     page.insert(QStringLiteral("visibleRows"), rows);
     // Where each shown tool button is in the window, for a click from outside.
     QJsonObject tools;
-    for (QAction* action : m_toolBar->actions()) {
-        const QWidget* button = m_toolBar->widgetForAction(action);
-        if (action->isSeparator() || !button || !button->isVisible())
-            continue;
-        const QPoint centre = button->mapTo(window(), button->rect().center());
-        tools.insert(
-            action->text(), QJsonObject { { QStringLiteral("x"), centre.x() }, { QStringLiteral("y"), centre.y() } });
+    for (const QToolBar* bar : m_toolBars) {
+        for (QAction* action : bar->actions()) {
+            const QWidget* button = bar->widgetForAction(action);
+            if (action->isSeparator() || !button || !button->isVisible())
+                continue;
+            const QPoint centre = button->mapTo(window(), button->rect().center());
+            tools.insert(action->text(),
+                QJsonObject { { QStringLiteral("x"), centre.x() }, { QStringLiteral("y"), centre.y() } });
+        }
     }
     page.insert(QStringLiteral("toolButtons"), tools);
     QJsonObject actions;

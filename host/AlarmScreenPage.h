@@ -25,9 +25,10 @@ class TreeNodesState;
 // the library builds it: the configuration read from its data point, the proxy of the configured alarm model with
 // the user settings of the same data point, the source-and-filter panel the configuration names (built-in or from
 // a panel plug-in) driving the proxy, the alarm table painted in the alarm colours with the tree of the grouping
-// rules and its expansion state, mouse events handed to the configured CTRL function, and a tool bar with CSV
+// rules and its expansion state, mouse events handed to the configured CTRL function, and tool bars with CSV
 // export, the "System Connections" dialog, the acknowledgement of the selected or of all alarms (also in the
-// rows' context menu), grouping and the expand/collapse actions, which follow the named actions of the screen.
+// rows' context menu), grouping and the expand/collapse actions, which follow the named actions of the screen. A
+// group of actions that does not fit beside the others goes to the next line, so that every action stays in sight.
 // It acknowledges in the place of a panel's script: the rows the proxy collects for acknowledgement go to the
 // platform, whose hot links then change the rows.
 //
@@ -56,6 +57,8 @@ private:
     void buildTable();
     void buildPanel();
     void buildActions();
+    // A tool bar for one group of actions, added to the flow of tool bars.
+    QToolBar* addToolBar();
     void applyPanelFilter(const SourceAndFilter& filter);
     void setGrouping(bool on);
     void updateGroupingActions();
@@ -75,7 +78,8 @@ private:
     ExportCsvOptions m_csvOptions;
     AlarmsProxyModel* m_proxy = nullptr; // child
     QPointer<SourceAndFiltersUi> m_panel; // child
-    QToolBar* m_toolBar; // child
+    QWidget* m_tools; // child: the tool bars in a flow, which wraps a group that does not fit to the next line
+    QList<QToolBar*> m_toolBars; // children of m_tools
     QTreeView* m_table; // child
     AlarmColorDelegate* m_delegate = nullptr; // child of the table
     TreeNodesState* m_treeState; // child

@@ -11,16 +11,12 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
-const int ScreenshotSpacingMs = 500; // half a blink period of the demo's alarm colours
+const int ScreenshotSpacingMs = 500; // half a blink period of the demo's alarm colours, between two screenshots
 const int MaxAfterMs = 24 * 60 * 60 * 1000; // a day: far below where the timers' milliseconds overflow
-
-struct Shot
-{
-    QString file;
-    int atMs;
-};
 
 QtMessageHandler qtMessageHandler = nullptr;
 
@@ -203,14 +199,13 @@ int main(int argc, char* argv[])
         err << "--after needs a number of milliseconds from 0 to " << MaxAfterMs << '\n';
         return 2;
     }
-    QVector<Shot> shots;
-    for (const QString& file : parser.values(screenshot)) {
+    const QStringList shots = parser.values(screenshot);
+    for (const QString& file : shots) {
         const QString reason = unwritableReason(QString(file).replace(QLatin1String("%p"), QLatin1String("screen")));
         if (!reason.isEmpty()) {
             err << reason << '\n';
             return 2;
         }
-        shots.append({ file, afterMs + shots.size() * ScreenshotSpacingMs });
     }
     const bool wantDump = parser.isSet(dump);
     const bool exits = wantDump || !shots.isEmpty();
@@ -243,16 +238,6 @@ int main(int argc, char* argv[])
         return app.exec();
 
     int code = 0;
-    const int lastShotMs = shots.isEmpty() ? afterMs : shots.last().atMs;
-    for (const Shot& shot : qAsConst(shots)) {
-        QTimer::singleShot(shot.atMs, Qt::PreciseTimer, &host, [&host, &code, shot] {
-            QString failure;
-            if (!saveScreenshot(host, shot.file, failure)) {
-                QTextStream(stderr) << failure << '\n';
-                code = 1;
-            }
-        });
-    }
     // Problems fail the run: after the dump, or after the last screenshot without dump.
     const auto reportProblems = [&host, &code] {
         const QStringList problems = host.problems();
@@ -262,18 +247,38 @@ int main(int argc, char* argv[])
         if (code == 0)
             code = 3;
     };
-    if (wantDump) {
-        QTimer::singleShot(afterMs, Qt::PreciseTimer, &host, [&host, reportProblems] {
-            QTextStream(stdout) << host.dump();
-            reportProblems();
-        });
-    }
-    // After the last screenshot or the dump, whichever comes later; precise timers keep that order (coarse ones
-    // may fire 5 % late).
-    QTimer::singleShot(qMax(afterMs, lastShotMs) + 10, Qt::PreciseTimer, &host, [&code, wantDump, reportProblems] {
+    bool dumped = !wantDump;
+    int shotsTaken = 0;
+    const auto exitWhenDone = [&] {
+        if (!dumped || shotsTaken < shots.size())
+            return;
         if (!wantDump)
             reportProblems();
         QCoreApplication::exit(code);
-    });
+    };
+    // Each screenshot is taken the spacing after the previous one was saved, not at a fixed time: a host that fell
+    // behind would otherwise take the overdue ones back to back, all of one moment (the blink timer never between).
+    std::function<void()> takeShot = [&] {
+        QString failure;
+        if (!saveScreenshot(host, shots.at(shotsTaken), failure)) {
+            QTextStream(stderr) << failure << '\n';
+            code = 1;
+        }
+        if (++shotsTaken < shots.size())
+            QTimer::singleShot(ScreenshotSpacingMs, Qt::PreciseTimer, &host, takeShot);
+        else
+            exitWhenDone();
+    };
+    // The first screenshot before the dump, which both wait for.
+    if (!shots.isEmpty())
+        QTimer::singleShot(afterMs, Qt::PreciseTimer, &host, takeShot);
+    if (wantDump) {
+        QTimer::singleShot(afterMs, Qt::PreciseTimer, &host, [&] {
+            QTextStream(stdout) << host.dump();
+            reportProblems();
+            dumped = true;
+            exitWhenDone();
+        });
+    }
     return app.exec();
 }

@@ -248,6 +248,9 @@ void SimAlertScript::schedule(const Step& step, qint64 delayMs, int remaining)
 
 void SimAlertScript::run(const Step& step)
 {
+    // A step that finds nothing to do is normal: in a loop, and after an operator or a test did it first. It is
+    // skipped without a word; anything else that fails is a fault of the script or the project, worth saying.
+    const SimAlerts::ElementAlerts now = m_alerts.elementAlerts(step.element);
     QString error;
     bool ok = true;
     switch (step.action) {
@@ -255,23 +258,34 @@ void SimAlertScript::run(const Step& step)
         ok = m_alerts.came(step.element, step.range, step.value, &error);
         break;
     case Action::Went:
+        if (!now.active) {
+            return;
+        }
         ok = m_alerts.went(step.element, step.value, &error);
         break;
     case Action::Ack:
+        if (!now.waitsForAck) {
+            return;
+        }
         ok = m_alerts.acknowledge(step.element, &error);
         break;
     case Action::Comment:
+        if (!now.current) {
+            return;
+        }
         ok = m_alerts.addComment(step.element, step.text, &error);
         break;
     case Action::Obsolete:
+        if (!now.current) {
+            return;
+        }
         ok = m_alerts.setObsolete(step.element, !step.value.isValid() || step.value.toBool(), &error);
         break;
     case Action::SetValue:
         ok = m_alerts.setValue(step.element, step.value, &error);
         break;
     }
-    // A step that finds nothing to do (no active alert to go, nothing to acknowledge) is normal in a loop.
     if (!ok) {
-        qDebug("alarmScript: %s", qPrintable(error));
+        qWarning("alarmScript: %s", qPrintable(error));
     }
 }

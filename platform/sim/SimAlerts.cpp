@@ -632,6 +632,26 @@ bool SimAlerts::setValue(const QString& element, const QVariant& value, QString*
     return d->runtime().setValue(element, value, error);
 }
 
+SimAlerts::ElementAlerts SimAlerts::elementAlerts(const QString& element) const
+{
+    ElementAlerts found;
+    Private::Target target;
+    if (!d->resolve(element, true, target, nullptr)) {
+        return found;
+    }
+    const auto table = d->tables.constFind(target.element.getSystem());
+    if (table == d->tables.constEnd()) {
+        return found;
+    }
+    const quint64 key = SimAlertTable::elementKey(target.element);
+    found.active = table->activeCame(key) >= 0;
+    for (int row : table->currentRowsOf(key)) {
+        found.current = true;
+        found.waitsForAck = found.waitsForAck || table->record(row).needsAck();
+    }
+    return found;
+}
+
 void SimAlerts::beginChange()
 {
     if (d->changeDepth++ == 0) {

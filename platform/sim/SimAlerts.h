@@ -46,6 +46,17 @@ public:
     bool setObsolete(const QString& element, bool obsolete, QString* error = nullptr);
     // Value only (value hot links), inside the running transaction.
     bool setValue(const QString& element, const QVariant& value, QString* error = nullptr);
+
+    // What an element's alerts are now, for a caller that acts only when there is something to do: a current row
+    // (for a comment), an active CAME alert (to go), a row that waits for an acknowledgement. All false for an
+    // element that is unknown or has no alert config.
+    struct ElementAlerts
+    {
+        bool current = false;
+        bool active = false;
+        bool waitsForAck = false;
+    };
+    ElementAlerts elementAlerts(const QString& element) const;
     void beginChange();
     void endChange();
 

@@ -1,8 +1,11 @@
 #include "AlarmScreenPage.h"
+#include "AlarmsProxyModel.h"
+#include "DemoProjectCopy.h"
 #include "DialogSystemConnections.h"
 #include "DispatchScheduler.h"
 #include "HostProject.h"
 #include "ModelTesters.h"
+#include "MsgLoggerModel.h"
 #include "QuickFilterEditor.h"
 #include "SimAlerts.h"
 #include "SimRuntime.h"
@@ -31,9 +34,13 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <cstdio>
+#include <unistd.h>
+
 // The host's alarm screen page over the demo project, driven through its panel as a user drives it: live alarms
 // newest first, the value archive's history over the panel's time range, the quick filter, grouping into a tree,
-// acknowledging alarms.
+// acknowledging alarms. The demo's script runs its first 6 s, ten times as fast, and then ends: the tests see a fixed
+// set of alarms beside the ones they raise themselves.
 class tst_AlarmScreenPage : public QObject
 {
     // Time, Prio, Element, ... as the demo's configuration lists them.
@@ -52,11 +59,13 @@ private slots:
     void quickFilterNarrowsTheTable();
     void groupsIntoATree();
     void groupsEachPriorityApart();
+    void newGroupsOpenAsTheOperatorLeftThem();
     void acknowledgesTheSelectedAlarm();
     void acknowledgesAGoneAlarmWhichThenLeaves();
     void acknowledgesAll();
     void structuredFilterFromThePanelPlugin();
     void opensSystemConnections();
+    void normalSessionSaysNothingOnStandardError();
 
 private:
     QJsonObject dump() const { return m_page->dump(); }
@@ -67,21 +76,30 @@ private:
     QString rowsOf(const QString& element) const;
     // Selects the shown row of the element with the given direction ("CAME", "WENT").
     bool select(const QString& element, const QString& direction) const;
+    // The shown rows, top to bottom, "; " between them: a group row as "[label]", an alarm row as its element.
+    QString shownTree() const;
+    // The index of the group row below `parent` whose label starts with `label`; invalid when there is none.
+    QModelIndex group(const QString& label, const QModelIndex& parent = QModelIndex()) const;
 
+    QTemporaryDir m_dir;
     DispatchScheduler* m_scheduler = nullptr;
     AlarmScreenPage* m_page = nullptr;
 };
 
 void tst_AlarmScreenPage::initTestCase()
 {
+    const QString demo = QStringLiteral(ALARMSCREEN_DEMO_PROJECT);
+    const QString project = m_dir.filePath(QStringLiteral("demo-first-six-seconds.json"));
+    QVERIFY(DemoProjectCopy::write(demo, project, DemoProjectCopy::scriptUntil(demo, 6000, 10)));
     QString error;
-    QVERIFY2(
-        HostProject::load(QStringLiteral(ALARMSCREEN_DEMO_PROJECT), QStringLiteral(ALARMSCREEN_PLUGIN_LEVEL), error),
-        qPrintable(error));
+    QVERIFY2(HostProject::load(project, QStringLiteral(ALARMSCREEN_PLUGIN_LEVEL), error), qPrintable(error));
     m_scheduler = new DispatchScheduler(this);
     m_scheduler->start();
-    // The history steps run first; the first live alarm comes after a second.
+    // The history steps run first; then pump1, tank1, valve1, the BRISOL device and pump2 of System1 and System2's
+    // pump1 come, and nothing changes after them.
     QTRY_VERIFY(!SimAlerts::instance().history().isEmpty());
+    QTRY_COMPARE(
+        SimAlerts::instance().currentAlerts().size() + SimAlerts::instance().currentAlerts("System2").size(), 6);
 }
 
 void tst_AlarmScreenPage::init()
@@ -101,7 +119,8 @@ void tst_AlarmScreenPage::cleanup()
 {
     // The alarms a test raised itself go, acknowledged, so that the next test starts without them.
     SimAlerts& alerts = SimAlerts::instance();
-    for (const QString& element : { QStringLiteral("valve2.fault"), QStringLiteral("pump2.alarm") }) {
+    for (const QString& element : { QStringLiteral("valve2.fault"), QStringLiteral("pump2.alarm"),
+             QStringLiteral("pump5.state"), QStringLiteral("System2:pump1.alarm") }) {
         alerts.acknowledge(element);
         alerts.went(element);
         alerts.acknowledge(element);
@@ -153,6 +172,30 @@ bool tst_AlarmScreenPage::select(const QString& element, const QString& directio
         }
     }
     return false;
+}
+
+QString tst_AlarmScreenPage::shownTree() const
+{
+    QStringList rows;
+    for (const QJsonValue& value : dump().value(QStringLiteral("visibleRows")).toArray()) {
+        const QJsonObject row = value.toObject();
+        const QJsonArray cells = row.value(QStringLiteral("cells")).toArray();
+        // The tree column comes first.
+        rows.append(row.value(QStringLiteral("group")).toBool() ? QStringLiteral("[%1]").arg(cells.at(0).toString())
+                                                                : cells.at(ElementColumn + 1).toString());
+    }
+    return rows.join(QStringLiteral("; "));
+}
+
+QModelIndex tst_AlarmScreenPage::group(const QString& label, const QModelIndex& parent) const
+{
+    const QAbstractItemModel* model = table()->model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString().startsWith(label))
+            return index;
+    }
+    return QModelIndex();
 }
 
 void tst_AlarmScreenPage::showsLiveAlarmsNewestFirst()
@@ -328,6 +371,48 @@ void tst_AlarmScreenPage::groupsEachPriorityApart()
     QCOMPARE(groupLines.join(QStringLiteral(" | ")), shownTree);
 }
 
+// Grouped by system and priority: after "Expand all" every group that arrives opens too; after "Collapse all" a new
+// group stays closed, and the groups the operator opened stay open. A selected group row acknowledges its alarms.
+void tst_AlarmScreenPage::newGroupsOpenAsTheOperatorLeftThem()
+{
+    SimAlerts& alerts = SimAlerts::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System1:pump1.state")), 10000);
+    action(QStringLiteral("Group by system and priority"))->setChecked(true);
+    action(QStringLiteral("Expand all"))->trigger();
+    QVERIFY(!shownTree().contains(QStringLiteral("pump5")));
+
+    // Priority 255 on System1, 90 on System2: groups of their own.
+    QVERIFY(alerts.came(QStringLiteral("pump5.state"), 5));
+    QVERIFY(alerts.came(QStringLiteral("System2:pump1.alarm"), 1));
+    QTRY_VERIFY2_WITH_TIMEOUT(shownTree().contains(QStringLiteral("[255: 1]; System1:pump5.state"))
+            && shownTree().contains(QStringLiteral("[90: 1]; System2:pump1.alarm")),
+        qPrintable(shownTree()), 10000);
+
+    // Collapsed; the operator opens System1 and its group 255 again.
+    action(QStringLiteral("Collapse all"))->trigger();
+    const QModelIndex system1 = group(QStringLiteral("System1: "));
+    QVERIFY2(system1.isValid(), qPrintable(shownTree()));
+    table()->expand(system1);
+    table()->expand(group(QStringLiteral("255: "), system1));
+    QVERIFY2(shownTree().contains(QStringLiteral("[255: 1]; System1:pump5.state")), qPrintable(shownTree()));
+
+    // A new group of priority 90 on System1 (System2 stays closed) comes closed; the one of 255 stays open.
+    QVERIFY(alerts.came(QStringLiteral("pump2.alarm"), 1));
+    QTRY_VERIFY2_WITH_TIMEOUT(shownTree().contains(QStringLiteral("[90: 1]")), qPrintable(shownTree()), 10000);
+    QVERIFY2(shownTree().contains(QStringLiteral("[255: 1]; System1:pump5.state")), qPrintable(shownTree()));
+    QVERIFY2(!shownTree().contains(QStringLiteral("pump2.alarm")), qPrintable(shownTree()));
+
+    // "Acknowledge selected" with the closed group row selected: the alarm below it.
+    const QModelIndex ninety = group(QStringLiteral("90: "), group(QStringLiteral("System1: ")));
+    QVERIFY(ninety.isValid());
+    QVERIFY(!table()->isExpanded(ninety));
+    table()->selectionModel()->select(ninety, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    action(QStringLiteral("Acknowledge selected"))->trigger();
+    QCOMPARE(dump().value(QStringLiteral("message")).toString(), QStringLiteral("1 alarm acknowledged"));
+    QVERIFY(!alerts.elementAlerts(QStringLiteral("pump2.alarm")).waitsForAck);
+    QVERIFY(alerts.elementAlerts(QStringLiteral("pump5.state")).waitsForAck);
+}
+
 // An operator selects an alarm and acknowledges it from the row's context menu: the platform acknowledges it, and
 // its row, through the hot link, says so and stops blinking. The other rows stay as they are.
 void tst_AlarmScreenPage::acknowledgesTheSelectedAlarm()
@@ -458,6 +543,92 @@ void tst_AlarmScreenPage::opensSystemConnections()
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("System Connections"));
     dialog->close();
+}
+
+namespace {
+
+// What the process writes to its standard error while it lives, and what goes through Qt's message handler (which
+// QtTest sends to the test log instead).
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        if (m_file.open() && m_saved >= 0)
+            dup2(m_file.handle(), STDERR_FILENO);
+        s_messages.clear();
+        // Less what the host drops too: that the off-screen platform passes no window size limits on.
+        m_previousHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            if (message != QLatin1String("This plugin does not support propagateSizeHints()"))
+                s_messages.append(message);
+        });
+    }
+    ~StandardErrorCapture() { restore(); }
+
+    // Everything written, the messages after the standard error's bytes.
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromLocal8Bit(m_file.readAll()) + s_messages.join(QLatin1Char('\n'));
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        qInstallMessageHandler(m_previousHandler);
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    static QStringList s_messages;
+    QTemporaryFile m_file;
+    int m_saved = -1;
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+QStringList StandardErrorCapture::s_messages;
+
+} // namespace
+
+// A normal session says nothing on standard error: the operator acknowledges one alarm and then all, and lets go of a
+// system that a second screen keeps (which re-filters this screen's rows, and keeps saying so in the log buffer).
+void tst_AlarmScreenPage::normalSessionSaysNothingOnStandardError()
+{
+    auto* second = new AlarmScreenPage;
+    second->start(QStringLiteral("AlarmScreen1"));
+    QScopedPointer<AlarmScreenPage> secondOwner(second);
+    auto* proxy = qobject_cast<AlarmsProxyModel*>(table()->model());
+    QVERIFY(proxy);
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System2:pump1.state")), 10000);
+
+    StandardErrorCapture capture;
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("valve2.fault"), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rowsOf(QStringLiteral("System1:valve2.fault")), QStringLiteral("CAME No AlarmCameUnack"), 10000);
+    QVERIFY(select(QStringLiteral("System1:valve2.fault"), QStringLiteral("CAME")));
+    action(QStringLiteral("Acknowledge selected"))->trigger();
+    QCOMPARE(dump().value(QStringLiteral("message")).toString(), QStringLiteral("1 alarm acknowledged"));
+    QTRY_COMPARE(rowsOf(QStringLiteral("System1:valve2.fault")), QStringLiteral("CAME Yes AlarmCameAck"));
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("pump2.alarm"), 1));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        rowsOf(QStringLiteral("System1:pump2.alarm")), QStringLiteral("CAME No AlarmCameUnack"), 10000);
+    action(QStringLiteral("Acknowledge all"))->trigger();
+    QVERIFY2(!dump().value(QStringLiteral("message")).toString().contains(QStringLiteral("not acknowledged")),
+        qPrintable(dump().value(QStringLiteral("message")).toString()));
+    QTRY_COMPARE(rowsOf(QStringLiteral("System1:pump2.alarm")), QStringLiteral("CAME Yes AlarmCameAck"));
+    proxy->disconnectFromSystem(QStringLiteral("System2"));
+    QTRY_VERIFY(!column(ElementColumn).contains(QStringLiteral("System2:pump1.state")));
+    QCOMPARE(capture.text(), QString());
+    QString logged;
+    m_page->getLogBuffer()->getLastOfSeverity(MsgLoggerEnums::Warning, QDateTime(), logged);
+    QVERIFY2(logged.contains(QStringLiteral("invalidating filter because of system disconnect")), qPrintable(logged));
 }
 
 QTEST_MAIN(tst_AlarmScreenPage)

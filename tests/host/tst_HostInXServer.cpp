@@ -178,12 +178,15 @@ void tst_HostInXServer::showsBlinkingAlarmColoursNewestFirst()
     QVERIFY2(*std::min_element(redCounts.begin(), redCounts.end()) == 0, qPrintable(counts));
 }
 
-// An operator clicks "Acknowledge all" on the tool bar: the alarm that blinked red and white stays red.
+// An operator clicks "Acknowledge all" on the tool bar: the alarm that blinked red and white stays red. The host takes
+// a screenshot every 500 ms (bitmaps: cheap to write, so that the host's blink timer keeps its pace), as many as the
+// test may need on a loaded machine, where the blink phases may stretch over several screenshots. The test clicks once
+// it has seen both colours, and judges the screenshots after the click by the blink phases it saw before: the row has
+// stopped blinking when it stays red over a run of screenshots longer than two of the longest phases it saw.
 void tst_HostInXServer::acknowledgedAlarmStopsBlinking()
 {
-    const int ShotsBefore = 6;
     const int Shots = 24;
-    const int ShotsAfter = 6; // the last ones: a loaded machine may take seconds to repaint
+    const int MinimumSteadyShots = 6; // three seconds: the blink period is one
     const QString projectFile = writeProject(QStringLiteral("one-alarm.json"),
         QJsonArray { QJsonObject { { "came", "pump1.state" }, { "range", 1 }, { "at", 0 } } });
     QVERIFY(!projectFile.isEmpty());
@@ -192,8 +195,9 @@ void tst_HostInXServer::acknowledgedAlarmStopsBlinking()
     host.setProcessEnvironment(hostEnvironment());
     QStringList arguments { QStringLiteral("--project"), projectFile, QStringLiteral("--dump"),
         QStringLiteral("--after"), QStringLiteral("1500") };
+    const auto shotFile = [this](int shot) { return m_dir.filePath(QStringLiteral("ack%1.bmp").arg(shot)); };
     for (int shot = 0; shot < Shots; ++shot)
-        arguments << QStringLiteral("--screenshot") << m_dir.filePath(QStringLiteral("ack%1.png").arg(shot));
+        arguments << QStringLiteral("--screenshot") << shotFile(shot);
     host.start(m_host, arguments);
     QVERIFY(host.waitForStarted());
 
@@ -213,12 +217,30 @@ void tst_HostInXServer::acknowledgedAlarmStopsBlinking()
         = screen.value(QStringLiteral("toolButtons")).toObject().value(QStringLiteral("Acknowledge all")).toObject();
     QVERIFY2(!button.isEmpty(), out.constData());
 
-    // Blinking for a while; then the click, and the pointer away from the tool bar again.
-    const QString lastBefore = m_dir.filePath(QStringLiteral("ack%1.png").arg(ShotsBefore - 1));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(lastBefore) || host.state() == QProcess::NotRunning, 30000);
-    int clickedBefore = ShotsBefore;
-    while (clickedBefore < Shots && QFileInfo::exists(m_dir.filePath(QStringLiteral("ack%1.png").arg(clickedBefore))))
-        ++clickedBefore;
+    // Each screenshot as "R" (steady red), "W" (white) or "?" (neither: half painted or half written), read once it is
+    // complete: a screenshot is done when the next one exists or the host has ended.
+    const QRgb red = qRgb(255, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    QString seen;
+    const auto readShots = [&] {
+        while (seen.size() < Shots
+            && (QFileInfo::exists(shotFile(seen.size() + 1)) || host.state() == QProcess::NotRunning)) {
+            const QImage image(shotFile(seen.size()));
+            const int reds = image.isNull() ? 0 : count(image, row, red);
+            const int whites = image.isNull() ? 0 : count(image, row, white);
+            seen += reds > 300 && whites == 0 ? QLatin1Char('R') : whites > 300 ? QLatin1Char('W') : QLatin1Char('?');
+        }
+        return seen;
+    };
+    // Blinking: red and white, however long the machine takes to show both.
+    QTRY_VERIFY_WITH_TIMEOUT((readShots().contains(QLatin1Char('R')) && seen.contains(QLatin1Char('W')))
+            || host.state() == QProcess::NotRunning,
+        60000);
+    const int clickedAfter = seen.size();
+    QVERIFY2(seen.contains(QLatin1Char('R')) && seen.contains(QLatin1Char('W')), qPrintable(seen));
+    QVERIFY2(clickedAfter < Shots - MinimumSteadyShots, qPrintable(seen));
+
+    // The click, and the pointer away from the tool bar again.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display);
     const auto xdotool = [this, &environment](const QStringList& commands, QByteArray& output) {
@@ -245,37 +267,30 @@ void tst_HostInXServer::acknowledgedAlarmStopsBlinking()
             clicked),
         clicked.constData());
 
-    QVERIFY(host.waitForFinished(60000));
+    QVERIFY(host.waitForFinished(120000));
     const QByteArray err = host.readAllStandardError();
     QCOMPARE(host.exitStatus(), QProcess::NormalExit);
     QVERIFY2(host.exitCode() == 0, err.constData());
+    readShots();
+    QCOMPARE(seen.size(), Shots);
 
-    // Before: red and white in turn. In the last three seconds: red in every screenshot, never white.
-    const QRgb red = qRgb(255, 0, 0);
-    const QRgb white = qRgb(255, 255, 255);
-    QStringList before;
-    QStringList after;
-    int whiteBefore = 0;
-    bool steadyAfter = true;
-    for (int shot = 0; shot < Shots; ++shot) {
-        const QImage image(m_dir.filePath(QStringLiteral("ack%1.png").arg(shot)));
-        QVERIFY(!image.isNull());
-        const int reds = count(image, row, red);
-        const int whites = count(image, row, white);
-        const QString counts = QStringLiteral("%1/%2").arg(reds).arg(whites);
-        if (shot < ShotsBefore) {
-            before.append(counts);
-            whiteBefore = qMax(whiteBefore, whites);
-        } else if (shot >= qMax(clickedBefore, Shots - ShotsAfter)) {
-            after.append(counts);
-            steadyAfter = steadyAfter && reds > 300 && whites == 0;
-        }
+    // Before the click: the longest run of one colour, the blink phase as this machine showed it. After it: the
+    // screenshots end in a run of steady red longer than two such phases, and at least three seconds long.
+    int longestPhase = 1;
+    for (int shot = 1, run = 1; shot < clickedAfter; ++shot) {
+        run = seen.at(shot) == seen.at(shot - 1) ? run + 1 : 1;
+        longestPhase = qMax(longestPhase, run);
     }
-    const QString counts
-        = QStringLiteral("red/white pixels before %1, after %2").arg(before.join(' '), after.join(' '));
-    qInfo("%s", qPrintable(counts));
-    QVERIFY2(whiteBefore > 300, qPrintable(counts));
-    QVERIFY2(!after.isEmpty() && steadyAfter, qPrintable(counts));
+    int steady = 0;
+    while (steady < Shots - clickedAfter && seen.at(Shots - 1 - steady) == QLatin1Char('R'))
+        ++steady;
+    const QString shots = QStringLiteral("screenshots %1 (clicked after %2, longest phase %3, steady %4)")
+                              .arg(seen)
+                              .arg(clickedAfter)
+                              .arg(longestPhase)
+                              .arg(steady);
+    qInfo("%s", qPrintable(shots));
+    QVERIFY2(steady >= qMax(MinimumSteadyShots, 2 * longestPhase + 1), qPrintable(shots));
 }
 
 QTEST_GUILESS_MAIN(tst_HostInXServer)

@@ -1,3 +1,5 @@
+#include "DemoProjectCopy.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -11,6 +13,9 @@
 // failure for every input it cannot serve.
 class tst_PanelHost : public QObject
 {
+    // How much faster than the demo the copies of the demo run their steps.
+    static constexpr int SpeedUp = 10;
+
     Q_OBJECT
 
 private slots:
@@ -35,8 +40,8 @@ private:
     int run(const QStringList& arguments, QByteArray* out = nullptr, QByteArray* err = nullptr,
         bool withoutDisplay = false);
 
-    // The demo project with its folders made absolute and only the alarm script's steps up to `untilMs`, each run
-    // once, written to `file`.
+    // The demo project, written to `file`, with the alarm script's steps up to `untilMs`, each run once and ten times
+    // as fast: after the last step nothing changes.
     static bool writeDemoProjectUntil(int untilMs, const QString& file);
 
     QString m_host;
@@ -53,36 +58,7 @@ void tst_PanelHost::initTestCase()
 bool tst_PanelHost::writeDemoProjectUntil(int untilMs, const QString& file)
 {
     const QString demo = QFINDTESTDATA("../../platform/demo/demo-project.json");
-    QFile in(demo);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QJsonObject project = QJsonDocument::fromJson(in.readAll()).object();
-    const QDir demoDir = QFileInfo(demo).absoluteDir();
-    QJsonArray projectPaths;
-    for (const QJsonValue& path : project.value(QStringLiteral("projectPaths")).toArray())
-        projectPaths.append(demoDir.absoluteFilePath(path.toString()));
-    project.insert(QStringLiteral("projectPaths"), projectPaths);
-    project.insert(QStringLiteral("productPath"),
-        demoDir.absoluteFilePath(project.value(QStringLiteral("productPath")).toString()));
-    QJsonArray script;
-    for (const QJsonValue& value : project.value(QStringLiteral("alarmScript")).toArray()) {
-        QJsonObject step = value.toObject();
-        if (step.contains(QStringLiteral("ago"))) {
-            script.append(step); // history, made at once
-            continue;
-        }
-        const bool periodic = step.contains(QStringLiteral("every"));
-        const int at = step.value(periodic ? QStringLiteral("start") : QStringLiteral("at")).toInt();
-        if (at > untilMs)
-            continue;
-        step.remove(QStringLiteral("every"));
-        step.remove(QStringLiteral("start"));
-        step.insert(QStringLiteral("at"), at);
-        script.append(step);
-    }
-    project.insert(QStringLiteral("alarmScript"), script);
-    QFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(project).toJson()) > 0;
+    return DemoProjectCopy::write(demo, file, DemoProjectCopy::scriptUntil(demo, untilMs, SpeedUp));
 }
 
 int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray* err, bool withoutDisplay)
@@ -113,8 +89,8 @@ int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray
 
 // The demo alarm script raises six alarms in its first 6 s: pump1 (priority 80), tank1 (50), valve1 (70), System2's
 // pump1 (40), a BRISOL device (110) and pump2 (80), none acknowledged. The host runs the demo project with only those
-// steps, so that a slow start cannot let a later step in before the dump; after 7 s the cells count them, and "All"
-// counts what the host's alarm table shows.
+// steps, ten times as fast, so that a slow start cannot let a later step in before the dump; 1.4 s after the last one
+// the cells count them, and "All" counts what the host's alarm table shows.
 void tst_PanelHost::dumpsTheDemoCells()
 {
     QByteArray out;
@@ -123,7 +99,7 @@ void tst_PanelHost::dumpsTheDemoCells()
     const QString project = dir.filePath(QStringLiteral("demo-first-six-seconds.json"));
     QVERIFY(writeDemoProjectUntil(6000, project));
     QCOMPARE(run({ QStringLiteral("--project"), project, QStringLiteral("--dump"), QStringLiteral("--after"),
-                     QStringLiteral("7000") },
+                     QStringLiteral("2000") },
                  &out, &err),
         0);
     QJsonParseError parseError;
@@ -171,15 +147,25 @@ void tst_PanelHost::dumpsTheDemoCells()
         const QString background = row.toObject().value(QStringLiteral("background")).toArray().at(0).toString();
         QVERIFY2(background != QLatin1String("#000000") && !background.isEmpty(), qPrintable(background));
     }
-    QCOMPARE(elements.first(), QStringLiteral("System1:pump2.state"));
-    QCOMPARE(elements.last(), QStringLiteral("System1:pump1.state"));
+    // Every action of the screen in sight at the window's width, none behind an overflow arrow.
+    QCOMPARE(screen.value(QStringLiteral("toolButtons")).toObject().keys(),
+        (QStringList { "Acknowledge all", "Acknowledge selected", "Collapse all", "Expand all", "Export to CSV…",
+            "Group by system and priority", "System connections…" }));
+    // pump2 came last and pump1 first. Steps that a loaded host runs in one pass get one millisecond, and rows of one
+    // time keep the model's order: each is found by its time.
+    const int pump2 = elements.indexOf(QStringLiteral("System1:pump2.state"));
+    const int pump1 = elements.indexOf(QStringLiteral("System1:pump1.state"));
+    QVERIFY2(pump2 >= 0 && pump1 >= 0, qPrintable(elements.join(' ')));
+    QCOMPARE(times.at(pump2), times.first());
+    QCOMPARE(times.at(pump1), times.last());
+    QVERIFY(times.first() > times.last());
     QStringList sorted = times;
     std::sort(sorted.begin(), sorted.end(), std::greater<QString>());
     QCOMPARE(times, sorted);
 }
 
-// The demo's script acknowledges valve1's alarm at 10 s: its row says so in the steady colour of an acknowledged
-// CAME alarm, while pump1's, never acknowledged, keeps the blinking one.
+// The demo's script acknowledges valve1's alarm at 10 s (here at 1 s): its row says so in the steady colour of an
+// acknowledged CAME alarm, while pump1's, never acknowledged, keeps the blinking one.
 void tst_PanelHost::demoAcknowledgementShowsInTheRowsColour()
 {
     QByteArray out;
@@ -188,7 +174,7 @@ void tst_PanelHost::demoAcknowledgementShowsInTheRowsColour()
     const QString project = dir.filePath(QStringLiteral("demo-first-ten-seconds.json"));
     QVERIFY(writeDemoProjectUntil(10000, project));
     QCOMPARE(run({ QStringLiteral("--project"), project, QStringLiteral("--dump"), QStringLiteral("--after"),
-                     QStringLiteral("10500") },
+                     QStringLiteral("2500") },
                  &out, &err),
         0);
     QStringList rows;
@@ -224,7 +210,7 @@ void tst_PanelHost::savesAScreenshot()
     QTemporaryDir dir;
     const QString file = dir.filePath(name);
     QByteArray err;
-    QCOMPARE(run({ QStringLiteral("--screenshot"), file, QStringLiteral("--after"), QStringLiteral("500"),
+    QCOMPARE(run({ QStringLiteral("--screenshot"), file, QStringLiteral("--after"), QStringLiteral("100"),
                      QStringLiteral("--orientation"), QStringLiteral("horizontal"), QStringLiteral("--spoiler"),
                      QStringLiteral("--set"), QStringLiteral("StatisticsSet1") },
                  nullptr, &err),
@@ -351,6 +337,7 @@ void tst_PanelHost::saysNothingBesideItsWork()
         for (const char* noise : { "platform:", "propagateSizeHints", "XDG_RUNTIME_DIR" })
             QVERIFY2(!line.contains(noise), err.constData());
     }
+    QVERIFY2(err.isEmpty(), err.constData());
 }
 
 // A project file copied away from its folders finds no colour database: every alarm colour would be black.

@@ -22,6 +22,7 @@ private slots:
     void init();
     void stepsRunAtTheirTimes();
     void periodicStepRunsItsTimes();
+    void stepsWithNothingToDoSayNothing();
     void historyStepsRunFirstInThePast();
     void refusedScriptsNameThePlace_data();
     void refusedScriptsNameThePlace();
@@ -132,6 +133,41 @@ void tst_AlertScript::periodicStepRunsItsTimes()
     QVERIFY2(load(project(script), error), qPrintable(error));
     QVERIFY(dispatchUntil([] { return SimRuntime::instance().pendingEvents() == 0; }));
     QCOMPARE(historyText("pump1"), QStringLiteral("C1 W1 C1 W1 C1"));
+}
+
+QStringList scriptMessages;
+
+void collectScriptMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    scriptMessages.append(message);
+}
+
+// An operator or a test may have done a step's work first: the step finds nothing to do and says nothing. A step that
+// fails otherwise says why.
+void tst_AlertScript::stepsWithNothingToDoSayNothing()
+{
+    const QJsonArray script {
+        QJsonObject { { "ack", "pump1.state" }, { "at", 0 } },
+        QJsonObject { { "went", "pump1.state" }, { "value", 1 }, { "at", 0 } },
+        QJsonObject { { "comment", "pump1.state" }, { "text", "seen" }, { "at", 0 } },
+        QJsonObject { { "obsolete", "pump1.state" }, { "at", 0 } },
+        QJsonObject { { "came", "pump2.state" }, { "range", 1 }, { "at", 1 } },
+        QJsonObject { { "ack", "pump2.state" }, { "at", 2 } },
+        QJsonObject { { "ack", "pump2.state" }, { "at", 3 } },
+        QJsonObject { { "setValue", "pump2.speed" }, { "value", "fast" }, { "at", 4 } },
+    };
+    QString error;
+    QVERIFY2(load(project(script), error), qPrintable(error));
+    scriptMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectScriptMessage);
+    const bool done = dispatchUntil([] { return SimRuntime::instance().pendingEvents() == 0; });
+    qInstallMessageHandler(previous);
+    QVERIFY(done);
+    QCOMPARE(historyText("pump1"), QString());
+    QCOMPARE(historyText("pump2"), QStringLiteral("C1a"));
+    QCOMPARE(scriptMessages.size(), 1);
+    QVERIFY2(scriptMessages.first().startsWith(QStringLiteral("alarmScript: pump2.speed")),
+        qPrintable(scriptMessages.join('\n')));
 }
 
 // "ago" steps make history: they run before the step at 0 ms, oldest first, with their times in the past.
