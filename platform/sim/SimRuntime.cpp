@@ -31,36 +31,6 @@ namespace {
 
 using ElementKey = std::tuple<SystemNumType, DpIdType, DpElementId>;
 
-struct Event
-{
-    SimRuntime::ChannelId channel = 0; // 0: a task
-    std::function<void(WaitForAnswer*)> deliver;
-    std::function<void()> task;
-    std::function<void()> discard;
-    bool last = false;
-};
-
-struct Channel
-{
-    WaitForAnswer* callback = nullptr; // owned when the callback record says so
-    SimRuntime::ChannelKind kind = SimRuntime::ChannelKind::OneShot;
-};
-
-struct CallbackRecord
-{
-    quint64 serial = 0;
-    bool owned = false;
-    int openChannels = 0;
-    int running = 0; // deliveries of this callback on the stack (dispatch is re-entrant)
-    bool deletePending = false;
-};
-
-struct ValueConnection
-{
-    DpIdentList ids; // as requested
-    HotLinkWaitForAnswer* callback = nullptr; // not owned (the callback record knows)
-};
-
 const char* const NotConnectedText = "system %1 is not connected";
 
 } // namespace
@@ -68,6 +38,37 @@ const char* const NotConnectedText = "system %1 is not connected";
 class SimRuntime::Private
 {
 public:
+    // Nested, not in the anonymous namespace: the members below use them, and Private has external linkage.
+    struct Event
+    {
+        ChannelId channel = 0; // 0: a task
+        std::function<void(WaitForAnswer*)> deliver;
+        std::function<void()> task;
+        std::function<void()> discard;
+        bool last = false;
+    };
+
+    struct Channel
+    {
+        WaitForAnswer* callback = nullptr; // owned when the callback record says so
+        ChannelKind kind = ChannelKind::OneShot;
+    };
+
+    struct CallbackRecord
+    {
+        quint64 serial = 0;
+        bool owned = false;
+        int openChannels = 0;
+        int running = 0; // deliveries of this callback on the stack (dispatch is re-entrant)
+        bool deletePending = false;
+    };
+
+    struct ValueConnection
+    {
+        DpIdentList ids; // as requested
+        HotLinkWaitForAnswer* callback = nullptr; // not owned (the callback record knows)
+    };
+
     SimProject project;
     mutable QReadWriteLock lock;
     SimFaults faults;
@@ -264,7 +265,7 @@ void SimRuntime::installProject(const SimProject& project)
 
 void SimRuntime::reset()
 {
-    d->dropEvents([](const Event&) { return true; });
+    d->dropEvents([](const Private::Event&) { return true; });
     d->faults.clear();
     d->callLatency.clear();
     d->elementLatency.clear();
@@ -422,10 +423,10 @@ SimRuntime::ChannelId SimRuntime::openChannel(WaitForAnswer* callback, bool mana
     if (!callback)
         return 0;
     const ChannelId id = d->nextChannel++;
-    d->channels.insert(id, Channel { callback, kind });
+    d->channels.insert(id, Private::Channel { callback, kind });
     auto record = d->callbacks.find(callback);
     if (record == d->callbacks.end())
-        record = d->callbacks.insert(callback, CallbackRecord { d->nextSerial++, false, 0, 0, false });
+        record = d->callbacks.insert(callback, Private::CallbackRecord { d->nextSerial++, false, 0, 0, false });
     record->owned = record->owned || managerOwnsCallback;
     ++record->openChannels;
     if (record->deletePending) {
@@ -455,7 +456,7 @@ void SimRuntime::post(ChannelId channel, int latencyMs, std::function<void(WaitF
 {
     if (!d->channels.contains(channel))
         return;
-    Event event;
+    Private::Event event;
     event.channel = channel;
     event.deliver = std::move(deliver);
     event.last = lastDelivery;
@@ -662,7 +663,7 @@ void SimRuntime::postShapedAnswer(
 
 void SimRuntime::postTask(int latencyMs, std::function<void()> task, std::function<void()> discard)
 {
-    Event event;
+    Private::Event event;
     event.task = std::move(task);
     event.discard = std::move(discard);
     d->addEvent(nowMs() + qMax(0, latencyMs), std::move(event));
@@ -674,7 +675,7 @@ void SimRuntime::deleteRefusedCallback(WaitForAnswer* callback)
         return;
     auto record = d->callbacks.find(callback);
     if (record == d->callbacks.end())
-        record = d->callbacks.insert(callback, CallbackRecord { d->nextSerial++, true, 0, 0, false });
+        record = d->callbacks.insert(callback, Private::CallbackRecord { d->nextSerial++, true, 0, 0, false });
     record->owned = true;
     d->releaseCallback(callback);
 }
@@ -692,7 +693,7 @@ int SimRuntime::dispatch(double maxWaitSeconds)
             auto it = d->firstEvent(limit);
             if (it == d->queue.end() || it->first.first > nowMs())
                 return delivered;
-            Event event = d->takeEvent(it);
+            Private::Event event = d->takeEvent(it);
             d->deliver(event);
             d->processDeletes();
             ++delivered;
@@ -838,7 +839,7 @@ int SimRuntime::dpConnect(const DpIdentList& ids, HotLinkWaitForAnswer* callback
         return 0;
     }
     const ChannelId channel = openChannel(callback, del, ChannelKind::Connection);
-    d->valueConnections.insert(channel, ValueConnection { ids, callback });
+    d->valueConnections.insert(channel, Private::ValueConnection { ids, callback });
     DpMsgAnswer answer;
     AnswerGroup* group = new AnswerGroup;
     for (const DpIdentifier& id : list) {
@@ -950,7 +951,7 @@ void SimRuntime::callbackDestroyed(WaitForAnswer* callback)
         d->channels.remove(id);
         d->valueConnections.remove(id);
         if (d->queuedPerChannel.contains(id))
-            d->dropEvents([id](const Event& event) { return event.channel == id; });
+            d->dropEvents([id](const Private::Event& event) { return event.channel == id; });
     }
     d->pendingDeletes.removeAll(callback);
     d->callbacks.remove(callback);

@@ -120,8 +120,6 @@ bool addElementAlarms(SqliteArchive& archive, int count)
     return true;
 }
 
-} // namespace
-
 // The Oracle-archive source driven by its runner on the SQLite archive, seen through a fake target.
 class tst_AlarmSourceArchiveOracle : public QObject
 {
@@ -164,6 +162,8 @@ private:
     QSharedPointer<AbstractAlarmSource> m_sourceOwner;
     SqliteSource* m_source = nullptr; // owned by m_sourceOwner
 };
+
+} // namespace
 
 void tst_AlarmSourceArchiveOracle::initTestCase()
 {
@@ -334,22 +334,37 @@ void tst_AlarmSourceArchiveOracle::newFilterDuringAQuery()
 
 void tst_AlarmSourceArchiveOracle::newFilterAfterAnAbortDoesNotReuseTheBuilder()
 {
-    // The runner waits on a full queue; the user stops the query, then applies a new filter at once. The stopped
+    // The runner has filled the queue; the user stops the query, then applies a new filter at once. The stopped
     // builder is no longer marked running, but its runner has not ended: reusing the builder would clear the abort
-    // flag under the runner's feet and let its rows count for the new query.
+    // flag under the runner's feet and let its rows count for the new query. The runner is held in the hand-over
+    // that filled the queue, so it is still there when the new filter comes, however fast it would see the abort.
     useSettings(5, 1);
     QVERIFY(m_archive->addAlarms(50));
+    const auto hold = QSharedPointer<SqliteArchiveBuilder::RunnerHold>::create(2);
+    const auto letGo = qScopeGuard([&hold]() { hold->release.release(); });
+    m_source->builder()->setRunnerHold(hold);
     m_source->applyFilter(makeFilter({ "System1" }));
     const QSharedPointer<QueryBuilder> first = m_source->getQueryBuilder();
-    QTRY_COMPARE(first->getPendingBatchCount(), 2);
+    // No event loop runs while the test waits here, so the source takes nothing.
+    QVERIFY(hold->handedOver.tryAcquire(2, 20000));
+    QCOMPARE(first->getPendingBatchCount(), 2);
     m_source->abortQuery();
 
     m_source->applyFilter(makeFilter({ "System1", "System2" }));
     QVERIFY(m_source->getQueryBuilder() != first);
     QVERIFY(first->isAborted());
+    hold->release.release();
     QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
     QCOMPARE(int(m_source->getState()), int(Constants::QueryFinished));
     QCOMPARE(m_source->getQueryBuilder()->getDeliveredCount(), 50);
+    QCOMPARE(m_target->batches, QVector<int>(10, 5).toList());
+
+    // The stopped runner ended on the abort and left its builder as the abort left it.
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(first->getDeliveredCount(), 10);
+    QVERIFY(first->isAborted());
+    QVERIFY(!first->isFinished());
+    QCOMPARE(first->getPendingBatchCount(), 0);
 }
 
 void tst_AlarmSourceArchiveOracle::validation_data()
@@ -492,11 +507,18 @@ void tst_AlarmSourceArchiveOracle::queriesGiveTheirPoolThreadsBack()
     m_source->applyFilter(makeFilter({ "System1", "System2" }));
     QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
     QCOMPARE(int(m_source->getState()), int(Constants::QueryFinished));
+    // Every runner so far has ended, so the next query reuses the builder that is given the hold.
+    pool->waitForDone();
+    const auto hold = QSharedPointer<SqliteArchiveBuilder::RunnerHold>::create();
+    m_source->builder()->setRunnerHold(hold);
     m_source->applyFilter(makeFilter({ "System1" }));
-    QTRY_COMPARE(m_source->getQueryBuilder()->getPendingBatchCount(), 2);
-    QTRY_COMPARE(pool->maxThreadCount(), limit + 1);
+    // No event loop runs while the test waits here: the source takes nothing and the runner waits for room.
+    QVERIFY(hold->handedOver.tryAcquire(2, 20000));
+    QCOMPARE(m_source->getQueryBuilder()->getPendingBatchCount(), 2);
+    QCOMPARE(pool->maxThreadCount(), limit + 1);
     m_source->abortQuery();
     QTRY_VERIFY_WITH_TIMEOUT(isEndState(), 20000);
+    QCOMPARE(int(m_source->getState()), int(Constants::QueryAborted));
 
     pool->waitForDone();
     QCOMPARE(pool->maxThreadCount(), limit);

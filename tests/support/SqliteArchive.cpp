@@ -109,7 +109,22 @@ QueryBuilder* SqliteArchiveBuilder::clone() const
     copy->m_preparedText = m_preparedText;
     copy->m_postFilterLimit = m_postFilterLimit;
     copy->m_requireDelayedPostFiltering = m_requireDelayedPostFiltering;
+    copy->m_hold = m_hold;
     return copy;
+}
+
+void SqliteArchiveBuilder::addResultBatch(const AlarmBatch& batch)
+{
+    QueryBuilderOracle::addResultBatch(batch);
+    // Only the runner hands over rows; the source's empty batch only empties the queue.
+    if (!m_hold || batch.isEmpty()) {
+        return;
+    }
+    const int queued = ++m_hold->queued;
+    m_hold->handedOver.release();
+    if (queued == m_hold->holdAt) {
+        m_hold->release.acquire();
+    }
 }
 
 bool SqliteArchiveBuilder::prepareQuery(const SourceAndFilter& filter, const QString& systemName, QStringList& warnings)

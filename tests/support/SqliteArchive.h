@@ -4,9 +4,12 @@
 #include "QueryBuilderOracle.h"
 
 #include <QDateTime>
+#include <QSemaphore>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <atomic>
 
 // An alarm archive for the runner and the Oracle source: an SQLite file with one table "alerthistory" whose columns
 // are the aliases of the Oracle query's fixed columns, filled with the texts the archive returns, and a column seq
@@ -37,12 +40,32 @@ private:
 
 // The Oracle builder with SQLite SQL: the same columns and the same named binds (":tStart", ":tEnd", ":rowLimit")
 // over SqliteArchive's table, so that the runner executes the builder's real row conversion. A query text may be
-// set in place of the prepared one (an error, a failure in mid-fetch).
+// set in place of the prepared one (an error, a failure in mid-fetch), and a test may hold the runner where it
+// hands a batch over (RunnerHold).
 //
 // Threads: as QueryBuilderOracle.
 class SqliteArchiveBuilder : public QueryBuilderOracle
 {
 public:
+    // Lets a test know how far the runner got without looking at the clock or the queue, which the source empties
+    // as it goes: every batch a runner queues is counted in handedOver, and after queuing the holdAt-th batch
+    // (counted over every builder that shares the hold) the runner waits in the hand-over until the test releases
+    // it, so that it cannot end whatever the abort flag says.
+    //
+    // Threads: any. A test that holds the runner releases it before it waits for the pool, also when it fails.
+    struct RunnerHold
+    {
+        explicit RunnerHold(int holdAtBatch = 0)
+            : holdAt(holdAtBatch)
+        {
+        }
+
+        const int holdAt; // 0: count only
+        std::atomic<int> queued { 0 };
+        QSemaphore handedOver; // one per queued batch
+        QSemaphore release; // the held runner takes one
+    };
+
     explicit SqliteArchiveBuilder(const AlarmSourceConfiguration& configuration);
 
     QueryBuilder* clone() const override;
@@ -57,10 +80,15 @@ public:
     void setPostFilterLimit(int limit) { m_postFilterLimit = limit; }
     void setRowLimit(unsigned int limit) { m_rowLimit = limit; }
     void setDelayedPostFiltering(bool delayed) { m_requireDelayedPostFiltering = delayed; }
+    // Shared with every later clone; none by default.
+    void setRunnerHold(const QSharedPointer<RunnerHold>& hold) { m_hold = hold; }
+
+    void addResultBatch(const AlarmBatch& batch) override;
 
     static QString columnList();
 
 private:
     unsigned int m_rowLimit = 1000000;
     QString m_preparedText;
+    QSharedPointer<RunnerHold> m_hold;
 };
