@@ -343,25 +343,13 @@ bool RegExpTranslator::readEscape(Escape& escape)
     const auto next
         = [this]() { return m_position < m_pattern.size() ? m_pattern.at(m_position).unicode() : char16_t(0); };
     escape.kind = EscapedChar;
+    // "\a", "\f", "\n", "\r", "\t" and "\v"; "\b" is the word boundary.
+    const int control = QStringLiteral("afnrtv").indexOf(QChar(character));
+    if (control >= 0) {
+        escape.value = uchar("\a\f\n\r\t\v"[control]);
+        return true;
+    }
     switch (character) {
-    case u'a':
-        escape.value = 0x07;
-        return true;
-    case u'f':
-        escape.value = 0x0c;
-        return true;
-    case u'n':
-        escape.value = 0x0a;
-        return true;
-    case u'r':
-        escape.value = 0x0d;
-        return true;
-    case u't':
-        escape.value = 0x09;
-        return true;
-    case u'v':
-        escape.value = 0x0b;
-        return true;
     case u'0':
         escape.value = 0;
         for (int digit = 0; digit < 3 && next() >= u'0' && next() <= u'7'; ++digit) {
