@@ -1,9 +1,9 @@
 #include "BenchReport.h"
+#include "BenchTexts.h"
 #include "WildcardMatcher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QRegExp>
 #include <QStringList>
 
@@ -27,17 +27,7 @@ QStringList texts(int count, int length)
 {
     static const QStringList words { "Pump", "pump.pnl", "valve", "Störung", "Temperatur", "> 50", "°C", "motor", "M12",
         "alarm", "Sys1:", "tank_3.level", "high", "low", "Lüfter" };
-    QRandomGenerator random(1);
-    QStringList result;
-    for (int index = 0; index < count; ++index) {
-        QString text;
-        while (text.size() < length) {
-            text += words.at(random.bounded(words.size())) + QLatin1Char(' ');
-        }
-        text.truncate(length);
-        result << text;
-    }
-    return result;
+    return BenchTexts::fromWords(words, count, length);
 }
 
 // exact: whole-text match (a stored rule); otherwise a match anywhere (the quick filter).

@@ -173,6 +173,18 @@ bool AlarmModelConfiguration::readNumber(const QStringList& path, const QJsonVal
     return true;
 }
 
+bool AlarmModelConfiguration::readMilliseconds(const QStringList& path, const QJsonValue& value, int& out)
+{
+    if (!readNumber(path, value, out)) {
+        return false;
+    }
+    if (out < 0) {
+        setError(QStringLiteral("The value of %1 is negative").arg(jsonHierarchyToString(path)));
+        return false;
+    }
+    return true;
+}
+
 bool AlarmModelConfiguration::readPositiveShort(const QStringList& path, const QJsonValue& value, unsigned short& out)
 {
     int number = 0;
@@ -190,11 +202,7 @@ bool AlarmModelConfiguration::readPositiveShort(const QStringList& path, const Q
 bool AlarmModelConfiguration::parseBlockingTime(const QStringList& path, const QJsonValue& value)
 {
     int milliseconds = 0;
-    if (!readNumber(path, value, milliseconds)) {
-        return false;
-    }
-    if (milliseconds < 0) {
-        setError(QStringLiteral("The value of %1 is negative").arg(jsonHierarchyToString(path)));
+    if (!readMilliseconds(path, value, milliseconds)) {
         return false;
     }
     m_blockingTime = toShort(milliseconds);
@@ -224,11 +232,7 @@ bool AlarmModelConfiguration::parseLiveValuesTriggerType(const QStringList& path
 bool AlarmModelConfiguration::parseLiveDpeRefreshPeriod(const QStringList& path, const QJsonValue& value)
 {
     int milliseconds = 0;
-    if (!readNumber(path, value, milliseconds)) {
-        return false;
-    }
-    if (milliseconds < 0) {
-        setError(QStringLiteral("The value of %1 is negative").arg(jsonHierarchyToString(path)));
+    if (!readMilliseconds(path, value, milliseconds)) {
         return false;
     }
     if (milliseconds < 5000) {

@@ -84,6 +84,8 @@ private:
 
     // A JSON number as an int (0 when it is not a whole int); false with the error text when it is no number.
     bool readNumber(const QStringList& path, const QJsonValue& value, int& out);
+    // A number that is not negative: a time in milliseconds.
+    bool readMilliseconds(const QStringList& path, const QJsonValue& value, int& out);
     // A number above 0, kept in 16 bits (larger values become the largest 16-bit value).
     bool readPositiveShort(const QStringList& path, const QJsonValue& value, unsigned short& out);
 

@@ -1,5 +1,6 @@
 #include "QuickCellFilter.h"
 
+#include "RegExpMatcher.h"
 #include "ValueFilterStringPattern.h"
 #include "WildcardMatcher.h"
 
@@ -75,8 +76,11 @@ bool QuickCellFilter::isValid() const
     if (m_string.isEmpty()) {
         return true;
     }
-    if (m_tooLong) {
+    if (m_tooLong || m_tooComplex) {
         return false;
+    }
+    if (m_regExpMatcher) {
+        return m_regExpMatcher->isSupported();
     }
     return m_matcher ? m_matcher->isValid() : m_regExp.isValid();
 }
@@ -92,6 +96,24 @@ bool QuickCellFilter::matches(const QString& text) const
     if (m_matcher) {
         return m_matchFullColumn ? m_matcher->exactMatch(text) : m_matcher->isFoundIn(text);
     }
+    if (m_regExpMatcher) {
+        if (m_tooComplex) {
+            return false;
+        }
+        const RegExpMatcher::Result result
+            = m_matchFullColumn ? m_regExpMatcher->exactMatch(text) : m_regExpMatcher->isFoundIn(text);
+        if (result == RegExpMatcher::TooComplex) {
+            // Matching on would cost the same again on every cell of every row.
+            m_tooComplex = true;
+            MSG_WARNING(this) << QStringLiteral(
+                "regular expression '%1' needs more than %2 steps on a text of %3 characters; it matches nothing")
+                                     .arg(m_string)
+                                     .arg(RegExpMatcher::StepLimit)
+                                     .arg(text.size());
+            return false;
+        }
+        return result == RegExpMatcher::Match;
+    }
     if (m_matchFullColumn) {
         return m_regExp.exactMatch(text);
     }
@@ -101,6 +123,8 @@ bool QuickCellFilter::matches(const QString& text) const
 void QuickCellFilter::prepare()
 {
     m_matcher.reset();
+    m_regExpMatcher.reset();
+    m_tooComplex = false;
     const Qt::CaseSensitivity caseSensitivity = m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const QString lengthError = ValueFilterStringPattern::filterTextLengthError(m_string.size());
     m_tooLong = !lengthError.isEmpty();
@@ -131,8 +155,11 @@ void QuickCellFilter::prepare()
     m_regExp = QRegExp(pattern, caseSensitivity, syntax);
     if (WildcardMatcher::supports(syntax)) {
         m_matcher.reset(new WildcardMatcher(pattern, caseSensitivity, syntax));
-    } else {
-        // Compile now rather than at the first match.
-        m_regExp.isValid();
+        return;
+    }
+    m_regExpMatcher.reset(new RegExpMatcher(pattern, caseSensitivity));
+    if (m_regExpMatcher->isValid() && !m_regExpMatcher->isSupported()) {
+        MSG_WARNING(this) << QStringLiteral("regular expression '%1' cannot be matched (%2); it matches nothing")
+                                 .arg(m_string, m_regExpMatcher->unsupportedReason());
     }
 }

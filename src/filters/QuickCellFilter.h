@@ -8,14 +8,17 @@
 #include <QSharedPointer>
 #include <QString>
 
+class RegExpMatcher;
 class WildcardMatcher;
 
 // The quick filter of the alarm table: one text matched as a fixed string, a wildcard pattern (written with the
 // configured wildcard characters) or a regular expression, with or without case, against the whole cell text or any
 // part of it. The compiled expression is kept, since matches() runs once per visible cell of every filtered row.
-// An invalid expression is no error of the filter: isValid() reports it and matches() finds nothing. A text longer
-// than a stored pattern may be (ValueFilterStringPattern::MaxFilterTextLength) is kept but not prepared: the filter
-// is invalid, and a Warning says why.
+// An invalid expression is no error of the filter: isValid() reports it and matches() finds nothing. A regular
+// expression is matched with a step limit, so that no cell holds the UI thread for long; one that reaches the limit
+// is taken for invalid from then on, and a Warning says so once. A text longer than a stored pattern may be
+// (ValueFilterStringPattern::MaxFilterTextLength) is kept but not prepared: the filter is invalid, and a Warning says
+// why.
 //
 // Threads: UI thread only; passed by value in the signals that carry a new quick filter.
 class ALARMMODELS_EXPORT QuickCellFilter : public MsgLoggingProducer
@@ -61,6 +64,11 @@ private:
     // Matches in the fixed-string and wildcard modes, in time linear in the text and without QRegExp's search;
     // null in regular-expression mode and for a refused text. Immutable, so copies share it.
     QSharedPointer<const WildcardMatcher> m_matcher;
+    // Matches in regular-expression mode, with the step limit; null in the other modes and for a refused text.
+    // Immutable, so copies share it.
+    QSharedPointer<const RegExpMatcher> m_regExpMatcher;
+    // The expression reached the step limit on some text; set in matches(), cleared when the expression is rebuilt.
+    mutable bool m_tooComplex = false;
     Mode m_mode = Wildcard;
     bool m_matchFullColumn = false;
     bool m_matchCase = false;

@@ -90,39 +90,24 @@ private:
     static const MethodTable<Document> getAllJsonMethods()
     {
         return {
-            { "text", { &Document::parseText, &Document::writeText } },
-            { "count", { &Document::parseCount, &Document::writeCount } },
-            { "flag", { &Document::parseFlag, &Document::writeFlag } },
-            { "time", { &Document::parseTime, &Document::writeTime } },
-            { "variant", { &Document::parseVariant, &Document::writeVariant } },
+            { "text",
+                { &Document::parseValue<QString, &Document::m_text>,
+                    &Document::writeValue<QString, &Document::m_text> } },
+            { "count",
+                { &Document::parseValue<int, &Document::m_count>, &Document::writeValue<int, &Document::m_count> } },
+            { "flag",
+                { &Document::parseValue<bool, &Document::m_flag>, &Document::writeValue<bool, &Document::m_flag> } },
+            { "time", { &Document::parseValue<QDateTime, &Document::m_time>, &Document::writeTime } },
+            { "variant", { &Document::parseValue<QVariant, &Document::m_variant>, &Document::writeVariant } },
             { "items", { &Document::parseItems, &Document::writeItems } },
         };
     }
 
-    bool parseText(const QStringList& path, const QJsonValue& value)
+    // Every plain value is read the same way, into its member.
+    template <typename T, T Document::*member> bool parseValue(const QStringList& path, const QJsonValue& value)
     {
         m_calls.append(path.last());
-        return jsonValueToNative(path, value, m_text);
-    }
-    bool parseCount(const QStringList& path, const QJsonValue& value)
-    {
-        m_calls.append(path.last());
-        return jsonValueToNative(path, value, m_count);
-    }
-    bool parseFlag(const QStringList& path, const QJsonValue& value)
-    {
-        m_calls.append(path.last());
-        return jsonValueToNative(path, value, m_flag);
-    }
-    bool parseTime(const QStringList& path, const QJsonValue& value)
-    {
-        m_calls.append(path.last());
-        return jsonValueToNative(path, value, m_time);
-    }
-    bool parseVariant(const QStringList& path, const QJsonValue& value)
-    {
-        m_calls.append(path.last());
-        return jsonValueToNative(path, value, m_variant);
+        return jsonValueToNative(path, value, this->*member);
     }
     bool parseItems(const QStringList& path, const QJsonValue& value)
     {
@@ -141,19 +126,10 @@ private:
         return true;
     }
 
-    bool writeText(const QStringList&, const QString& key, QJsonObject& target)
+    template <typename T, T Document::*member>
+    bool writeValue(const QStringList&, const QString& key, QJsonObject& target)
     {
-        target.insert(key, m_text);
-        return true;
-    }
-    bool writeCount(const QStringList&, const QString& key, QJsonObject& target)
-    {
-        target.insert(key, m_count);
-        return true;
-    }
-    bool writeFlag(const QStringList&, const QString& key, QJsonObject& target)
-    {
-        target.insert(key, m_flag);
+        target.insert(key, this->*member);
         return true;
     }
     bool writeTime(const QStringList& path, const QString& key, QJsonObject& target)

@@ -1,4 +1,5 @@
 #include "QuickCellFilter.h"
+#include "RegExpMatcher.h"
 #include "TestLog.h"
 #include "ValueFilterStringPattern.h"
 
@@ -27,6 +28,8 @@ private slots:
     void matches();
     void emptyFilter();
     void invalidExpression();
+    void regExpStepLimit();
+    void regExpSurrogateHalf();
     void textAboveTheLimit_data();
     void textAboveTheLimit();
     void equality_data();
@@ -202,6 +205,56 @@ void tst_QuickCellFilter::invalidExpression()
     filter.setMode(QuickCellFilter::FixedString);
     QVERIFY(filter.isValid());
     QVERIFY(filter.matches("a(b"));
+}
+
+void tst_QuickCellFilter::regExpStepLimit()
+{
+    QuickCellFilter filter(&m_log);
+    filter.setMode(QuickCellFilter::RegularExpression);
+    filter.setMatchFullColumn(true);
+    filter.setString("(a|aa)*c");
+    QVERIFY(filter.isValid());
+    QVERIFY(filter.matches("aac"));
+
+    // QRegExp takes 2.65 s for this cell; the limit stops the match and the expression matches nothing from then on.
+    m_log.clear();
+    const QString cell = QString(5000, QLatin1Char('a')) + "bc";
+    QVERIFY(!filter.matches(cell));
+    QVERIFY(!filter.isValid());
+    QVERIFY(!filter.matches("aac"));
+    filter.setMatchFullColumn(false);
+    QVERIFY(!filter.matches(cell));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
+        QStringList { QStringLiteral("regular expression '(a|aa)*c' needs more than %1 steps on a text of 5002 "
+                                     "characters; it matches nothing")
+                          .arg(RegExpMatcher::StepLimit) });
+
+    // A copy shares the state; an assignment rebuilds the expression, which matches again until it meets the cell.
+    const QuickCellFilter copy(filter);
+    QVERIFY(!copy.matches("aac"));
+    QuickCellFilter applied(&m_log);
+    applied = filter;
+    QVERIFY(applied.isValid());
+    QVERIFY(applied.matches("xaacx"));
+
+    filter.setString("(a|aa)*d");
+    QVERIFY(filter.isValid());
+    QVERIFY(filter.matches("xaadx"));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning).size(), 1);
+}
+
+void tst_QuickCellFilter::regExpSurrogateHalf()
+{
+    // QRegExp takes half of a surrogate pair for a character; the bounded matcher cannot name one.
+    m_log.clear();
+    QuickCellFilter filter(&m_log);
+    filter.setMode(QuickCellFilter::RegularExpression);
+    filter.setString("a\\xd83d");
+    QVERIFY(!filter.isValid());
+    QVERIFY(!filter.matches(QString::fromUtf8("a\U0001F600")));
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
+        QStringList { "regular expression 'a\\xd83d' cannot be matched (it names half of a surrogate pair alone); it "
+                      "matches nothing" });
 }
 
 void tst_QuickCellFilter::textAboveTheLimit_data()

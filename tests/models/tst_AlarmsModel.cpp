@@ -1,3 +1,4 @@
+#include "AlarmTokens.h"
 #include "AlarmsModel.h"
 #include "AlarmsModelColumn.h"
 #include "AlarmsModelInspector.h"
@@ -7,8 +8,6 @@
 #include "SystemConnectionsControl.h"
 #include "TestLog.h"
 
-#include <Manager.h>
-#include <SimProjectBuilder.h>
 #include <SimRuntime.h>
 
 #include <QAbstractItemModelTester>
@@ -21,16 +20,8 @@ using ModelPtr = QSharedPointer<AlarmsModel>;
 
 namespace {
 
-const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
-// Elements by letter: a..h on Sys1, x..z on Sys2; the position gives the alarm time, so rows follow the letters.
-const QString letters = QStringLiteral("abcdefghxyz");
 const QString pumpFilter
     = QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Text", "pattern": "pump*"}}]}]})");
-
-QString elementOf(QChar letter)
-{
-    return QStringLiteral("%1:%2.state").arg(letter >= QLatin1Char('x') ? "Sys2" : "Sys1").arg(letter);
-}
 
 // A consumer of the model, as a view would be.
 class Consumer : public SystemConnectionsControl
@@ -109,11 +100,7 @@ private slots:
 private:
     AlarmModelConfiguration config(const QString& json) const;
     ModelPtr model(const QString& json = QStringLiteral("{}"), Constants::SourceMode mode = Constants::Online);
-    // "ac/pn=red,black": element a, CAME (c) or WENT (w); flags: p partner set, n needs acknowledgement,
-    // k acknowledged, 0 ack type 0 (else 1), o obsolete, s sum, d _dest 1, v text "valve" (else "pump"),
-    // + changed text; after "=" the alert colour and the alert fore colour.
-    AlarmPtr alarm(const QString& token);
-    AlarmMap batch(const QString& tokens);
+    // Alarms written as tokens (AlarmTokens), delivered by the fake source.
     void deliver(const QString& tokens, const QString& system = QStringLiteral("Sys1"));
     QString rowsText(const AlarmsModel& model) const;
     QString hiddenText(const AlarmsModel& model) const;
@@ -122,23 +109,15 @@ private:
 
     TestLog m_log;
     QScopedPointer<FakeAlarmSource::Install> m_fakes;
-    QMap<AlarmIdent, QString> m_names;
+    AlarmTokens m_tokens { &m_log };
     QList<QSharedPointer<QAbstractItemModelTester>> m_testers;
     QList<ModelPtr> m_models;
 };
 
 void tst_AlarmsModel::initTestCase()
 {
-    SimProjectBuilder builder;
-    builder.addSystem(1, QStringLiteral("Sys1"), true)
-        .addSystem(2, QStringLiteral("Sys2"), false, true)
-        .addType(QStringLiteral("Pump"), { { QStringLiteral("state"), INTEGER_VAR } });
-    for (const QChar letter : letters) {
-        builder.addDp(QString(letter), QStringLiteral("Pump"),
-            letter >= QLatin1Char('x') ? QStringLiteral("Sys2") : QStringLiteral("Sys1"));
-    }
     QString error;
-    QVERIFY2(builder.install(&error), qPrintable(error));
+    QVERIFY2(AlarmTokens::installProject(&error), qPrintable(error));
 }
 
 void tst_AlarmsModel::cleanupTestCase()
@@ -180,65 +159,16 @@ ModelPtr tst_AlarmsModel::model(const QString& json, Constants::SourceMode mode)
     return made;
 }
 
-AlarmPtr tst_AlarmsModel::alarm(const QString& token)
-{
-    const QString name = token.section(QLatin1Char('='), 0, 0).section(QLatin1Char('/'), 0, 0);
-    const QString flags = token.section(QLatin1Char('='), 0, 0).section(QLatin1Char('/'), 1);
-    const QString colours = token.section(QLatin1Char('='), 1);
-    const QChar letter = name.at(0);
-    const bool came = name.at(1) == QLatin1Char('c');
-
-    DpIdentifier id;
-    Manager::getId(elementOf(letter).toLatin1().constData(), id);
-    id.setConfig(DpIdentifier::ConfigAlertHdl);
-    id.setDetail(1);
-    const QDateTime cameTime = baseTime.addSecs(1000 * letters.indexOf(letter));
-    const AlarmIdent cameIdent(id, cameTime, 0);
-    const AlarmIdent wentIdent(id, cameTime.addSecs(30), 1);
-
-    AlarmPtr made(new AlarmInstance(&m_log, came ? cameIdent : wentIdent, Constants::Online));
-    m_names.insert(made->getIdent(), name);
-    if (flags.contains(QLatin1Char('p'))) {
-        made->setPartnerId(came ? wentIdent : cameIdent);
-    }
-    auto set = [&made](const QString& id, const QVariant& value, Qt::ItemDataRole role) {
-        made->setProperty(id, value, role, false);
-    };
-    set(PropertyId::Direction, came, Qt::EditRole);
-    set(PropertyId::Ackable, flags.contains(QLatin1Char('n')), Qt::DisplayRole);
-    set(PropertyId::AckState, flags.contains(QLatin1Char('k')) ? 1 : 0, Qt::EditRole);
-    set(PropertyId::AckType, flags.contains(QLatin1Char('0')) ? 0 : 1, Qt::DisplayRole);
-    set(PropertyId::Obsolete, flags.contains(QLatin1Char('o')), Qt::DisplayRole);
-    set(PropertyId::Sum, flags.contains(QLatin1Char('s')), Qt::DisplayRole);
-    set(PropertyId::Destination, flags.contains(QLatin1Char('d')) ? 1 : 0, Qt::DisplayRole);
-    set(PropertyId::Text,
-        QString(flags.contains(QLatin1Char('v')) ? "valve" : "pump") + (flags.contains(QLatin1Char('+')) ? " v2" : ""),
-        Qt::DisplayRole);
-    set(PropertyId::AlertColor, colours.section(QLatin1Char(','), 0, 0), Qt::DisplayRole);
-    set(PropertyId::AlertForeColor, colours.section(QLatin1Char(','), 1, 1), Qt::DisplayRole);
-    return made;
-}
-
-AlarmMap tst_AlarmsModel::batch(const QString& tokens)
-{
-    AlarmMap result;
-    for (const QString& token : tokens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const AlarmPtr made = alarm(token);
-        result.insert(made->getIdent(), made);
-    }
-    return result;
-}
-
 void tst_AlarmsModel::deliver(const QString& tokens, const QString& system)
 {
-    FakeAlarmSource::last()->updateAlarms(system, batch(tokens));
+    FakeAlarmSource::last()->updateAlarms(system, m_tokens.batch(tokens));
 }
 
 QString tst_AlarmsModel::rowsText(const AlarmsModel& model) const
 {
     QStringList names;
     for (int row = 0; row < model.rowCount(); ++row) {
-        names << m_names.value(model.getAlarmAtRow(row)->getIdent(), QStringLiteral("?"));
+        names << m_tokens.name(model.getAlarmAtRow(row)->getIdent());
     }
     return names.join(QLatin1Char(' '));
 }
@@ -249,7 +179,7 @@ QString tst_AlarmsModel::hiddenText(const AlarmsModel& model) const
     const AlarmMap held = model.getAlarmMap();
     for (auto it = held.constBegin(); it != held.constEnd(); ++it) {
         if (it.value()->getModelRow() < 0) {
-            names << m_names.value(it.key(), QStringLiteral("?"));
+            names << m_tokens.name(it.key());
         }
     }
     return names.join(QLatin1Char(' '));
@@ -440,7 +370,7 @@ void tst_AlarmsModel::rowsAfterSingleRemovals()
     deliver(QStringLiteral("ac/n bc/n cc/n dc/n ec/n fc/n gc/n hc/n"));
     SignalText signalText(shared.data());
     const auto rowOf = [this, &shared](const QString& token) {
-        const AlarmPtr held = shared->getAlarmByIdent(alarm(token)->getIdent());
+        const AlarmPtr held = shared->getAlarmByIdent(m_tokens.alarm(token)->getIdent());
         return held ? held->getModelRow() : -2;
     };
 
@@ -704,9 +634,9 @@ void tst_AlarmsModel::sourceModeLeavesOldSource()
     QCOMPARE(online->calls, (QStringList { "connect Sys1", "disconnect Sys1" }));
     QVERIFY(!online->getTarget(shared->getConfig()));
 
-    online->updateAlarms(QStringLiteral("Sys1"), batch(QStringLiteral("bc/n")));
+    online->updateAlarms(QStringLiteral("Sys1"), m_tokens.batch(QStringLiteral("bc/n")));
     QCOMPARE(shared->rowCount(), 0);
-    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), batch(QStringLiteral("cc/n")));
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), m_tokens.batch(QStringLiteral("cc/n")));
     QCOMPARE(rowsText(*shared), QStringLiteral("cc"));
     verifyInvariants(*shared);
     shared->removeConsumer(&consumer);
@@ -783,9 +713,9 @@ void tst_AlarmsModel::bypassOnlyAppends()
 {
     const ModelPtr shared = model(QStringLiteral("{}"), Constants::ArchiveValarch);
     SignalText signalText(shared.data());
-    shared->updateAlarmsBypassAnalyze(batch(QStringLiteral("ac/n bw")));
+    shared->updateAlarmsBypassAnalyze(m_tokens.batch(QStringLiteral("ac/n bw")));
     QCOMPARE(rowsText(*shared), QStringLiteral("ac bw"));
-    const AlarmPtr newer = alarm(QStringLiteral("ac/n+"));
+    const AlarmPtr newer = m_tokens.alarm(QStringLiteral("ac/n+"));
     shared->updateAlarmsBypassAnalyze(AlarmMap { { newer->getIdent(), newer } });
     QCOMPARE(rowsText(*shared), QStringLiteral("ac bw ac"));
     QCOMPARE(shared->getAlarmByIdent(newer->getIdent()), newer);
@@ -822,7 +752,7 @@ void tst_AlarmsModel::lateProperties()
     FakeAlarmSource::last()->delayedPostFiltering = delayedPostFiltering;
     deliver(QStringLiteral("ac/n"));
     deliver(QStringLiteral("bc/n")); // waits in the buffer when buffering
-    const AlarmIdent ident = alarm(target + QStringLiteral("/n"))->getIdent();
+    const AlarmIdent ident = m_tokens.alarm(target + QStringLiteral("/n"))->getIdent();
 
     SignalText signalText(shared.data());
     PropertiesSet values(&m_log, Constants::Online);
@@ -855,7 +785,7 @@ void tst_AlarmsModel::colourUsage_data()
         << "{}" << QStringList { "ac/n=red,black", "ac/n=blue,black" } << QStringList { "black:1", "blue:1" }
         << QStringList { "black", "blue" };
     QTest::newRow("an alarm that leaves releases its names")
-        << "{}" << QStringList { "ac/n=red,black bc/n=red,black", "ac/o" } << QStringList { "black:1", "red:1" }
+        << "{}" << QStringList { "ac/n=red,black bc/n=red,black", "ac/o=," } << QStringList { "black:1", "red:1" }
         << QStringList { "black", "red" };
     QTest::newRow("a dropped pair releases both")
         << "{}" << QStringList { "ac/pn=red,black", "ac/p=red,black aw/p=green,black" } << QStringList()

@@ -38,6 +38,14 @@ QStringList numberedNames(int count)
     return names;
 }
 
+// Numbered backwards, so that the display's name order is not the number order.
+QStringList backwardNames(int count)
+{
+    QStringList names = numberedNames(count);
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
 QModelIndex cellOf(const QAbstractItemModel& model, const QString& name)
 {
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -187,10 +195,7 @@ void tst_SystemConnectionDisplay::gridShape()
     QFETCH(int, columns);
     QFETCH(int, rows);
 
-    // Numbered backwards, so that the grid's name order is not the number order.
-    QStringList names = numberedNames(systems);
-    std::reverse(names.begin(), names.end());
-    install(names);
+    install(backwardNames(systems));
     SysConnectModel* grid = model();
 
     QCOMPARE(grid->columnCount(), columns);
@@ -451,9 +456,7 @@ void tst_SystemConnectionDisplay::mapRows()
     QFETCH(int, rows);
     QFETCH(int, perRow);
 
-    QStringList names = numberedNames(systems);
-    std::reverse(names.begin(), names.end());
-    install(names);
+    install(backwardNames(systems));
     ConnectionMapWidget map;
     showMap(map, 121);
     const int side = 120 / rows;

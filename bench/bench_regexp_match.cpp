@@ -1,0 +1,107 @@
+#include "BenchReport.h"
+#include "BenchTexts.h"
+#include "RegExpMatcher.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegExp>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+// The regular-expression quick filter, RegExpMatcher against QRegExp doing the same search in the same run:
+// "(a|aa)*c" on single cells of 1,000, 5,000 and 100,000 characters (QRegExp's cost grows with the square of the
+// length; QRegExp is left out at 100,000, where it does not end in ten minutes), and ordinary patterns over 100,000
+// cells of 60 characters. Each figure is the worst of five passes. Run from an optimised build.
+namespace {
+
+double worstOf(int passes, const std::function<int()>& work, int& result)
+{
+    double worst = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+        QElapsedTimer timer;
+        timer.start();
+        result = work();
+        worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+    }
+    return worst;
+}
+
+QStringList cells(int count, int length)
+{
+    static const QStringList words { "Pump", "pump.pnl", "valve", "Störung", "Temperatur", "> 50", "°C", "motor", "M12",
+        "alarm", "Sys1:", "tank_3.level", "high", "low", "Lüfter", "fault", "12", "3.5" };
+    return BenchTexts::fromWords(words, count, length);
+}
+
+void compare(
+    const QString& id, const QString& what, const QString& pattern, const QStringList& texts, bool baseline, int passes)
+{
+    const RegExpMatcher matcher(pattern, Qt::CaseInsensitive);
+    QRegExp expression(pattern, Qt::CaseInsensitive, QRegExp::RegExp2);
+    expression.isValid();
+    int ourMatches = 0;
+    int tooComplex = 0;
+    const double ours = worstOf(
+        passes,
+        [&]() {
+            int count = 0;
+            tooComplex = 0;
+            for (const QString& text : texts) {
+                const RegExpMatcher::Result result = matcher.isFoundIn(text);
+                count += result == RegExpMatcher::Match ? 1 : 0;
+                tooComplex += result == RegExpMatcher::TooComplex ? 1 : 0;
+            }
+            return count;
+        },
+        ourMatches);
+    int baseMatches = 0;
+    const double base = !baseline ? 0
+                                  : worstOf(
+                                      passes,
+                                      [&]() {
+                                          int count = 0;
+                                          for (const QString& text : texts) {
+                                              count += expression.indexIn(text) >= 0 ? 1 : 0;
+                                          }
+                                          return count;
+                                      },
+                                      baseMatches);
+    if (baseline && ourMatches + tooComplex != baseMatches && ourMatches != baseMatches) {
+        std::printf("%s: %d matches, QRegExp %d\n", qPrintable(id), ourMatches, baseMatches);
+    }
+    if (tooComplex > 0) {
+        std::printf("%s: %d of %d texts reached the step limit\n", qPrintable(id), tooComplex, int(texts.size()));
+    }
+    BenchReport::line(id, what, ours, base, "ms");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString nested = QStringLiteral("(a|aa)*c");
+    for (const int length : { 1000, 5000, 100000 }) {
+        // Only "a": QRegExp's worst case. With "bc" at the end: backtracking's worst case, where the limit stops it.
+        const QString cell(length, QLatin1Char('a'));
+        const bool baseline = length <= 5000;
+        compare(QStringLiteral("regexp.nested%1").arg(length), QStringLiteral("(a|aa)*c on a cell of %1 a").arg(length),
+            nested, { cell }, baseline, baseline ? 3 : 5);
+        compare(QStringLiteral("regexp.nestedbc%1").arg(length),
+            QStringLiteral("(a|aa)*c on a cell of %1 a and bc").arg(length), nested, { cell + QStringLiteral("bc") },
+            baseline, baseline ? 3 : 5);
+    }
+    const QStringList rows = cells(100000, 60);
+    compare(QStringLiteral("regexp.words"), QStringLiteral("pump.*fault|valve\\s+\\d+ on 100,000 cells of 60"),
+        QStringLiteral("pump.*fault|valve\\s+\\d+"), rows, true, 5);
+    compare(QStringLiteral("regexp.literal"), QStringLiteral("tank_3 on 100,000 cells of 60"), QStringLiteral("tank_3"),
+        rows, true, 5);
+    compare(QStringLiteral("regexp.anchored"), QStringLiteral("^m\\d+ .*(high|low)$ on 100,000 cells of 60"),
+        QStringLiteral("^m\\d+ .*(high|low)$"), rows, true, 5);
+    compare(QStringLiteral("regexp.set"), QStringLiteral("[0-9]+\\.[0-9] on 100,000 cells of 60"),
+        QStringLiteral("[0-9]+\\.[0-9]"), rows, true, 5);
+    return 0;
+}

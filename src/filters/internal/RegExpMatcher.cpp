@@ -1,0 +1,710 @@
+#include "RegExpMatcher.h"
+
+#include <QBitArray>
+#include <QHash>
+#include <QRegExp>
+#include <QStringView>
+#include <QVector>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int regExpCharCount = 0x10000;
+// Sets written out longer than this are defined once at the end of the expression and called by name, so that a
+// pattern of many "\w" does not grow by kilobytes for each.
+constexpr int regExpInlineSetLength = 200;
+
+bool regExpIsWord(QChar character)
+{
+    return character.isLetterOrNumber() || character.isMark() || character == QLatin1Char('_');
+}
+
+bool regExpIsSpace(QChar character)
+{
+    // QChar::isSpace, which QRegExp's "\s" follows.
+    const QChar::Category category = character.category();
+    const char16_t value = character.unicode();
+    return category == QChar::Separator_Space || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph || (value >= 0x09 && value <= 0x0d) || value == 0x85;
+}
+
+bool regExpInEscapeSet(char16_t escape, QChar character)
+{
+    switch (escape) {
+    case u'd':
+        return character.category() == QChar::Number_DecimalDigit;
+    case u'D':
+        return character.category() != QChar::Number_DecimalDigit;
+    case u's':
+        return regExpIsSpace(character);
+    case u'S':
+        return !regExpIsSpace(character);
+    case u'w':
+        return regExpIsWord(character);
+    case u'W':
+        return !regExpIsWord(character);
+    }
+    return false;
+}
+
+// What QRegExp consults for every character, made once: the lower and the upper cases, the characters that share
+// a lower case with another, and the class escapes.
+struct RegExpCharTables
+{
+    std::vector<char16_t> lower;
+    std::vector<char16_t> upper;
+    // (lower case, character) for every character whose lower case differs from itself, sorted.
+    std::vector<std::pair<char16_t, char16_t>> byLower;
+    // The characters with a lower or an upper case other than themselves: the only ones a case rule changes.
+    std::vector<char16_t> cased;
+    QHash<char16_t, QBitArray> escapes; // by the escape's letter
+
+    static const RegExpCharTables& instance()
+    {
+        static const RegExpCharTables tables;
+        return tables;
+    }
+
+private:
+    RegExpCharTables()
+        : lower(regExpCharCount)
+        , upper(regExpCharCount)
+    {
+        for (int value = 0; value < regExpCharCount; ++value) {
+            lower[value] = QChar(value).toLower().unicode();
+            upper[value] = QChar(value).toUpper().unicode();
+            if (lower[value] != value) {
+                byLower.emplace_back(lower[value], char16_t(value));
+            }
+            if (lower[value] != value || upper[value] != value) {
+                cased.push_back(char16_t(value));
+            }
+        }
+        std::sort(byLower.begin(), byLower.end());
+        for (const char16_t letter : { u'd', u'D', u's', u'S', u'w', u'W' }) {
+            QBitArray members(regExpCharCount);
+            for (int value = 0; value < regExpCharCount; ++value) {
+                if (regExpInEscapeSet(letter, QChar(value))) {
+                    members.setBit(value);
+                }
+            }
+            escapes.insert(letter, members);
+        }
+    }
+};
+
+// The first position in [from, end) whose bit is `value`, or end; whole bytes are skipped at once.
+int regExpNextBit(const QBitArray& bits, int from, bool value, int end)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(bits.bits());
+    const uchar skipped = value ? 0x00 : 0xFF;
+    int position = from;
+    while (position < end) {
+        if (position % 8 == 0 && position + 8 <= end && bytes[position / 8] == skipped) {
+            position += 8;
+        } else if (bits.testBit(position) == value) {
+            return position;
+        } else {
+            ++position;
+        }
+    }
+    return end;
+}
+
+QString regExpHex(uint value)
+{
+    return QStringLiteral("\\x{%1}").arg(value, 0, 16);
+}
+
+// A character set as QRegExp reads "[...]" or a class escape: ranges, class escapes and negation.
+struct RegExpSet
+{
+    QVector<std::pair<char16_t, char16_t>> ranges;
+    QString escapes; // the letters of "\d", "\W", ...
+    bool negative = false;
+
+    // The characters the set holds, before QRegExp's case rule.
+    QBitArray members() const
+    {
+        const RegExpCharTables& tables = RegExpCharTables::instance();
+        QBitArray result(regExpCharCount);
+        for (const auto& range : ranges) {
+            result.fill(true, range.first, range.second + 1);
+        }
+        for (const QChar letter : escapes) {
+            result |= tables.escapes.value(letter.unicode());
+        }
+        return negative ? ~result : result;
+    }
+
+    void addRange(char16_t from, char16_t to)
+    {
+        if (from > to) {
+            std::swap(from, to);
+        }
+        ranges.append({ from, to });
+    }
+};
+
+// Rewrites a pattern that QRegExp accepts (syntax RegExp2) into PCRE2's syntax with the same matches.
+class RegExpTranslator
+{
+public:
+    // groupCount < 0: only count the groups, and write no sets.
+    RegExpTranslator(const QString& pattern, bool caseSensitive, int groupCount)
+        : m_pattern(pattern)
+        , m_caseSensitive(caseSensitive)
+        , m_groupCount(groupCount)
+    {
+    }
+
+    // False when the pattern cannot be written for PCRE2.
+    bool translate();
+    QString result() const;
+    int groupsSeen() const { return m_groupsSeen; }
+
+private:
+    enum EscapeKind { EscapedChar, EscapedSet, WordBoundary, NonWordBoundary, BackReference };
+    struct Escape
+    {
+        EscapeKind kind;
+        uint value; // the character, the set's letter or the group number
+    };
+
+    bool readEscape(Escape& escape);
+    bool readSet(RegExpSet& set);
+    bool readRepetition(QString& quantifier);
+    bool addLiteral();
+    void addAtom(const QString& text);
+    bool quantify(const QString& quantifier);
+    QString setText(const RegExpSet& set) { return setText(set, m_caseSensitive); }
+    QString setText(const RegExpSet& set, bool caseSensitive);
+    QString wordSet();
+
+    const QString& m_pattern;
+    const bool m_caseSensitive;
+    const int m_groupCount;
+    int m_position = 0;
+    int m_groupsSeen = 0;
+    QString m_out;
+    int m_lastAtom = -1; // where the last atom that a quantifier may follow begins in m_out
+    QVector<int> m_openGroups;
+    QHash<QString, QString> m_setNames; // written-out set -> name of its definition
+    QString m_definitions;
+    QString m_wordSet;
+};
+
+bool RegExpTranslator::translate()
+{
+    while (m_position < m_pattern.size()) {
+        const QChar character = m_pattern.at(m_position);
+        switch (character.unicode()) {
+        case u'(':
+            if (m_position + 1 < m_pattern.size() && m_pattern.at(m_position + 1) == QLatin1Char('?')) {
+                if (m_position + 2 >= m_pattern.size()) {
+                    return false;
+                }
+                const QChar kind = m_pattern.at(m_position + 2);
+                if (kind != QLatin1Char(':') && kind != QLatin1Char('=') && kind != QLatin1Char('!')) {
+                    return false;
+                }
+                m_openGroups.append(m_out.size());
+                m_out += QStringLiteral("(?") + kind;
+                m_position += 3;
+            } else {
+                m_openGroups.append(m_out.size());
+                m_out += QLatin1Char('(');
+                ++m_groupsSeen;
+                ++m_position;
+            }
+            m_lastAtom = -1;
+            break;
+        case u')':
+            if (m_openGroups.isEmpty()) {
+                return false;
+            }
+            m_out += QLatin1Char(')');
+            m_lastAtom = m_openGroups.takeLast();
+            ++m_position;
+            break;
+        case u'|':
+            m_out += QLatin1Char('|');
+            m_lastAtom = -1;
+            ++m_position;
+            break;
+        case u'*':
+        case u'+':
+        case u'?':
+            ++m_position;
+            if (!quantify(character)) {
+                return false;
+            }
+            break;
+        case u'{': {
+            QString quantifier;
+            if (!readRepetition(quantifier) || !quantify(quantifier)) {
+                return false;
+            }
+            break;
+        }
+        case u'^':
+            addAtom(QStringLiteral("\\A"));
+            ++m_position;
+            break;
+        case u'$':
+            addAtom(QStringLiteral("\\z"));
+            ++m_position;
+            break;
+        case u'.':
+            addAtom(QStringLiteral("(?s:.)"));
+            ++m_position;
+            break;
+        case u'[': {
+            RegExpSet set;
+            if (!readSet(set)) {
+                return false;
+            }
+            const QString text = setText(set);
+            if (text.isEmpty()) {
+                return false;
+            }
+            addAtom(text);
+            break;
+        }
+        case u'\\': {
+            ++m_position;
+            Escape escape;
+            if (!readEscape(escape)) {
+                return false;
+            }
+            switch (escape.kind) {
+            case EscapedChar: {
+                if (QChar::isSurrogate(escape.value)) {
+                    return false;
+                }
+                RegExpSet set;
+                set.addRange(char16_t(escape.value), char16_t(escape.value));
+                addAtom(setText(set));
+                break;
+            }
+            case EscapedSet: {
+                RegExpSet set;
+                set.escapes += QChar(escape.value);
+                addAtom(setText(set));
+                break;
+            }
+            case WordBoundary:
+                addAtom(QStringLiteral("(?:(?<=%1)(?!%1)|(?<!%1)(?=%1))").arg(wordSet()));
+                break;
+            case NonWordBoundary:
+                addAtom(QStringLiteral("(?:(?<=%1)(?=%1)|(?<!%1)(?!%1))").arg(wordSet()));
+                break;
+            case BackReference:
+                // QRegExp reads a group that is missing or did not take part as empty; PCRE2 would fail instead.
+                if (int(escape.value) > m_groupCount) {
+                    addAtom(QStringLiteral("(?:)"));
+                } else {
+                    const QString reference
+                        = m_caseSensitive ? QStringLiteral("(?(%1)\\g{%1})") : QStringLiteral("(?(%1)(?i:\\g{%1}))");
+                    addAtom(reference.arg(escape.value));
+                }
+                break;
+            }
+            break;
+        }
+        default:
+            if (!addLiteral()) {
+                return false;
+            }
+            break;
+        }
+    }
+    return m_openGroups.isEmpty();
+}
+
+QString RegExpTranslator::result() const
+{
+    if (m_definitions.isEmpty()) {
+        return m_out;
+    }
+    return m_out + QStringLiteral("(?(DEFINE)") + m_definitions + QLatin1Char(')');
+}
+
+// m_position: just after the "\". As QRegExp reads escapes.
+bool RegExpTranslator::readEscape(Escape& escape)
+{
+    if (m_position >= m_pattern.size()) {
+        return false;
+    }
+    const char16_t character = m_pattern.at(m_position++).unicode();
+    const auto next
+        = [this]() { return m_position < m_pattern.size() ? m_pattern.at(m_position).unicode() : char16_t(0); };
+    escape.kind = EscapedChar;
+    // "\a", "\f", "\n", "\r", "\t" and "\v"; "\b" is the word boundary.
+    const int control = QStringLiteral("afnrtv").indexOf(QChar(character));
+    if (control >= 0) {
+        escape.value = uchar("\a\f\n\r\t\v"[control]);
+        return true;
+    }
+    switch (character) {
+    case u'0':
+        escape.value = 0;
+        for (int digit = 0; digit < 3 && next() >= u'0' && next() <= u'7'; ++digit) {
+            escape.value = escape.value * 8 + (next() - u'0');
+            ++m_position;
+        }
+        return escape.value <= 0377;
+    case u'b':
+        escape.kind = WordBoundary;
+        return true;
+    case u'B':
+        escape.kind = NonWordBoundary;
+        return true;
+    case u'd':
+    case u'D':
+    case u's':
+    case u'S':
+    case u'w':
+    case u'W':
+        escape.kind = EscapedSet;
+        escape.value = character;
+        return true;
+    case u'x':
+        escape.value = 0;
+        for (int digit = 0; digit < 4; ++digit) {
+            const char16_t lower = QChar(next()).toLower().unicode();
+            if (lower >= u'0' && lower <= u'9') {
+                escape.value = escape.value * 16 + (lower - u'0');
+            } else if (lower >= u'a' && lower <= u'f') {
+                escape.value = escape.value * 16 + (lower - u'a' + 10);
+            } else {
+                break;
+            }
+            ++m_position;
+        }
+        return true;
+    default:
+        if (character >= u'1' && character <= u'9') {
+            escape.kind = BackReference;
+            escape.value = character - u'0';
+            while (next() >= u'0' && next() <= u'9') {
+                escape.value = std::min(escape.value * 10 + (next() - u'0'), 1000000u);
+                ++m_position;
+            }
+            return true;
+        }
+        escape.value = character;
+        return true;
+    }
+}
+
+// m_position: at the "[". As QRegExp reads a set: the first element is taken whatever it is (so "[]a]" holds "]"),
+// "-" after a character makes a range unless a class escape follows, and a class escape adds its characters.
+bool RegExpTranslator::readSet(RegExpSet& set)
+{
+    ++m_position;
+    if (m_position < m_pattern.size() && m_pattern.at(m_position) == QLatin1Char('^')) {
+        set.negative = true;
+        ++m_position;
+    }
+    bool charPending = false;
+    bool rangePending = false;
+    char16_t pending = 0;
+    do {
+        if (m_position >= m_pattern.size()) {
+            return false;
+        }
+        const char16_t character = m_pattern.at(m_position).unicode();
+        if (character == u'-' && charPending && !rangePending) {
+            rangePending = true;
+            ++m_position;
+            continue;
+        }
+        if (charPending && !rangePending) {
+            set.addRange(pending, pending);
+            charPending = false;
+        }
+        Escape escape { EscapedChar, character };
+        if (character == u'\\') {
+            ++m_position;
+            if (!readEscape(escape)) {
+                return false;
+            }
+        } else {
+            ++m_position;
+        }
+        if (escape.kind == EscapedSet) {
+            set.escapes += QChar(escape.value);
+            if (rangePending) {
+                set.addRange(u'-', u'-');
+                set.addRange(pending, pending);
+                charPending = false;
+                rangePending = false;
+            }
+        } else if (escape.kind == EscapedChar) {
+            if (rangePending) {
+                set.addRange(pending, char16_t(escape.value));
+                charPending = false;
+                rangePending = false;
+            } else {
+                pending = char16_t(escape.value);
+                charPending = true;
+            }
+        } else {
+            return false; // QRegExp refuses "\b", "\B" and back references in a set
+        }
+    } while (m_position < m_pattern.size() && m_pattern.at(m_position) != QLatin1Char(']'));
+    if (rangePending) {
+        set.addRange(u'-', u'-');
+    }
+    if (charPending) {
+        set.addRange(pending, pending);
+    }
+    if (m_position >= m_pattern.size()) {
+        return false;
+    }
+    ++m_position; // the "]"
+    return true;
+}
+
+// m_position: at the "{". QRegExp takes "{n}", "{n,}", "{,m}", "{n,m}", "{,}" and "{}" (which is "{0}").
+bool RegExpTranslator::readRepetition(QString& quantifier)
+{
+    ++m_position;
+    const auto readNumber = [this](int& number) {
+        bool any = false;
+        number = 0;
+        while (m_position < m_pattern.size() && m_pattern.at(m_position) >= QLatin1Char('0')
+            && m_pattern.at(m_position) <= QLatin1Char('9')) {
+            number = std::min(number * 10 + (m_pattern.at(m_position).unicode() - u'0'), 100000);
+            ++m_position;
+            any = true;
+        }
+        return any;
+    };
+    int minimum = 0;
+    readNumber(minimum);
+    int maximum = minimum;
+    bool unbounded = false;
+    if (m_position < m_pattern.size() && m_pattern.at(m_position) == QLatin1Char(',')) {
+        ++m_position;
+        unbounded = !readNumber(maximum);
+    }
+    if (m_position >= m_pattern.size() || m_pattern.at(m_position) != QLatin1Char('}')) {
+        return false;
+    }
+    ++m_position;
+    if (minimum > 65535 || maximum > 65535 || (!unbounded && maximum < minimum)) {
+        return false;
+    }
+    quantifier = unbounded ? QStringLiteral("{%1,}").arg(minimum) : QStringLiteral("{%1,%2}").arg(minimum).arg(maximum);
+    return true;
+}
+
+bool RegExpTranslator::addLiteral()
+{
+    const QChar character = m_pattern.at(m_position++);
+    if (!character.isSurrogate()) {
+        RegExpSet set;
+        set.addRange(character.unicode(), character.unicode());
+        addAtom(setText(set));
+        return true;
+    }
+    // A pair is one character for PCRE2: fine unless a quantifier would take its second half alone.
+    if (!character.isHighSurrogate() || m_position >= m_pattern.size() || !m_pattern.at(m_position).isLowSurrogate()) {
+        return false;
+    }
+    const QChar low = m_pattern.at(m_position++);
+    if (m_position < m_pattern.size() && QStringLiteral("*+?{").contains(m_pattern.at(m_position))) {
+        return false;
+    }
+    addAtom(regExpHex(QChar::surrogateToUcs4(character, low)));
+    return true;
+}
+
+void RegExpTranslator::addAtom(const QString& text)
+{
+    m_lastAtom = m_out.size();
+    m_out += text;
+}
+
+bool RegExpTranslator::quantify(const QString& quantifier)
+{
+    if (m_lastAtom < 0) {
+        return false;
+    }
+    m_out.insert(m_lastAtom, QStringLiteral("(?:"));
+    m_out += QLatin1Char(')') + quantifier;
+    m_lastAtom = -1;
+    return true;
+}
+
+// The set written out as the characters it holds, with QRegExp's case rule; empty when it cannot be written.
+QString RegExpTranslator::setText(const RegExpSet& set, bool caseSensitive)
+{
+    if (m_groupCount < 0) {
+        return QStringLiteral(".");
+    }
+    QBitArray members(regExpCharCount);
+    if (set.escapes.isEmpty() && set.ranges.size() == 1 && set.ranges.first().first == set.ranges.first().second
+        && !set.negative) {
+        // One character, the most frequent case: no walk over every character, and a short text, which keeps the
+        // longest pattern within PCRE2's size of a compiled expression.
+        const char16_t value = set.ranges.first().first;
+        const bool asciiLetter = (value >= u'a' && value <= u'z') || (value >= u'A' && value <= u'Z');
+        if ((caseSensitive && value < 0x80 && QChar(value).isLetterOrNumber())
+            || (!caseSensitive && value >= u'0' && value <= u'9')) {
+            return QString(QChar(value));
+        }
+        // PCRE2 ignores the case of an ASCII letter as QRegExp does, but for "s", which it also finds in U+017F.
+        if (!caseSensitive && asciiLetter && value != u's' && value != u'S') {
+            return QStringLiteral("(?i)%1(?-i)").arg(QChar(value));
+        }
+        if (caseSensitive) {
+            members.setBit(value);
+        } else {
+            // QRegExp compares the lower cases.
+            const char16_t lower = RegExpCharTables::instance().lower[value];
+            if (RegExpCharTables::instance().lower[lower] == lower) {
+                members.setBit(lower);
+            }
+            const auto& table = RegExpCharTables::instance().byLower;
+            const auto same = std::equal_range(table.begin(), table.end(), std::make_pair(lower, char16_t(0)),
+                [](const auto& left, const auto& right) { return left.first < right.first; });
+            for (auto entry = same.first; entry != same.second; ++entry) {
+                members.setBit(entry->second);
+            }
+        }
+    } else if (caseSensitive) {
+        members = set.members();
+    } else {
+        // A set takes a character when it holds its lower or its upper case; a negated one when it holds both as
+        // negated (QRegExp's rule). Only characters with another case can change.
+        const RegExpCharTables& tables = RegExpCharTables::instance();
+        const QBitArray held = set.members();
+        members = held;
+        for (const char16_t value : tables.cased) {
+            const bool inLower = held.testBit(tables.lower[value]);
+            const bool inUpper = held.testBit(tables.upper[value]);
+            members.setBit(value, set.negative ? inLower && inUpper : inLower || inUpper);
+        }
+    }
+
+    // Halves of surrogate pairs cannot be named for PCRE2. A set that takes every first half takes every character
+    // outside the Basic Multilingual Plane; one that takes only some halves cannot be written.
+    const bool anyHalf = regExpNextBit(members, 0xD800, true, 0xE000) < 0xE000;
+    if (anyHalf && regExpNextBit(members, 0xD800, false, 0xDC00) < 0xDC00) {
+        return QString();
+    }
+
+    QString ranges;
+    int count = 0;
+    const auto addRanges = [&](int from, int end) {
+        for (int first = regExpNextBit(members, from, true, end); first < end;
+             first = regExpNextBit(members, first, true, end)) {
+            const int last = regExpNextBit(members, first, false, end) - 1;
+            ranges += regExpHex(uint(first));
+            if (last > first) {
+                ranges += QLatin1Char('-') + regExpHex(uint(last));
+            }
+            ++count;
+            first = last + 1;
+        }
+    };
+    addRanges(0, 0xD800);
+    addRanges(0xE000, regExpCharCount);
+    if (anyHalf) {
+        ranges += regExpHex(0x10000) + QLatin1Char('-') + regExpHex(0x10FFFF);
+        ++count;
+    }
+    if (count == 0) {
+        return QStringLiteral("(?!)");
+    }
+    const QString text
+        = (count == 1 && !ranges.contains(QLatin1Char('-'))) ? ranges : QLatin1Char('[') + ranges + QLatin1Char(']');
+    if (text.size() <= regExpInlineSetLength) {
+        return text;
+    }
+    QString& name = m_setNames[text];
+    if (name.isEmpty()) {
+        name = QStringLiteral("qrxset%1").arg(m_setNames.size());
+        m_definitions += QStringLiteral("(?<%1>%2)").arg(name, text);
+    }
+    return QStringLiteral("(?&%1)").arg(name);
+}
+
+QString RegExpTranslator::wordSet()
+{
+    if (m_wordSet.isEmpty()) {
+        // Word characters do not depend on case.
+        RegExpSet set;
+        set.escapes = QStringLiteral("w");
+        m_wordSet = setText(set, true);
+    }
+    return m_wordSet;
+}
+
+} // namespace
+
+RegExpMatcher::RegExpMatcher(const QString& pattern, Qt::CaseSensitivity caseSensitivity)
+{
+    m_valid = QRegExp(pattern, caseSensitivity, QRegExp::RegExp2).isValid();
+    if (!m_valid) {
+        return;
+    }
+    const bool caseSensitive = caseSensitivity == Qt::CaseSensitive;
+    // The first pass counts the groups, which back references need to know.
+    RegExpTranslator counting(pattern, caseSensitive, -1);
+    RegExpTranslator translator(pattern, caseSensitive, counting.translate() ? counting.groupsSeen() : 0);
+    if (!translator.translate()) {
+        m_unsupportedReason = QStringLiteral("it names half of a surrogate pair alone");
+        return;
+    }
+    const QString limit = QStringLiteral("(*LIMIT_MATCH=%1)").arg(StepLimit);
+    const QString translated = translator.result();
+    m_search.setPattern(limit + translated);
+    m_exact.setPattern(limit + QStringLiteral("\\A(?:") + translated + QStringLiteral(")\\z"));
+    m_supported = m_search.isValid() && m_exact.isValid();
+    if (!m_supported) {
+        m_unsupportedReason = m_search.isValid() ? m_exact.errorString() : m_search.errorString();
+    } else {
+        m_search.optimize();
+        m_exact.optimize();
+    }
+}
+
+RegExpMatcher::Result RegExpMatcher::exactMatch(const QString& text) const
+{
+    return m_supported ? match(m_exact, text) : NoMatch;
+}
+
+RegExpMatcher::Result RegExpMatcher::isFoundIn(const QString& text) const
+{
+    return m_supported ? match(m_search, text) : NoMatch;
+}
+
+RegExpMatcher::Result RegExpMatcher::match(const QRegularExpression& expression, const QString& text) const
+{
+    QRegularExpressionMatch found = expression.match(text);
+    if (!found.isValid() && !QStringView(text).isValidUtf16()) {
+        // PCRE2 refuses a text with half a surrogate pair; QRegExp reads such a half as one character, as the
+        // replacement character stands for it here.
+        QString repaired = text;
+        for (int index = 0; index < repaired.size(); ++index) {
+            const QChar character = repaired.at(index);
+            if (character.isHighSurrogate() && index + 1 < repaired.size() && repaired.at(index + 1).isLowSurrogate()) {
+                ++index;
+            } else if (character.isSurrogate()) {
+                repaired[index] = QChar::ReplacementCharacter;
+            }
+        }
+        found = expression.match(repaired);
+    }
+    if (!found.isValid()) {
+        return TooComplex;
+    }
+    return found.hasMatch() ? Match : NoMatch;
+}
