@@ -3,7 +3,7 @@
 # depend on where it was installed), checks that every installed binary finds its libraries, then configures and
 # builds examples/alarm-table against the moved prefix with find_package and runs it off screen, compiles every
 # installed header both as <AlarmModelsMrn/X.h> and as <X.h> the same way, and runs the installed host off screen
-# over the demo project installed with it.
+# over the demo project installed with it. The installed library must export no symbol of an internal class.
 # Usage: scripts/check-package.sh <build-dir> [cmake options for the example...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,6 +46,14 @@ for header in "$top"/src/*/internal/*.h; do
         status=1
     fi
 done
+# Whatever this build exported for its tests, the installed library exports no symbol that names an internal class.
+internal_names=$(for header in "$top"/src/*/internal/*.h; do basename "$header" .h; done | paste -sd '|')
+exported=$(nm -DC --defined-only "$prefix/lib/libAlarmModelsMrn.so" | grep -E "(^|[^A-Za-z0-9_])($internal_names)([^A-Za-z0-9_]|$)" || true)
+if [ -n "$exported" ]; then
+    echo "check-package: the installed library exports $(wc -l <<< "$exported") symbols of internal classes:" >&2
+    head -n 20 <<< "$exported" >&2
+    status=1
+fi
 if [ ! -f "$prefix/share/alarmscreen/demo/demo-project.json" ]; then
     echo "check-package: the demo project is not in share/alarmscreen/demo" >&2
     status=1
@@ -79,7 +87,8 @@ cmake -S "$consumer" -B "$consumer/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
     }
 
 # A sanitized build leaks what the tests' suppressions name (Qt's off-screen platform).
-export QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+# Every symbol is bound at load, so that one the installed library keeps to itself fails here, not in a user's panel.
+export QT_QPA_PLATFORM=offscreen LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0" LD_BIND_NOW=1
 "$work/example/alarm-table" --check
 # The installed host shows its default project, the demo installed with it, without problems (exit 3 names them).
 (cd "$work" && "$prefix/bin/alarmscreen-host" --dump --after 1000 > "$work/host-dump.json") ||

@@ -162,22 +162,24 @@ private slots:
     void applyExtendedProperties(QList<AlarmIdent> alarmIds, PropertiesSet alarmValues);
     // Queues every alarm whose live value is due.
     void updatePeriodGone();
+
+    // Protected from here on, not private, only so that the library's own registry of row observers and its test
+    // inspector reach them as a derived class would: no class derives from the model, whose constructor is private.
+protected slots:
     // Stores the value in the alarms; only a changed value counts and widens the rows to repaint.
     void newLiveDpeValue(QList<AlarmIdent> alarmIds, QVariant rawValue, QString fmtValue, QDateTime valueTime);
     // Repaints the rows whose live value changed since the last batch end, once.
     void updateLiveValuesBatchDone();
 
-private:
+protected:
     using AlarmPtr = QSharedPointer<AlarmInstance>;
-
-    explicit AlarmsModel(const AlarmModelConfiguration& config, QObject* parent = nullptr);
-
-    friend class AlarmsModelInspector; // lets the tests drive the private slots and check the invariants
-    friend class AlarmsModelRowObservers; // registers the views that take a batch at once
 
     // Views that take a batch at once (not owned; each removes itself before it goes).
     void addRowObserver(AlarmsModelRowObserver* observer);
     void removeRowObserver(AlarmsModelRowObserver* observer);
+
+private:
+    explicit AlarmsModel(const AlarmModelConfiguration& config, QObject* parent = nullptr);
 
     void addAlarmsToBuffer(const AlarmMap& batch, bool copy);
     void updateAlarmsImmediately(const AlarmMap& batch, bool copy);
@@ -205,6 +207,7 @@ private:
     const AlarmPtr& rowAt(int row) const { return m_rows.at(row < m_gapFirst ? row : row + m_gapSize); }
     void closeGap();
 
+protected:
     AlarmModelConfiguration m_config;
     QSharedPointer<AbstractAlarmSource> m_source; // owned (shared with other models of the source)
     QSharedPointer<LiveValuesSource> m_liveValues; // owned, one per model

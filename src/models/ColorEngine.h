@@ -62,22 +62,16 @@ public:
 signals:
     void colorChanged(const QString& name, const QColor& newColor);
 
-private slots:
+    // Protected, not private, only so that the library's test inspector reaches them as a derived class would, to
+    // load projects of its own, drive the ticks and read files; nothing else derives from the engine.
+protected slots:
     void blinkingTimeout();
 
-private:
+protected:
     ColorEngine(const MsgLoggingProducer* parent, QObject* qparent);
-
-    friend class ColorEngineInspector; // lets the tests load projects of their own, drive the ticks, read files
 
     void loadAllColorDbs();
     QVector<QString> getColorDbs() const;
-    // `openDirs` holds the canonical paths of the directories being walked, so that a link back to one of them
-    // is not followed again.
-    void addColorDbOfDir(QDir& dir, QVector<QString>& files, QStringList& openDirs) const;
-    void addColorDatabase(const QString& filePath);
-    void addApplicationPaletteColors();
-    void addApplicationPaletteColor(const QString& name, QPalette::ColorRole role);
     void resoveAliases();
 
     // `problem`, when given, is set to what of the file could not be read, or emptied.
@@ -89,6 +83,19 @@ private:
         const MsgLoggingProducer* log, QIODevice& device, QVector<int>* unreadLines = nullptr);
     static QSharedPointer<Color> parseColorLine(const MsgLoggingProducer* log, QString line);
     static bool parseColorValue(const MsgLoggingProducer* log, QSharedPointer<Color>& color, const QString& value);
+
+    static QSharedPointer<ColorEngine> m_instance;
+
+    mutable QMap<QString, QSharedPointer<Color>> m_colors; // also caches what getColor made of unknown names
+    QTimer* m_blinkTimer; // child
+
+private:
+    // `openDirs` holds the canonical paths of the directories being walked, so that a link back to one of them
+    // is not followed again.
+    void addColorDbOfDir(QDir& dir, QVector<QString>& files, QStringList& openDirs) const;
+    void addColorDatabase(const QString& filePath);
+    void addApplicationPaletteColors();
+    void addApplicationPaletteColor(const QString& name, QPalette::ColorRole role);
     static bool parseNextColorDef(
         const MsgLoggingProducer* log, QStringRef& rest, bool dynamic, QSharedPointer<Color>& color);
     // `rest` is a view into the value being read, so that taking a part does not copy what follows it.
@@ -97,10 +104,6 @@ private:
     static QString takeColorAlias(const MsgLoggingProducer* log, QStringRef& rest);
     static void removeProcessedStringPart(const QString& taken, QStringRef& rest);
 
-    static QSharedPointer<ColorEngine> m_instance;
-
-    mutable QMap<QString, QSharedPointer<Color>> m_colors; // also caches what getColor made of unknown names
     mutable QSet<QString> m_unresolved;
     QStringList m_loadProblems;
-    QTimer* m_blinkTimer; // child
 };

@@ -2,12 +2,21 @@
 
 #include "AlarmsModel.h"
 
+namespace {
+// The model's protected registration, reached as a derived class does; never instantiated.
+struct ObservedAlarmsModel : AlarmsModel
+{
+    using AlarmsModel::addRowObserver;
+    using AlarmsModel::removeRowObserver;
+};
+} // namespace
+
 void AlarmsModelRowObservers::add(AlarmsModel& model, AlarmsModelRowObserver* observer)
 {
-    model.addRowObserver(observer);
+    (model.*(&ObservedAlarmsModel::addRowObserver))(observer);
 }
 
 void AlarmsModelRowObservers::remove(AlarmsModel& model, AlarmsModelRowObserver* observer)
 {
-    model.removeRowObserver(observer);
+    (model.*(&ObservedAlarmsModel::removeRowObserver))(observer);
 }
