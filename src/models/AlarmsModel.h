@@ -15,12 +15,14 @@
 #include <QDateTime>
 #include <QMap>
 #include <QMutex>
+#include <QScopedPointer>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
 
 class AbstractAlarmSource;
+class AlarmStatsSummaries;
 class AlarmsModelRowObserver;
 class AlarmsModelColumn;
 class SourceAndFilter;
@@ -174,6 +176,7 @@ private:
 
     friend class AlarmsModelInspector; // lets the tests drive the private slots and check the invariants
     friend class AlarmsModelRowObservers; // registers the views that take a batch at once
+    friend class AlarmStatsSummaries; // the statistics' summaries of this model's rows
 
     // Views that take a batch at once (not owned; each removes itself before it goes).
     void addRowObserver(AlarmsModelRowObserver* observer);
@@ -220,6 +223,8 @@ private:
     QMap<AlarmIdent, bool> m_modifiedIdents;
     QVector<AlarmPtr> m_rowsToAppend;
     QVector<AlarmsModelRowObserver*> m_rowObservers; // not owned
+    // Owned; made first in the constructor, so that it hears every row signal before any statistics does.
+    QScopedPointer<AlarmStatsSummaries> m_statsSummaries;
     ColorUsageCounter m_colorUsage;
     QTimer m_timer;
     QMutex m_mutex;
