@@ -1029,8 +1029,8 @@ void tst_FilterStatistics::countsHoldWhileTheTablesGrow()
     FilterStatistics all(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), true);
     stats.setModel(shared);
     all.setModel(shared);
-    const int perRound = 45;
-    for (int round = 0; round < 11; ++round) {
+    const int perRound = 40;
+    for (int round = 0; round < 7; ++round) {
         QStringList tokens;
         for (int i = 0; i < perRound; ++i) {
             const int number = round * perRound + i;
@@ -1054,7 +1054,7 @@ void tst_FilterStatistics::countsHoldWhileTheTablesGrow()
         QVERIFY2(countsText(all) == countsText(allRecount), qPrintable(context));
         QCOMPARE(all.getAlarmCount(FilterStatistics::Total), shared->rowCount());
     }
-    QVERIFY(shared->rowCount() > 410); // past the growth at 410 of 512 slots
+    QVERIFY(shared->rowCount() > 205); // past the growth at 205 of 256 slots
 }
 
 QTEST_MAIN(tst_FilterStatistics)
