@@ -27,6 +27,7 @@
 #include <QRegExp>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QVector>
 
 #ifdef __GLIBC__
@@ -42,9 +43,11 @@
 // baseline doing the same work with Qt's own classes in the same run: a QAbstractTableModel holding the same cells,
 // told of every change a whole range at a time (one insertion per batch, adjacent removals merged), under
 // QSortFilterProxyModels with the same three wildcard filters and the same time sort as the views. Per size: filling
-// the model in batches of 1 000; the heap held per alarm, also with 12 filter statistics counting every alarm; a
-// burst of 10 000 transitions in batches of 1 000 into the model alone, with 1 and with 3 views, and with 3 views and
-// 12 filter statistics (the whole of it and its longest batch are UI-thread time; each the median of three bursts);
+// the model in batches of 1 000; the heap held per alarm, also with 12 filter statistics counting every alarm;
+// opening 1 and 12 filter statistics (base: as many QSortFilterProxyModels with one wildcard pattern each over a
+// QStandardItemModel of the same rows); a burst of 10 000 transitions in batches of 1 000 into the model alone, with 1
+// and with 3 views, and with 3 views and 12 filter statistics (UI-thread time: the median of three bursts, the longest
+// batch of all three and the median of their longest batches);
 // single transitions into the model alone; building a view; single transitions with a view; removing 10 % of the
 // alarms in scattered rows with and without a view. The baseline replays the rows our model announced, its cells
 // made before its clock starts. Run from an optimised build (scripts/bench.sh). Lines starting with "@" are the
@@ -226,6 +229,7 @@ struct Timing
 {
     double totalMs = 0;
     double longestMs = 0; // the longest batch
+    double medianLongestMs = 0; // of several bursts: the median of their longest batches
 
     Timing& operator+=(const Timing& other)
     {
@@ -626,16 +630,24 @@ private:
             });
     }
 
-    // 12 counters with different filters, each counting every alarm.
-    std::vector<std::unique_ptr<FilterStatistics>> makeCounters(const QSharedPointer<AlarmsModel>& model)
+    // The counters' filters: property and wildcard pattern, every alarm passing each.
+    static const QVector<QPair<QString, QString>>& counterPatterns()
     {
-        const QVector<QPair<QString, QString>> patterns { { PropertyId::Text, "Pump*" }, { PropertyId::Text, "P*" },
-            { PropertyId::Text, "*high*" }, { PropertyId::Text, "*pressure*" }, { PropertyId::Abbreviation, "P*" },
-            { PropertyId::Abbreviation, "*" }, { PropertyId::AlertColor, "alarm*" }, { PropertyId::AlertColor, "*" },
-            { PropertyId::Panel, "*.pnl" }, { PropertyId::Panel, "pump*" }, { PropertyId::AlertForeColor, "_3D*" },
-            { PropertyId::AlertFontStyle, "normal" } };
+        static const QVector<QPair<QString, QString>> patterns { { PropertyId::Text, "Pump*" },
+            { PropertyId::Text, "P*" }, { PropertyId::Text, "*high*" }, { PropertyId::Text, "*pressure*" },
+            { PropertyId::Abbreviation, "P*" }, { PropertyId::Abbreviation, "*" }, { PropertyId::AlertColor, "alarm*" },
+            { PropertyId::AlertColor, "*" }, { PropertyId::Panel, "*.pnl" }, { PropertyId::Panel, "pump*" },
+            { PropertyId::AlertForeColor, "_3D*" }, { PropertyId::AlertFontStyle, "normal" } };
+        return patterns;
+    }
+
+    // count (up to 12) counters with different filters, each counting every alarm.
+    std::vector<std::unique_ptr<FilterStatistics>> makeCounters(
+        const QSharedPointer<AlarmsModel>& model, int count = 12)
+    {
+        const QVector<QPair<QString, QString>>& patterns = counterPatterns();
         std::vector<std::unique_ptr<FilterStatistics>> counters;
-        for (int i = 0; i < patterns.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
             const QJsonObject document { { QStringLiteral("filterRulesSets"),
                 QJsonArray { QJsonObject { { QStringLiteral("filters"),
                     QJsonArray { QJsonObject { { QStringLiteral("filter"),
@@ -652,24 +664,32 @@ private:
     }
 
     // Bursts of 10 000 transitions, each made afresh on the model as it is: the median of three by our total, and
-    // the median of the baseline's. One burst of about 40 ms varies by a third between tries on a shared machine.
+    // the median of the baseline's; the longest batch of all three (one slow batch is what an operator feels), and
+    // the median of the three bursts' longest. One burst of about 40 ms varies by a third between tries on a shared
+    // machine.
     QPair<Timing, Timing> bursts(AlarmsModel& model, BaselineTable& base)
     {
         QVector<QPair<Timing, Timing>> tries;
         for (int i = 0; i < 3; ++i) {
             tries.append(both(model, split(makeBurst(model, 10000)), base));
         }
-        const auto median = [&tries](auto field) {
+        const auto summary = [&tries](auto field) {
             QVector<Timing> values;
+            QVector<double> longest;
             for (const auto& one : qAsConst(tries)) {
                 values.append(field(one));
+                longest.append(field(one).longestMs);
             }
             std::sort(
                 values.begin(), values.end(), [](const Timing& a, const Timing& b) { return a.totalMs < b.totalMs; });
-            return values.at(1);
+            std::sort(longest.begin(), longest.end());
+            Timing result = values.at(1);
+            result.longestMs = longest.last();
+            result.medianLongestMs = longest.at(1);
+            return result;
         };
-        return qMakePair(median([](const QPair<Timing, Timing>& one) { return one.first; }),
-            median([](const QPair<Timing, Timing>& one) { return one.second; }));
+        return qMakePair(summary([](const QPair<Timing, Timing>& one) { return one.first; }),
+            summary([](const QPair<Timing, Timing>& one) { return one.second; }));
     }
 
     // The mean of 200 single transitions, each delivered alone.
@@ -683,6 +703,64 @@ private:
             mean.second.totalMs += one.second.totalMs / repetitions;
         }
         return mean;
+    }
+
+    // Opening 1 and 12 statistics over the model, each counting every alarm at once, against as many
+    // QSortFilterProxyModels, each with one of the same wildcard patterns, filtering a QStandardItemModel of the same
+    // rows at once (its items made before the clock starts). The event loop runs before each, so that nothing made
+    // for the one before is reused.
+    void openings(const QSharedPointer<AlarmsModel>& model, const QString& at, const QString& suffix)
+    {
+        const QVector<QPair<QString, QString>>& patterns = counterPatterns();
+        QStringList columns; // one for each property the patterns read
+        for (const auto& pattern : patterns) {
+            if (!columns.contains(pattern.first)) {
+                columns << pattern.first;
+            }
+        }
+        QStandardItemModel standard(m_withBaseline ? model->rowCount() : 0, columns.size());
+        for (int row = 0; row < standard.rowCount(); ++row) {
+            const QSharedPointer<AlarmInstance> alarm = model->getAlarmAtRow(row);
+            for (int column = 0; column < columns.size(); ++column) {
+                standard.setItem(row, column,
+                    new QStandardItem(alarm->getProperty(columns.at(column), Qt::DisplayRole, false).toString()));
+            }
+        }
+        for (const int count : { 1, 12 }) {
+            QCoreApplication::processEvents();
+            QElapsedTimer timer;
+            timer.start();
+            double ours = 0;
+            {
+                const auto counters = makeCounters(model, count);
+                ours = timer.nsecsElapsed() / 1e6;
+                checkCounters(counters, *model);
+            }
+            QCoreApplication::processEvents();
+            double baseline = 0;
+            if (m_withBaseline) {
+                std::vector<std::unique_ptr<QSortFilterProxyModel>> proxies;
+                timer.start();
+                for (int i = 0; i < count; ++i) {
+                    proxies.emplace_back(new QSortFilterProxyModel);
+                    QSortFilterProxyModel& proxy = *proxies.back();
+                    proxy.setFilterKeyColumn(columns.indexOf(patterns.at(i).first));
+                    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+                    proxy.setFilterWildcard(patterns.at(i).second);
+                    proxy.setSourceModel(&standard);
+                    proxy.rowCount(); // filters every row
+                }
+                baseline = timer.nsecsElapsed() / 1e6;
+                for (const auto& proxy : proxies) {
+                    if (proxy->rowCount() != model->rowCount()) {
+                        std::printf("proxy shows %d rows, the model holds %d\n", proxy->rowCount(), model->rowCount());
+                    }
+                }
+            }
+            report(QStringLiteral("open%1").arg(count) + suffix,
+                QStringLiteral("open %1 statistics (base: as many QSortFilterProxyModels)").arg(count) + at, ours,
+                baseline, "ms");
+        }
     }
 
     // Every counter counts every alarm: a figure of counters that lost count would measure nothing.
@@ -742,10 +820,13 @@ private:
         heap = heapBytes();
         {
             const auto counters = makeCounters(model);
+            QCoreApplication::processEvents(); // what the statistics opened together shared is let go
             const double counterBytes = heapBytes() - heap;
             report(QStringLiteral("memory12") + suffix, QStringLiteral("heap per alarm, model + 12 counters") + at,
                 (modelBytes + counterBytes) / n, baseBytes / n, "B");
         }
+
+        openings(model, at, suffix);
 
         // Bursts of 10 000 transitions into the model alone.
         times = bursts(*model, base);
@@ -795,8 +876,10 @@ private:
                                      .arg(count)
                                      .arg(count > 1 ? "s" : "");
             report(id, what + at, times.first.totalMs, times.second.totalMs, "ms");
-            report(id + QStringLiteral(".longest"), QStringLiteral("  longest batch (UI thread)") + at,
+            report(id + QStringLiteral(".longest"), QStringLiteral("  longest batch of all bursts (UI thread)") + at,
                 times.first.longestMs, times.second.longestMs, "ms");
+            report(id + QStringLiteral(".longest.median"), QStringLiteral("  median of the bursts' longest") + at,
+                times.first.medianLongestMs, times.second.medianLongestMs, "ms");
             report(id + QStringLiteral(".alone"), QStringLiteral("  against the model alone") + at, times.first.totalMs,
                 burstAlone.totalMs, "ms");
         }
@@ -809,8 +892,10 @@ private:
             const QString id = QStringLiteral("burst3view12stats") + suffix;
             report(id, QStringLiteral("10000 transitions, batches of 1000, model + 3 views + 12 statistics") + at,
                 times.first.totalMs, times.second.totalMs, "ms");
-            report(id + QStringLiteral(".longest"), QStringLiteral("  longest batch (UI thread)") + at,
+            report(id + QStringLiteral(".longest"), QStringLiteral("  longest batch of all bursts (UI thread)") + at,
                 times.first.longestMs, times.second.longestMs, "ms");
+            report(id + QStringLiteral(".longest.median"), QStringLiteral("  median of the bursts' longest") + at,
+                times.first.medianLongestMs, times.second.medianLongestMs, "ms");
             report(id + QStringLiteral(".alone"), QStringLiteral("  against the model alone") + at, times.first.totalMs,
                 burstAlone.totalMs, "ms");
             checkCounters(counters, *model);

@@ -15,12 +15,14 @@
 #include <QDateTime>
 #include <QMap>
 #include <QMutex>
+#include <QScopedPointer>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
 
 class AbstractAlarmSource;
+class AlarmStatsSummaries;
 class AlarmsModelRowObserver;
 class AlarmsModelColumn;
 class SourceAndFilter;
@@ -223,6 +225,8 @@ protected:
     QMap<AlarmIdent, bool> m_modifiedIdents;
     QVector<AlarmPtr> m_rowsToAppend;
     QVector<AlarmsModelRowObserver*> m_rowObservers; // not owned
+    // Owned; made first in the constructor, so that it hears every row signal before any statistics does.
+    QScopedPointer<AlarmStatsSummaries> m_statsSummaries;
     ColorUsageCounter m_colorUsage;
     QTimer m_timer;
     QMutex m_mutex;

@@ -5,6 +5,7 @@
 #include "AlarmStatsTable.h"
 #include "AlarmsModel.h"
 #include "PropertyId.h"
+#include "PropertyKey.h"
 
 namespace {
 
@@ -30,6 +31,26 @@ void considerCandidates(FilterStatistics::Statistics& record, const AlarmStatsTa
     }
 }
 
+// The numbers of the properties a summary reads, interned once: a summary is taken of every counted alarm.
+struct PropertyNumbers
+{
+    int alertColor = number(PropertyId::AlertColor);
+    int alertForeColor = number(PropertyId::AlertForeColor);
+    int priority = number(PropertyId::Priority);
+    int direction = number(PropertyId::Direction);
+    int ackState = number(PropertyId::AckState);
+    int ackable = number(PropertyId::Ackable);
+    int commentsCount = number(PropertyId::CommentsCount);
+
+    static int number(const QString& id) { return PropertyKey(id, Qt::DisplayRole, false).getIdNumber(); }
+};
+
+const PropertyNumbers& propertyNumbers()
+{
+    static const PropertyNumbers numbers;
+    return numbers;
+}
+
 } // namespace
 
 // ---- AlarmStatsData ----
@@ -41,17 +62,20 @@ FilterStatistics::AlarmStatsData::AlarmStatsData()
 
 FilterStatistics::AlarmStatsData::AlarmStatsData(const AlarmInstance& alarm)
     : time(alarm.getIdent().getTime(Qt::EditRole).toDateTime())
-    , backColor(alarm.getProperty(PropertyId::AlertColor, Qt::DisplayRole, false).toString())
-    , foreColor(alarm.getProperty(PropertyId::AlertForeColor, Qt::DisplayRole, false).toString())
-    , priority(alarm.getProperty(PropertyId::Priority, Qt::DisplayRole, false).toInt())
+    , backColor(alarm.getPropertyTextByNumber(propertyNumbers().alertColor, Qt::DisplayRole, false))
+    , foreColor(alarm.getPropertyTextByNumber(propertyNumbers().alertForeColor, Qt::DisplayRole, false))
+    , priority(alarm.getPropertyByNumber(propertyNumbers().priority, Qt::DisplayRole, false).toInt())
     , empty(false)
 {
-    const bool came = alarm.getDirection();
+    const PropertyNumbers& numbers = propertyNumbers();
+    const bool came = alarm.getPropertyByNumber(numbers.direction, Qt::EditRole, false).toBool();
+    const bool acked = alarm.getPropertyByNumber(numbers.ackState, Qt::EditRole, false).toInt() > 0;
     memberOf[Total] = true;
     memberOf[Came] = came;
     memberOf[Went] = !came;
-    memberOf[NotAck] = !alarm.isAckNotNeeded();
-    memberOf[New] = came && alarm.getProperty(PropertyId::CommentsCount, Qt::DisplayRole, false).toInt() == 0;
+    // Not AlarmInstance::isAckNotNeeded(): the same test, but by number.
+    memberOf[NotAck] = !acked && alarm.getPropertyByNumber(numbers.ackable, Qt::DisplayRole, false).toBool();
+    memberOf[New] = came && alarm.getPropertyByNumber(numbers.commentsCount, Qt::DisplayRole, false).toInt() == 0;
 }
 
 bool FilterStatistics::AlarmStatsData::isWorseThan(const AlarmStatsData& other) const
@@ -288,11 +312,11 @@ void FilterStatistics::setModel(const QSharedPointer<AlarmsModel>& model)
         leaveModel();
     }
     m_model = model;
-    m_summaries.reset();
+    m_summaries = nullptr;
     if (m_model) {
         m_model->addConsumer(this);
         AlarmsModel* source = m_model.data();
-        m_summaries = AlarmStatsSummaries::of(source); // connected before this object, so told first
+        m_summaries = AlarmStatsSummaries::of(*source);
         connect(source, &QAbstractItemModel::rowsInserted, this, &FilterStatistics::rowsInserted);
         connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FilterStatistics::rowsAboutToBeRemoved);
         connect(source, &QAbstractItemModel::dataChanged, this, &FilterStatistics::dataChanged);
@@ -396,9 +420,10 @@ bool FilterStatistics::alarmMacthes(const QSharedPointer<AlarmInstance>& alarm, 
     return m_filter.isNull() || m_filter->alarmMatches(alarm);
 }
 
-bool FilterStatistics::addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm)
+bool FilterStatistics::addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm, int recountRows)
 {
-    AlarmStatsTable::EntryRef summary = m_summaries->summaryAt(row, alarm);
+    AlarmStatsTable::EntryRef summary = recountRows >= 0 ? m_summaries->recountSummaryAt(row, recountRows, alarm)
+                                                         : m_summaries->summaryAt(row, alarm);
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
         changedAny |= record.newMatchingAlarm(summary->data);
@@ -527,7 +552,7 @@ void FilterStatistics::modelReset()
             break;
         }
         if (alarmMacthes(alarm, wish)) {
-            addNewMatch(-1, alarm); // alarms may have changed since the last announcement
+            addNewMatch(row, alarm, rows);
         }
     }
     calculateColorsIfNeeded();

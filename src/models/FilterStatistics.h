@@ -146,8 +146,8 @@ private:
         bool connect = false;
     };
     bool alarmMacthes(const QSharedPointer<AlarmInstance>& alarm, SystemWish& wish) const;
-    // row: where the model announces alarm now, or -1 outside an announcement.
-    bool addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm);
+    // row: where the model announces alarm now; or, in a recount, where it is among recountRows (else -1).
+    bool addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm, int recountRows = -1);
     bool removeAlarm(int row, const QSharedPointer<AlarmInstance>& alarm);
     bool updateExistingAlarm(int row, const QSharedPointer<AlarmInstance>& alarm, bool matches);
     void reset();
@@ -158,7 +158,7 @@ private:
     QString m_name;
     SourceAndFilter m_filter; // only its filter part counts
     QSharedPointer<AlarmsModel> m_model;
-    QSharedPointer<AlarmStatsSummaries> m_summaries; // of m_model's announced rows, shared with its other statistics
+    AlarmStatsSummaries* m_summaries = nullptr; // not owned: m_model's, shared with its other statistics
     QList<Statistics> m_statistics; // fixed at construction
     // Every counted alarm; the summaries are shared with the other statistics.
     std::unique_ptr<AlarmStatsTable> m_alarmsData;

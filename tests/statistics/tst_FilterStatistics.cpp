@@ -4,6 +4,8 @@
 #include "FakeAlarmSource.h"
 #include "FilterRuleContainer.h"
 #include "FilterStatistics.h"
+#include "PropertiesSet.h"
+#include "PropertyId.h"
 #include "SystemConnectionsControl.h"
 #include "TestLog.h"
 #include "WildcardConfig.h"
@@ -87,6 +89,16 @@ QString numbersText(const FilterStatistics& stats)
     return numbersText([&stats](Type type) { return stats.getAlarmCount(type); },
         [&stats](Type type) { return stats.getAlarmBackColor(type); },
         [&stats](Type type) { return stats.getAlarmForeColor(type); },
+        [&stats](Type type) { return stats.getLastTime(type); });
+}
+
+// numbersText() without the fore colours: which of equally ranked alarms is the worst differs between a statistics
+// that followed the changes (the first stays) and a recount (the highest row), but not the rank, which the back colours
+// of the tests' alarms name.
+QString rankText(const FilterStatistics& stats)
+{
+    return numbersText([&stats](Type type) { return stats.getAlarmCount(type); },
+        [&stats](Type type) { return stats.getAlarmBackColor(type); }, [](Type) { return QString(); },
         [&stats](Type type) { return stats.getLastTime(type); });
 }
 
@@ -322,12 +334,17 @@ private slots:
     void randomChangesKeepCountsEqualToRecount();
     void randomBatchesAnswerAsAFullSearch();
     void statisticsJoiningAndLeavingOneModel();
+    void statisticsOpenedTogetherAnswerAsOpenedAlone();
+    void rowChangedInPlaceTwiceIsReadTwice();
+    void countsHoldWhileTheTablesGrow();
 
 private:
     void releaseModels() override { m_testers.clear(); }
     ModelPtr model(const QString& json = QStringLiteral("{}"));
     SourceAndFilter filter(const QString& json);
     void deliver(const QString& tokens, const QString& system = QStringLiteral("Sys1"));
+    // Late properties of a plug-in for one alarm, as the model's slot receives them: copied in place and repainted.
+    static void applyExtendedProperties(AlarmsModel& model, const AlarmIdent& ident, const PropertiesSet& values);
     bool logged(const QString& text) const { return m_log.messages().join(QLatin1Char('\n')).contains(text); }
 
     QList<QSharedPointer<QAbstractItemModelTester>> m_testers;
@@ -354,6 +371,13 @@ SourceAndFilter tst_FilterStatistics::filter(const QString& json)
 void tst_FilterStatistics::deliver(const QString& tokens, const QString& system)
 {
     FakeAlarmSource::last()->updateAlarms(system, m_alarms->batch(tokens));
+}
+
+void tst_FilterStatistics::applyExtendedProperties(
+    AlarmsModel& model, const AlarmIdent& ident, const PropertiesSet& values)
+{
+    QVERIFY(QMetaObject::invokeMethod(&model, "applyExtendedProperties", Qt::DirectConnection,
+        Q_ARG(QList<AlarmIdent>, QList<AlarmIdent> { ident }), Q_ARG(PropertiesSet, values)));
 }
 
 // Which types one alarm belongs to, and whether the filter counts it at all.
@@ -880,6 +904,157 @@ void tst_FilterStatistics::statisticsJoiningAndLeavingOneModel()
             }
         }
     }
+}
+
+// Statistics opened one after another without the event loop running between them share what they read of each
+// alarm; each answers exactly as one opened alone. An alarm changed in place between two openings, and a batch between
+// them, are seen by the one opened after.
+void tst_FilterStatistics::statisticsOpenedTogetherAnswerAsOpenedAlone()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
+    const ModelPtr shared = model();
+    QRandomGenerator random(1218);
+    const auto randomTokens = [&random](int size) {
+        QStringList tokens;
+        for (int i = 0; i < size; ++i) {
+            const int priority = random.bounded(3);
+            const bool came = random.bounded(3) != 0;
+            tokens << QStringLiteral("%1%2%3#%4/%5%6%7=p%8%9,f%10:%8")
+                          .arg(QChar('a' + random.bounded(4)))
+                          .arg(random.bounded(30))
+                          .arg(came ? 'c' : 'w')
+                          .arg(random.bounded(2))
+                          .arg(random.bounded(2) == 0 ? "n" : "")
+                          .arg(random.bounded(3) == 0 ? "v" : "")
+                          .arg(random.bounded(4) == 0 ? "m" : "")
+                          .arg(priority)
+                          .arg(came ? 'c' : 'w')
+                          .arg(i);
+        }
+        return tokens.join(QLatin1Char(' '));
+    };
+    deliver(randomTokens(120));
+    const QString valveFilter = QString(pumpFilter).replace(QStringLiteral("pump*"), QStringLiteral("valve*"));
+    std::vector<std::unique_ptr<FilterStatistics>> together;
+    QStringList filters;
+    const auto open = [&](const QString& json) {
+        together.emplace_back(new FilterStatistics(&m_log, QStringLiteral("cell"), filter(json), false));
+        filters << json;
+        together.back()->setModel(shared);
+        return numbersText(*together.back());
+    };
+    const auto openAlone = [&](const QString& json) {
+        QCoreApplication::processEvents(); // nothing kept from the statistics opened before
+        std::unique_ptr<FilterStatistics> alone(
+            new FilterStatistics(&m_log, QStringLiteral("alone"), filter(json), false));
+        alone->setModel(shared);
+        return alone;
+    };
+
+    // Four in one pass of the event loop.
+    QStringList seen;
+    QStringList fresh;
+    for (const QString& json : { pumpFilter, valveFilter, QString(), pumpFilter }) {
+        seen << open(json);
+    }
+    for (const QString& json : qAsConst(filters)) {
+        fresh << numbersText(*openAlone(json));
+    }
+    QCOMPARE(seen, fresh);
+
+    // The first row's alarm changed in place between two openings: the second sees its new colour and priority.
+    open(QString());
+    PropertiesSet recoloured(&m_log, Constants::Online);
+    recoloured.setProperty(PropertyId::AlertColor, QStringLiteral("recoloured"), Qt::DisplayRole, false);
+    recoloured.setProperty(PropertyId::Priority, 7, Qt::DisplayRole, false);
+    applyExtendedProperties(*shared, shared->getAlarmAtRow(0)->getIdent(), recoloured);
+    const QString afterChange = open(QString());
+    QVERIFY2(afterChange.contains(QStringLiteral("recoloured")), qPrintable(afterChange));
+    QCOMPARE(afterChange, numbersText(*openAlone(QString())));
+
+    // A batch between two openings.
+    open(pumpFilter);
+    deliver(randomTokens(40));
+    QCOMPARE(open(pumpFilter), numbersText(*openAlone(pumpFilter)));
+
+    // Every one has followed what came since it opened.
+    for (size_t i = 0; i < together.size(); ++i) {
+        QCOMPARE(rankText(*together[i]), rankText(*openAlone(filters.at(int(i)))));
+    }
+}
+
+// The model changes one alarm in place twice, each announced by a repaint of its row, without a batch end between:
+// every statistics reads the alarm again at each, whenever it joined the model and whatever listens before it.
+void tst_FilterStatistics::rowChangedInPlaceTwiceIsReadTwice()
+{
+    const ModelPtr shared = model();
+    deliver(QStringLiteral("ac/n=green,white:1 bc/n=grey,white:2"));
+    QStringList heardFirst; // a listener connected before any statistics
+    connect(shared.data(), &QAbstractItemModel::dataChanged, this, [&heardFirst]() { heardFirst << "changed"; });
+    FilterStatistics early(&m_log, QStringLiteral("early"), SourceAndFilter(&m_log), false);
+    early.setModel(shared);
+    {
+        // One that joins and leaves again before the others join.
+        FilterStatistics passing(&m_log, QStringLiteral("passing"), SourceAndFilter(&m_log), false);
+        passing.setModel(shared);
+        early.setModel(ModelPtr());
+        passing.setModel(ModelPtr());
+    }
+    early.setModel(shared);
+    FilterStatistics late(&m_log, QStringLiteral("late"), SourceAndFilter(&m_log), false);
+    late.setModel(shared);
+
+    const AlarmIdent ident = shared->getAlarmAtRow(0)->getIdent();
+    QStringList seen;
+    for (const auto& colourAndPriority :
+        { qMakePair(QStringLiteral("red"), 5), qMakePair(QStringLiteral("blue"), 9) }) {
+        PropertiesSet values(&m_log, Constants::Online);
+        values.setProperty(PropertyId::AlertColor, colourAndPriority.first, Qt::DisplayRole, false);
+        values.setProperty(PropertyId::Priority, colourAndPriority.second, Qt::DisplayRole, false);
+        applyExtendedProperties(*shared, ident, values);
+        seen << early.getAlarmBackColor(FilterStatistics::Total) + QLatin1Char('/')
+                + late.getAlarmBackColor(FilterStatistics::Total);
+    }
+    QCOMPARE(seen, QStringList({ "red/red", "blue/blue" }));
+    QCOMPARE(heardFirst.size(), 2);
+}
+
+// Batches that take the count of counted alarms past several sizes at which the tables grow, removing and changing
+// alarms counted before while a table moves its entries: after each batch every number equals a recount.
+void tst_FilterStatistics::countsHoldWhileTheTablesGrow()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
+    FilterStatistics all(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), true);
+    stats.setModel(shared);
+    all.setModel(shared);
+    const int perRound = 40;
+    for (int round = 0; round < 7; ++round) {
+        QStringList tokens;
+        for (int i = 0; i < perRound; ++i) {
+            const int number = round * perRound + i;
+            tokens << QStringLiteral("a%1c/n%2=p%3,f%1:%3").arg(number).arg(number % 7 == 0 ? "v" : "").arg(number % 5);
+        }
+        for (int i = 0; round >= 1 && i < 8; ++i) {
+            tokens << QStringLiteral("a%1c/o").arg((round - 1) * perRound + i); // removed
+        }
+        for (int i = 10; round >= 2 && i < 18; ++i) {
+            const int number = (round - 2) * perRound + i;
+            tokens << QStringLiteral("a%1c/nk=q%2,f%1:%2").arg(number).arg(number % 3); // acknowledged, another rank
+        }
+        deliver(tokens.join(QLatin1Char(' ')));
+        FilterStatistics recount(&m_log, QStringLiteral("recount"), filter(pumpFilter), false);
+        recount.setModel(shared);
+        FilterStatistics allRecount(&m_log, QStringLiteral("recount"), SourceAndFilter(&m_log), true);
+        allRecount.setModel(shared);
+        const QString context = QStringLiteral("round %1").arg(round);
+        QVERIFY2(rankText(stats) == rankText(recount),
+            qPrintable(context + ":\n" + rankText(stats) + "\n" + rankText(recount)));
+        QVERIFY2(countsText(all) == countsText(allRecount), qPrintable(context));
+        QCOMPARE(all.getAlarmCount(FilterStatistics::Total), shared->rowCount());
+    }
+    QVERIFY(shared->rowCount() > 205); // past the growth at 205 of 256 slots
 }
 
 QTEST_MAIN(tst_FilterStatistics)

@@ -3,31 +3,17 @@
 #include "AlarmInstance.h"
 #include "AlarmsModel.h"
 
-#include <QHash>
+#include <QTimer>
 
 namespace {
-
-QHash<const AlarmsModel*, QWeakPointer<AlarmStatsSummaries>>& summariesOfModels()
+// The model's protected member, reached as a derived class does; never instantiated.
+struct SummarisedAlarmsModel : AlarmsModel
 {
-    // Never destroyed: statistics may outlive this file's statics at exit.
-    static auto* const summaries = new QHash<const AlarmsModel*, QWeakPointer<AlarmStatsSummaries>>;
-    return *summaries;
-}
-
+    using AlarmsModel::m_statsSummaries;
+};
 } // namespace
 
-QSharedPointer<AlarmStatsSummaries> AlarmStatsSummaries::of(AlarmsModel* model)
-{
-    QSharedPointer<AlarmStatsSummaries> summaries = summariesOfModels().value(model).toStrongRef();
-    if (!summaries) {
-        summaries.reset(new AlarmStatsSummaries(model));
-        summariesOfModels().insert(model, summaries);
-    }
-    return summaries;
-}
-
 AlarmStatsSummaries::AlarmStatsSummaries(AlarmsModel* model)
-    : m_model(model)
 {
     connect(model, &QAbstractItemModel::rowsInserted, this,
         [this](const QModelIndex&, int first, int last) { announced(first, last); });
@@ -42,13 +28,11 @@ AlarmStatsSummaries::AlarmStatsSummaries(AlarmsModel* model)
     connect(model, &QAbstractItemModel::modelReset, this, [this]() { announced(0, -1); });
 }
 
-AlarmStatsSummaries::~AlarmStatsSummaries()
+AlarmStatsSummaries::~AlarmStatsSummaries() = default;
+
+AlarmStatsSummaries* AlarmStatsSummaries::of(const AlarmsModel& model)
 {
-    // A new one for the same model may be registered already when this one goes late.
-    const auto found = summariesOfModels().constFind(m_model);
-    if (found != summariesOfModels().constEnd() && found.value().isNull()) {
-        summariesOfModels().erase(found);
-    }
+    return (model.*(&SummarisedAlarmsModel::m_statsSummaries)).data();
 }
 
 void AlarmStatsSummaries::announced(int first, int last)
@@ -58,6 +42,8 @@ void AlarmStatsSummaries::announced(int first, int last)
     if (first >= 0 && last >= first) {
         m_rows.resize(std::size_t(last - first + 1));
     }
+    // The rows or their alarms change: what a recount saw before may be gone.
+    dropRecounted();
 }
 
 AlarmStatsSummaries::Row* AlarmStatsSummaries::rowAt(int row, const QSharedPointer<AlarmInstance>& alarm)
@@ -98,4 +84,34 @@ uint AlarmStatsSummaries::hashAt(int row, const QSharedPointer<AlarmInstance>& a
         memo->hashed = true;
     }
     return memo->hash;
+}
+
+AlarmStatsTable::EntryRef AlarmStatsSummaries::recountSummaryAt(
+    int row, int rows, const QSharedPointer<AlarmInstance>& alarm)
+{
+    if (row < 0 || row >= rows) {
+        return AlarmStatsTable::summarise(*alarm);
+    }
+    if (int(m_recounted.size()) != rows) {
+        m_recounted.clear();
+        m_recounted.resize(std::size_t(rows));
+    }
+    if (!m_dropPosted) {
+        // Kept for the statistics opened in the same pass of the event loop only.
+        m_dropPosted = true;
+        QTimer::singleShot(0, this, [this]() { dropRecounted(); });
+    }
+    Recounted& memo = m_recounted[std::size_t(row)];
+    if (!memo.summary || memo.alarm != alarm.data()) {
+        memo.alarm = alarm.data();
+        memo.summary = AlarmStatsTable::summarise(*alarm);
+    }
+    return AlarmStatsTable::hold(memo.summary.get());
+}
+
+void AlarmStatsSummaries::dropRecounted()
+{
+    m_recounted.clear();
+    m_recounted.shrink_to_fit();
+    m_dropPosted = false;
 }

@@ -45,32 +45,72 @@ AlarmStatsTable::Slots& latestEntries()
 
 // ---- Slots ----
 
-int AlarmStatsTable::Slots::slotOf(const AlarmIdent& ident, uint hash) const
+namespace {
+
+// Old slots emptied per put or take while growing: the new array, twice the old one, takes another 80 % of the old
+// capacity before it is full, so the move ends long before.
+constexpr int slotsMovedPerStep = 4;
+
+} // namespace
+
+int AlarmStatsTable::Slots::slotIn(const QVector<Entry*>& entries, const AlarmIdent& ident, uint hash)
 {
-    const int mask = m_entries.size() - 1;
+    const int mask = entries.size() - 1;
     for (int slot = int(hash) & mask;; slot = (slot + 1) & mask) {
-        const Entry* entry = m_entries.at(slot);
+        const Entry* entry = entries.at(slot);
         if (!entry || (entry->hash == hash && entry->ident == ident)) {
             return slot;
         }
     }
 }
 
+void AlarmStatsTable::Slots::takeAt(QVector<Entry*>& entries, int hole)
+{
+    const int mask = entries.size() - 1;
+    entries[hole] = nullptr;
+    for (int slot = (hole + 1) & mask; entries.at(slot); slot = (slot + 1) & mask) {
+        const int home = int(entries.at(slot)->hash) & mask;
+        const bool homeAfterHole = hole <= slot ? (home > hole && home <= slot) : (home > hole || home <= slot);
+        if (!homeAfterHole) {
+            entries[hole] = entries.at(slot);
+            entries[slot] = nullptr;
+            hole = slot;
+        }
+    }
+}
+
 AlarmStatsTable::Entry* AlarmStatsTable::Slots::find(const AlarmIdent& ident, uint hash) const
 {
-    return m_entries.isEmpty() ? nullptr : m_entries.at(slotOf(ident, hash));
+    if (m_entries.isEmpty()) {
+        return nullptr;
+    }
+    if (Entry* found = m_entries.at(slotIn(m_entries, ident, hash))) {
+        return found;
+    }
+    return m_oldSize > 0 ? m_old.at(slotIn(m_old, ident, hash)) : nullptr;
 }
 
 AlarmStatsTable::Entry* AlarmStatsTable::Slots::put(Entry* entry)
 {
-    if ((m_size + 1) * 5 > m_entries.size() * 4) {
-        grow();
+    moveSome(slotsMovedPerStep);
+    if ((size() + 1) * 5 > m_entries.size() * 4) {
+        moveSome(m_old.size()); // never while moving, as long as the steps keep up
+        startGrowing();
     }
-    const int slot = slotOf(entry->ident, entry->hash);
+    const int slot = slotIn(m_entries, entry->ident, entry->hash);
     Entry* previous = m_entries.at(slot);
     m_entries[slot] = entry;
-    if (!previous) {
-        ++m_size;
+    if (previous) {
+        return previous;
+    }
+    ++m_size;
+    if (m_oldSize > 0) {
+        const int oldSlot = slotIn(m_old, entry->ident, entry->hash);
+        previous = m_old.at(oldSlot);
+        if (previous) {
+            takeAt(m_old, oldSlot);
+            --m_oldSize;
+        }
     }
     return previous;
 }
@@ -80,23 +120,22 @@ AlarmStatsTable::Entry* AlarmStatsTable::Slots::take(const AlarmIdent& ident, ui
     if (m_entries.isEmpty()) {
         return nullptr;
     }
-    const int mask = m_entries.size() - 1;
-    int hole = slotOf(ident, hash);
-    Entry* taken = m_entries.at(hole);
-    if (!taken) {
+    moveSome(slotsMovedPerStep);
+    int slot = slotIn(m_entries, ident, hash);
+    Entry* taken = m_entries.at(slot);
+    if (taken) {
+        takeAt(m_entries, slot);
+        --m_size;
+        return taken;
+    }
+    if (m_oldSize == 0) {
         return nullptr;
     }
-    m_entries[hole] = nullptr;
-    --m_size;
-    // Shift back the entries after the hole that could not take their home slot because it was used.
-    for (int slot = (hole + 1) & mask; m_entries.at(slot); slot = (slot + 1) & mask) {
-        const int home = int(m_entries.at(slot)->hash) & mask;
-        const bool homeAfterHole = hole <= slot ? (home > hole && home <= slot) : (home > hole || home <= slot);
-        if (!homeAfterHole) {
-            m_entries[hole] = m_entries.at(slot);
-            m_entries[slot] = nullptr;
-            hole = slot;
-        }
+    slot = slotIn(m_old, ident, hash);
+    taken = m_old.at(slot);
+    if (taken) {
+        takeAt(m_old, slot);
+        --m_oldSize;
     }
     return taken;
 }
@@ -105,21 +144,39 @@ void AlarmStatsTable::Slots::clear()
 {
     m_entries.clear();
     m_size = 0;
+    m_old.clear();
+    m_oldSize = 0;
+    m_cursor = 0;
 }
 
-void AlarmStatsTable::Slots::grow()
+void AlarmStatsTable::Slots::startGrowing()
 {
-    const QVector<Entry*> old = m_entries;
-    m_entries = QVector<Entry*>(qMax(16, old.size() * 2), nullptr);
-    const int mask = m_entries.size() - 1;
-    for (Entry* entry : old) {
-        if (entry) {
-            int slot = int(entry->hash) & mask;
-            while (m_entries.at(slot)) {
-                slot = (slot + 1) & mask;
-            }
-            m_entries[slot] = entry;
+    m_old.swap(m_entries);
+    m_oldSize = m_size;
+    m_cursor = 0;
+    m_entries = QVector<Entry*>(qMax(16, m_old.size() * 2), nullptr);
+    m_size = 0;
+    moveSome(slotsMovedPerStep);
+}
+
+void AlarmStatsTable::Slots::moveSome(int slotCount)
+{
+    if (m_old.isEmpty()) {
+        return;
+    }
+    const int end = qMin(m_old.size(), m_cursor + slotCount);
+    for (; m_cursor < end && m_oldSize > 0; ++m_cursor) {
+        // Taking the entry may shift the next one of its run back into this slot.
+        while (Entry* entry = m_old.at(m_cursor)) {
+            takeAt(m_old, m_cursor);
+            --m_oldSize;
+            m_entries[slotIn(m_entries, entry->ident, entry->hash)] = entry;
+            ++m_size;
         }
+    }
+    if (m_oldSize == 0) {
+        m_old = QVector<Entry*>();
+        m_cursor = 0;
     }
 }
 
@@ -214,11 +271,7 @@ void AlarmStatsTable::clear()
     for (AlarmStatsLeaders& leaders : m_leaders) {
         leaders.clear();
     }
-    for (Entry* entry : m_slots.entries()) {
-        if (entry) {
-            release(entry);
-        }
-    }
+    m_slots.forEachEntry([](Entry* entry) { release(entry); });
     m_slots.clear();
 }
 
@@ -270,13 +323,11 @@ void AlarmStatsTable::refillLeaders(bool all) const
     if (refilling.empty()) {
         return;
     }
-    for (const Entry* entry : m_slots.entries()) {
-        if (entry) {
-            for (AlarmStatsLeaders* leaders : refilling) {
-                leaders->offer(itemOf(entry));
-            }
+    m_slots.forEachEntry([&refilling](const Entry* entry) {
+        for (AlarmStatsLeaders* leaders : refilling) {
+            leaders->offer(itemOf(entry));
         }
-    }
+    });
     for (AlarmStatsLeaders* leaders : refilling) {
         leaders->endRefill();
     }

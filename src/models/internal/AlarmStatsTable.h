@@ -83,33 +83,54 @@ public:
     // Calls visit(const AlarmIdent&, const Data&) for every stored alarm, in no particular order.
     template <class Visit> void forEach(Visit visit) const
     {
-        for (const Entry* entry : m_slots.entries()) {
-            if (entry) {
-                visit(entry->ident, entry->data);
-            }
-        }
+        m_slots.forEachEntry([&visit](const Entry* entry) { visit(entry->ident, entry->data); });
     }
 
     // Open-addressing slots of entries keyed by identity; used by the tables and by the shared index.
+    //
+    // Growing moves the entries into an array twice the size a few slots at a time, with each later put or take,
+    // not all at once: the tables of a screen's statistics count the same alarms and would all grow in the same
+    // batch, each reading every entry it holds. While it grows, an entry is in one of the two arrays:
+    //
+    //   old  [ . . . . . | e5 . e7 e8 . ]     slots before the cursor are empty; each entry left has its home at or
+    //                    ^ cursor              after the cursor, so a probe from its home still reaches it
+    //   new  [ e1 . e3 . . . . e2 . . . ]     puts go here; a look-up tries it first
     class Slots
     {
     public:
-        int size() const { return m_size; }
+        int size() const { return m_size + m_oldSize; }
         Entry* find(const AlarmIdent& ident, uint hash) const;
         // Puts entry in place of one of the same identity, which is answered (or null).
         Entry* put(Entry* entry);
         // Takes out the entry of that identity; answers it (or null).
         Entry* take(const AlarmIdent& ident, uint hash);
         void clear();
-        const QVector<Entry*>& entries() const { return m_entries; }
+        // Calls visit(Entry*) for every entry, in no particular order.
+        template <class Visit> void forEachEntry(Visit visit) const
+        {
+            for (const QVector<Entry*>* entries : { &m_entries, &m_old }) {
+                for (Entry* entry : *entries) {
+                    if (entry) {
+                        visit(entry);
+                    }
+                }
+            }
+        }
 
     private:
-        int slotOf(const AlarmIdent& ident, uint hash) const;
-        void grow();
+        static int slotIn(const QVector<Entry*>& entries, const AlarmIdent& ident, uint hash);
+        // Empties the slot hole, shifting back the entries after it that could not take their home slot.
+        static void takeAt(QVector<Entry*>& entries, int hole);
+        void startGrowing();
+        // Moves the entries of the next few old slots; ends the growing when none is left.
+        void moveSome(int slotCount);
 
-        QVector<Entry*> m_entries; // capacity a power of two, at most 80 % used (a pointer takes 10 to 20 B
-                                   // per alarm); null: free
-        int m_size = 0;
+        QVector<Entry*> m_entries; // capacity a power of two, at most 80 % used with m_old (a pointer takes 10 to
+                                   // 20 B per alarm); null: free
+        int m_size = 0; // in m_entries
+        QVector<Entry*> m_old; // while growing: the array being emptied into m_entries; else empty
+        int m_oldSize = 0;
+        int m_cursor = 0; // the old slots before it are empty
     };
 
 private:
