@@ -182,7 +182,12 @@ bool FilterRuleContainer::isFilterEqual(const FilterRuleContainer& other) const
 bool FilterRuleContainer::secondSetIdenticalToFirst(
     const QList<FilterRuleSet>& first, const QList<FilterRuleSet>& second)
 {
-    for (const FilterRuleSet& ruleSet : first) {
+    for (int index = 0; index < first.size(); ++index) {
+        const FilterRuleSet& ruleSet = first.at(index);
+        // A copy or a document read back holds its sets in the same order: looking at the same place first keeps
+        // that comparison linear in the number of sets instead of quadratic.
+        if (index < second.size() && second.at(index) == ruleSet)
+            continue;
         if (!second.contains(ruleSet))
             return false;
     }

@@ -132,8 +132,13 @@ bool FilterRuleSet::operator==(const FilterRuleSet& other) const
 bool FilterRuleSet::secondFiltersAreCompatible(
     const QList<QSharedPointer<ValueFilter>>& first, const QList<QSharedPointer<ValueFilter>>& second)
 {
-    for (const QSharedPointer<ValueFilter>& filter : first) {
+    for (int index = 0; index < first.size(); ++index) {
+        const QSharedPointer<ValueFilter>& filter = first.at(index);
         if (filter.isNull())
+            continue;
+        // A copy or a document read back holds its filters in the same order: the same place first keeps that
+        // comparison linear in the number of filters.
+        if (index < second.size() && !second.at(index).isNull() && filter->isEqual(second.at(index).data()))
             continue;
         bool found = false;
         for (const QSharedPointer<ValueFilter>& candidate : second) {

@@ -47,8 +47,14 @@ bool ValueFilterText::isEqual(const ValueFilter* other) const
     if (m_matchCase != otherTextFilter->m_matchCase || m_items.size() != otherTextFilter->m_items.size()) {
         return false;
     }
-    for (const ValueFilterTextItem& item : m_items) {
-        if (!otherTextFilter->m_items.contains(item)) {
+    const QList<ValueFilterTextItem>& others = otherTextFilter->m_items;
+    for (int index = 0; index < m_items.size(); ++index) {
+        // A copy or a document read back holds its items in the same order: the same place first keeps that
+        // comparison linear in the number of items.
+        if (others.at(index) == m_items.at(index)) {
+            continue;
+        }
+        if (!others.contains(m_items.at(index))) {
             return false;
         }
     }

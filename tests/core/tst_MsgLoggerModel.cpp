@@ -325,18 +325,24 @@ void tst_MsgLoggerModel::poolThreadsLogWhileViewed()
     QVERIFY(reads > 0);
     QCOMPARE(foreignSignals.load(), 0);
 
+    // The buffer drops the oldest messages of all threads, so what is left of each thread is its newest messages, in
+    // order and without a gap. How much is left of each depends on the interleaving: a thread that ran ahead may have
+    // nothing left.
     QVector<int> lastOfThread(threads, -1);
     for (int row = 0; row < buffer->rowCount(); ++row) {
         const QStringList parts = buffer->index(row, 2).data().toString().split(' ');
         QCOMPARE(parts.size(), 2);
         const int t = parts.at(0).toInt();
         const int i = parts.at(1).toInt();
-        QVERIFY2(i > lastOfThread[t], qPrintable(QString("row %1 out of order").arg(row)));
+        QVERIFY2(t >= 0 && t < threads, qPrintable(QString("row %1 from no thread").arg(row)));
+        if (lastOfThread.at(t) >= 0)
+            QVERIFY2(i == lastOfThread.at(t) + 1, qPrintable(QString("row %1 out of order or after a gap").arg(row)));
         lastOfThread[t] = i;
     }
-    // The newest message of every thread is among the 4096 newest.
-    for (int t = 0; t < threads; ++t)
-        QCOMPARE(lastOfThread.at(t), perThread - 1);
+    for (int t = 0; t < threads; ++t) {
+        if (lastOfThread.at(t) >= 0)
+            QCOMPARE(lastOfThread.at(t), perThread - 1);
+    }
     QCOMPARE(buffer->getMaxSeverity(), MsgLoggerEnums::Critical);
 }
 

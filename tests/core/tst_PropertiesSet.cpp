@@ -206,7 +206,7 @@ void tst_PropertiesSet::mapsBuiltAfterASqueezedOne()
     // Maps built on one thread start from and share the keys of the last one squeezed: neither may see the other's.
     QFETCH(QStringList, ids);
     PropertiesSet first(&m_log, Constants::Online);
-    for (const QString& id : { "shareB", "shareD", "shareF" }) {
+    for (const QString& id : QStringList { "shareB", "shareD", "shareF" }) {
         first.setProperty(id, id, Qt::DisplayRole, false);
     }
     first.squeeze();

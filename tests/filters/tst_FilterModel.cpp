@@ -432,6 +432,19 @@ void tst_FilterModel::filterEquality_data()
                                          << document({ "-" + urgent, "+" + pumps }) << true;
     QTest::newRow("filters in other order")
         << document({ "+" + pumps + "," + urgent }) << document({ "+" + urgent + "," + pumps }) << true;
+    // Sets and filters at the same place are compared first: those out of place still find their equal elsewhere.
+    QTest::newRow("first set in place, the others swapped")
+        << document({ "+" + pumps, "+" + valves, "-" + urgent })
+        << document({ "+" + pumps, "-" + urgent, "+" + valves }) << true;
+    QTest::newRow("first filter in place, the others swapped")
+        << document({ "+" + pumps + "," + valves + "," + urgent })
+        << document({ "+" + pumps + "," + urgent + "," + valves }) << true;
+    QTest::newRow("a set twice against each once")
+        << document({ "+" + pumps, "+" + pumps, "-" + urgent }) << document({ "+" + pumps, "-" + urgent }) << true;
+    QTest::newRow("sets in place but the last") << document({ "+" + pumps, "-" + urgent, "+" + valves })
+                                                << document({ "+" + pumps, "-" + urgent, "+" + urgent }) << false;
+    QTest::newRow("filters in place but the last")
+        << document({ "+" + pumps + "," + valves }) << document({ "+" + pumps + "," + urgent }) << false;
     QTest::newRow("include against exclude") << document({ "+" + pumps }) << document({ "-" + pumps }) << false;
     QTest::newRow("other pattern") << document({ "+" + pumps }) << document({ "+" + valves }) << false;
     QTest::newRow("other source") << document({ "+" + urgent }) << document({ "+" + urgentCame }) << false;

@@ -203,6 +203,11 @@ void tst_ValueFilterText::textEquality()
     QVERIFY(!filter->isEqual(make(R"([{"text": "a"}, {"text": "b"}])", false).data()));
     QVERIFY(!filter->isEqual(make(R"([{"text": "A"}, {"negate": true, "text": "b"}])", false).data()));
     QVERIFY(!filter->isEqual(make(R"([{"text": "a"}])", false).data()));
+    // Items in place are compared first; those out of place still find their equal elsewhere.
+    const auto three = make(R"([{"text": "a"}, {"text": "b"}, {"text": "c"}])", false);
+    QVERIFY(three->isEqual(make(R"([{"text": "a"}, {"text": "c"}, {"text": "b"}])", false).data()));
+    QVERIFY(!three->isEqual(make(R"([{"text": "a"}, {"text": "b"}, {"text": "d"}])", false).data()));
+    QVERIFY(three->isEqual(make(R"([{"text": "c"}, {"text": "a"}, {"text": "b"}])", false).data()));
     QVERIFY(!filter->isEqual(nullptr));
 }
 

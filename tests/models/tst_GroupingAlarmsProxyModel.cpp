@@ -153,9 +153,9 @@ private slots:
     void modifySortWithGroupColumn();
     void columnWidthAndVisibilityWithGroupColumn();
     void switchingGroupingOnAndOff();
-    void otherViewsSystemsStayHidden();
+    void rowsKeptThroughGrouping_data();
+    void rowsKeptThroughGrouping();
     void operationsReachTheInnerProxy();
-    void dataPointModeSurvivesGrouping();
     void sourceModeSwitchKeepsGrouping();
     void destroyingTheOuterProxy();
 
@@ -988,28 +988,68 @@ void tst_GroupingAlarmsProxyModel::switchingGroupingOnAndOff()
     QCOMPARE(fake->calls, (QStringList { "disconnect Sys1", "disconnect Sys2" }));
 }
 
-// Another view's systems are connected in the shared model too; only what this view asked for shows, before,
-// during and after grouping.
-void tst_GroupingAlarmsProxyModel::otherViewsSystemsStayHidden()
+void tst_GroupingAlarmsProxyModel::rowsKeptThroughGrouping_data()
 {
+    QTest::addColumn<QString>("systems"); // connected by the view
+    QTest::addColumn<QString>("otherSystems"); // connected by another view of the same model
+    QTest::addColumn<QStringList>("dps"); // the view shows the alarms of these data points
+    QTest::addColumn<QString>("deliveries");
+    QTest::addColumn<QString>("flat"); // the view's rows before and after grouping
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("otherFlat");
+
+    // The shared model reports the other view's systems connected to this view too; they still do not show.
+    QTest::newRow("another view's systems stay hidden") << "Sys2"
+                                                        << "Sys1" << QStringList() << "ac|xc/v"
+                                                        << "xc"
+                                                        << "valve: 1{xc}"
+                                                        << "ac";
+    QTest::newRow("data point mode survives") << "Sys1"
+                                              << "" << QStringList { "x", "a" } << "ac|xc/v"
+                                              << "ac xc"
+                                              << "pump: 1{ac} valve: 1{xc}"
+                                              << "";
+}
+
+// What a view shows before grouping, it shows grouped and again after grouping.
+void tst_GroupingAlarmsProxyModel::rowsKeptThroughGrouping()
+{
+    QFETCH(QString, systems);
+    QFETCH(QString, otherSystems);
+    QFETCH(QStringList, dps);
+    QFETCH(QString, deliveries);
+    QFETCH(QString, flat);
+    QFETCH(QString, tree);
+    QFETCH(QString, otherFlat);
+
     const ProxyPtr view = proxy();
     const ProxyPtr other = proxy();
-    view->connectToSystem(QStringLiteral("Sys2"));
-    other->connectToSystem(QStringLiteral("Sys1")); // the model reports it connected to this view too
-    deliver(QStringLiteral("ac|xc/v"));
-    QVERIFY(view->getConnectedSystems().contains(QStringLiteral("Sys1")));
-    QCOMPARE(view->rowCount(), 1);
+    for (const QString& system : systems.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        view->connectToSystem(system);
+    }
+    for (const QString& system : otherSystems.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        other->connectToSystem(system);
+        QVERIFY(view->getConnectedSystems().contains(system));
+    }
+    if (!dps.isEmpty()) {
+        QVERIFY(view->connectToDps(dps));
+    }
+    deliver(deliveries);
+    QCOMPARE(treeText(view.get(), alarmsOf(view.get())), flat);
+    const int count = view->rowCount();
 
     QString error;
     const QString columns = QStringLiteral("Message Prio System");
     QVERIFY(view->applyUserSettings(settings(columns, QString(), QStringLiteral("Text")), error));
-    QCOMPARE(treeText(view.get(), alarmsOf(view.get())), QStringLiteral("valve: 1{xc}"));
-    QCOMPARE(view->getTotalAlarmsCount(), 1);
+    QCOMPARE(view->isConnectedToDps(), !dps.isEmpty());
+    QCOMPARE(view->getStructuredFilter().getDpNames(), dps);
+    QCOMPARE(treeText(view.get(), alarmsOf(view.get())), tree);
+    QCOMPARE(view->getTotalAlarmsCount(), count);
 
     QVERIFY(view->applyUserSettings(settings(columns, QString(), QString()), error));
-    QCOMPARE(view->rowCount(), 1);
-    QCOMPARE(m_alarms->name(view->getAlarmAtRow(view->index(0, 0))), QStringLiteral("xc"));
-    QCOMPARE(other->rowCount(), 1);
+    QCOMPARE(view->isConnectedToDps(), !dps.isEmpty());
+    QCOMPARE(treeText(view.get(), alarmsOf(view.get())), flat);
+    QCOMPARE(treeText(other.get(), alarmsOf(other.get())), otherFlat);
 }
 
 void tst_GroupingAlarmsProxyModel::operationsReachTheInnerProxy()
@@ -1044,27 +1084,6 @@ void tst_GroupingAlarmsProxyModel::operationsReachTheInnerProxy()
     QCOMPARE(inner->getAutoConnection(QStringLiteral("Sys1")), SystemConnectionsControl::Disconnect);
     QCOMPARE(view->getAlarmsCount(), 0);
     QCOMPARE(view->rowCount(), 0);
-}
-
-// A view showing the alarms of some data points keeps showing them when grouping goes on and off.
-void tst_GroupingAlarmsProxyModel::dataPointModeSurvivesGrouping()
-{
-    const ProxyPtr view = proxy();
-    view->connectToSystem(QStringLiteral("Sys1"));
-    QVERIFY(view->connectToDps({ "x", "a" }));
-    deliver(QStringLiteral("ac|xc/v"));
-    QCOMPARE(view->rowCount(), 2);
-
-    QString error;
-    const QString columns = QStringLiteral("Message Prio System");
-    QVERIFY(view->applyUserSettings(settings(columns, QString(), QStringLiteral("Text")), error));
-    QVERIFY(view->isConnectedToDps());
-    QCOMPARE(view->getStructuredFilter().getDpNames(), (QStringList { "x", "a" }));
-    QCOMPARE(treeText(view.get(), alarmsOf(view.get())), QStringLiteral("pump: 1{ac} valve: 1{xc}"));
-
-    QVERIFY(view->applyUserSettings(settings(columns, QString(), QString()), error));
-    QVERIFY(view->isConnectedToDps());
-    QCOMPARE(view->rowCount(), 2);
 }
 
 void tst_GroupingAlarmsProxyModel::sourceModeSwitchKeepsGrouping()
