@@ -191,6 +191,13 @@ QVector<int> numbers(const QString& text)
     return result;
 }
 
+// How the random changes pick their rows.
+enum Pattern {
+    Random,
+    NewestFirst, // new rows sort after every row before them, the oldest leave
+    ModelBatches, // each round a batch as the shared model makes one
+};
+
 QString idsText(const QVector<int>& ids)
 {
     QStringList texts;
@@ -212,6 +219,7 @@ private slots:
     void removalWithoutNotice();
     void randomChangesMatchFreshOrder_data();
     void randomChangesMatchFreshOrder();
+    void readingChangesNothing();
 };
 
 void tst_AlarmsProxyRowOrder::announcements_data()
@@ -345,11 +353,23 @@ void tst_AlarmsProxyRowOrder::randomChangesMatchFreshOrder_data()
 {
     QTest::addColumn<bool>("sorted");
     QTest::addColumn<int>("direction");
-    QTest::addColumn<int>("maxChange"); // rows per change: small ones are applied in place, large ones in a pass
-    QTest::newRow("unsorted, small") << false << int(Qt::AscendingOrder) << 4;
-    QTest::newRow("sorted, small") << true << int(Qt::AscendingOrder) << 4;
-    QTest::newRow("sorted, large") << true << int(Qt::AscendingOrder) << 60;
-    QTest::newRow("descending, large") << true << int(Qt::DescendingOrder) << 60;
+    QTest::addColumn<int>("maxChange"); // rows per change
+    QTest::addColumn<int>("pattern"); // Random, NewestFirst or ModelBatches
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("unsorted, small") << false << int(Qt::AscendingOrder) << 4 << int(Random) << 300;
+    QTest::newRow("sorted, small") << true << int(Qt::AscendingOrder) << 4 << int(Random) << 300;
+    QTest::newRow("sorted, large") << true << int(Qt::AscendingOrder) << 60 << int(Random) << 300;
+    QTest::newRow("descending, large") << true << int(Qt::DescendingOrder) << 60 << int(Random) << 300;
+    // Batches of thousands of rows into the middle: the order grows past its room and is laid out again.
+    QTest::newRow("sorted, huge") << true << int(Qt::AscendingOrder) << 3000 << int(Random) << 12;
+    // A flood under a view of the newest first: new rows go to the top, the oldest leave at the bottom.
+    QTest::newRow("newest first, small") << true << int(Qt::DescendingOrder) << 4 << int(NewestFirst) << 300;
+    QTest::newRow("newest first, large") << true << int(Qt::DescendingOrder) << 400 << int(NewestFirst) << 60;
+    QTest::newRow("oldest first, large") << true << int(Qt::AscendingOrder) << 400 << int(NewestFirst) << 60;
+    // The model's batches: removals with their advance notice, rows appended, repaints until the batch ends.
+    QTest::newRow("model batches, unsorted") << false << int(Qt::AscendingOrder) << 40 << int(ModelBatches) << 150;
+    QTest::newRow("model batches, sorted") << true << int(Qt::AscendingOrder) << 40 << int(ModelBatches) << 150;
+    QTest::newRow("model batches, huge") << true << int(Qt::DescendingOrder) << 1500 << int(ModelBatches) << 12;
 }
 
 // Random insertions, removals (with and without notice), changes and re-filters: after each, the view built from
@@ -359,6 +379,8 @@ void tst_AlarmsProxyRowOrder::randomChangesMatchFreshOrder()
     QFETCH(bool, sorted);
     QFETCH(int, direction);
     QFETCH(int, maxChange);
+    QFETCH(int, pattern);
+    QFETCH(int, rounds);
     const Qt::SortOrder sortOrder = static_cast<Qt::SortOrder>(direction);
     QRandomGenerator random(4711);
     FakeRows source;
@@ -369,63 +391,162 @@ void tst_AlarmsProxyRowOrder::randomChangesMatchFreshOrder()
     order.setSorted(sorted, sortOrder);
     order.rebuild();
     int nextId = 1;
-    auto item = [&random, &nextId] {
-        return FakeRows::Item { nextId++, int(random.bounded(20)), random.bounded(4) != 0 };
+    auto item = [&random, &nextId, pattern] {
+        const int key = pattern == NewestFirst ? nextId : int(random.bounded(20));
+        return FakeRows::Item { nextId++, key, random.bounded(4) != 0 };
     };
-    for (int round = 0; round < 300; ++round) {
+    auto randomRows = [&random](int size, int count) {
+        QVector<int> rows;
+        for (int row = 0; row < size; ++row) {
+            if (int(random.bounded(size)) < count) {
+                rows.append(row);
+            }
+        }
+        return rows;
+    };
+    for (int round = 0; round < rounds; ++round) {
         const int size = source.items.size();
         const int count = int(random.bounded(1, maxChange + 1));
         QString step;
-        switch (size < 10 ? 0 : random.bounded(4)) {
-        case 0: {
-            const int at = int(random.bounded(size + 1));
+        if (pattern == ModelBatches) {
+            // As AlarmsModel turns a batch into rows: removals, then new rows at the end, then the repaints.
+            const QVector<int> gone = size < 10 ? QVector<int>() : randomRows(size, count / 2);
+            source.remove(gone);
             QVector<FakeRows::Item> added;
             for (int i = 0; i < count; ++i) {
                 added.append(item());
             }
-            step = QStringLiteral("insert %1 at %2").arg(count).arg(at);
-            source.insert(at, added);
-            break;
-        }
-        case 1: {
-            QVector<int> rows;
-            for (int row = 0; row < size; ++row) {
-                if (int(random.bounded(size)) < count) {
-                    rows.append(row);
-                }
-            }
-            const bool notice = random.bounded(5) != 0;
-            step = QStringLiteral("remove %1%2").arg(idsText(rows), notice ? QString() : QStringLiteral(" unnoticed"));
-            source.remove(rows, notice);
-            break;
-        }
-        case 2: {
+            source.insert(source.items.size(), added);
             order.batchRepaintsBegin();
-            for (int i = 0; i < count; ++i) {
-                const int row = int(random.bounded(size));
+            const int changes = int(random.bounded(count + 1));
+            for (int i = 0; i < changes; ++i) {
+                const int row = int(random.bounded(source.items.size()));
                 source.items[row].key = int(random.bounded(20));
                 source.items[row].shown = random.bounded(4) != 0;
                 order.sourceRowsChanged(row, row);
             }
             order.batchCompleted();
-            step = QStringLiteral("change %1").arg(count);
-            break;
-        }
-        default:
-            for (int i = 0; i < count; ++i) {
-                source.items[int(random.bounded(size))].shown = random.bounded(2) != 0;
+            step = QStringLiteral("batch: %1 removed, %2 added, %3 changed").arg(gone.size()).arg(count).arg(changes);
+        } else {
+            const int kind = size < 10 ? 0 : int(random.bounded(4));
+            switch (pattern == NewestFirst && kind > 1 ? 0 : kind) {
+            case 0: {
+                const int at = pattern == NewestFirst ? size : int(random.bounded(size + 1));
+                QVector<FakeRows::Item> added;
+                for (int i = 0; i < count; ++i) {
+                    added.append(item());
+                }
+                step = QStringLiteral("insert %1 at %2").arg(count).arg(at);
+                source.insert(at, added);
+                break;
             }
-            order.refilter();
-            step = QStringLiteral("re-filter");
-            break;
+            case 1: {
+                QVector<int> rows;
+                if (pattern == NewestFirst) {
+                    for (int row = 0; row < qMin(count, size); ++row) {
+                        rows.append(row); // the oldest
+                    }
+                } else {
+                    rows = randomRows(size, count);
+                }
+                const bool notice = random.bounded(5) != 0;
+                step = QStringLiteral("remove %1%2")
+                           .arg(idsText(rows), notice ? QString() : QStringLiteral(" unnoticed"));
+                source.remove(rows, notice);
+                break;
+            }
+            case 2: {
+                order.batchRepaintsBegin();
+                for (int i = 0; i < count; ++i) {
+                    const int row = int(random.bounded(size));
+                    source.items[row].key = int(random.bounded(20));
+                    source.items[row].shown = random.bounded(4) != 0;
+                    order.sourceRowsChanged(row, row);
+                }
+                order.batchCompleted();
+                step = QStringLiteral("change %1").arg(count);
+                break;
+            }
+            default:
+                for (int i = 0; i < count; ++i) {
+                    source.items[int(random.bounded(size))].shown = random.bounded(2) != 0;
+                }
+                order.refilter();
+                step = QStringLiteral("re-filter");
+                break;
+            }
         }
         const QString context = QStringLiteral("round %1: %2").arg(round).arg(step);
         QVERIFY2(source.problem.isEmpty(), qPrintable(context + ": " + source.problem));
-        QVERIFY2(source.view == source.freshView(sorted, sortOrder, keys),
-            qPrintable(
-                context + "\n" + idsText(source.view) + "\n" + idsText(source.freshView(sorted, sortOrder, keys))));
+        const QVector<int> fresh = source.freshView(sorted, sortOrder, keys);
+        QVERIFY2(source.view == fresh, qPrintable(context + "\n" + idsText(source.view) + "\n" + idsText(fresh)));
         QVERIFY2(order.isConsistent(), qPrintable(context));
     }
+}
+
+// The consistency check and the view's questions only read: an order asked after every step of the model (while its
+// removals wait to be renumbered) announces the same as one left alone, and ends with the same rows.
+void tst_AlarmsProxyRowOrder::readingChangesNothing()
+{
+    QRandomGenerator random(815);
+    FakeRows asked;
+    FakeRows alone;
+    AlarmsProxyRowOrder askedOrder(asked);
+    AlarmsProxyRowOrder aloneOrder(alone);
+    asked.order = &askedOrder;
+    alone.order = &aloneOrder;
+    QString answers;
+    for (AlarmsProxyRowOrder* order : { &askedOrder, &aloneOrder }) {
+        order->setSortKeys({ true });
+        order->setSorted(true, Qt::DescendingOrder);
+        order->rebuild();
+    }
+    int nextId = 1;
+    for (int round = 0; round < 40; ++round) {
+        QVector<FakeRows::Item> added;
+        for (int i = 0; i < 30; ++i) {
+            added.append({ nextId++, int(random.bounded(50)), random.bounded(4) != 0 });
+        }
+        QVector<int> gone;
+        for (int row = 0; row < asked.items.size(); ++row) {
+            if (random.bounded(8) == 0) {
+                gone.append(row);
+            }
+        }
+        for (FakeRows* source : { &asked, &alone }) {
+            source->order->rowsAboutToBeRemovedTogether(gone);
+            for (int last = gone.size() - 1; last >= 0;) {
+                int first = last;
+                while (first > 0 && gone.at(first - 1) == gone.at(first) - 1) {
+                    --first;
+                }
+                source->order->sourceRowsAboutToBeRemoved(gone.at(first), gone.at(last));
+                source->items.remove(gone.at(first), last - first + 1);
+                source->order->sourceRowsRemoved(gone.at(first), gone.at(last));
+                if (source == &asked) {
+                    // Between the model's ranges: every question a view or a check may ask.
+                    QVERIFY(askedOrder.isConsistent());
+                    QStringList rows;
+                    for (int row = 0; row < askedOrder.rowCount(); ++row) {
+                        const int sourceRow = askedOrder.sourceRowAt(row);
+                        rows << QString::number(sourceRow >= 0 ? askedOrder.proxyRowOf(sourceRow) : -2);
+                    }
+                    QCOMPARE(askedOrder.sourceRows(), asked.items.size());
+                    for (int row = 0; row < askedOrder.sourceRows(); ++row) {
+                        askedOrder.tag(row);
+                    }
+                    answers = rows.join(QLatin1Char(' '));
+                }
+                last = first - 1;
+            }
+            source->insert(source->items.size(), added);
+        }
+        QVERIFY2(asked.problem.isEmpty(), qPrintable(asked.problem));
+        QVERIFY2(alone.problem.isEmpty(), qPrintable(alone.problem));
+    }
+    QCOMPARE(asked.announced, alone.announced);
+    QCOMPARE(asked.view, alone.view);
+    QCOMPARE(asked.view, asked.freshView(true, Qt::DescendingOrder, { true }));
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmsProxyRowOrder)

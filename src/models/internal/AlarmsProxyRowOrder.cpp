@@ -3,13 +3,11 @@
 #include "VariantCompare.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
-// Up to this many rows a batch is applied in place (binary search, one move of the order per range); above it the
-// order is rebuilt in one pass.
-const int rowOrderSmallBatch = 16;
+// Free slots at each end of the order when it is laid out afresh, at least.
+const int rowOrderMinimumRoom = 256;
 
 template <typename T> int threeWay(const QVariant& left, const QVariant& right)
 {
@@ -18,8 +16,8 @@ template <typename T> int threeWay(const QVariant& left, const QVariant& right)
     return l < r ? -1 : (r < l ? 1 : 0);
 }
 
-// VariantCompare's order; two values of one of the usual key types (times are kept as whole numbers) compare without
-// its conversions.
+// VariantCompare's order; two values of one of the usual key types (times are
+// kept as whole numbers) compare without its conversions.
 int compareKeys(const QVariant& left, const QVariant& right)
 {
     const int type = left.userType();
@@ -54,128 +52,164 @@ AlarmsProxyRowOrder::AlarmsProxyRowOrder(Host& host)
 int AlarmsProxyRowOrder::sourceRowAt(int proxyRow) const
 {
     Q_ASSERT(proxyRow >= 0 && proxyRow < rowCount());
-    settled();
-    if (m_head) {
-        return proxyRow < m_splitRow ? m_head->at(proxyRow) : m_tail->at(proxyRow + m_tailShift);
-    }
-    return m_order.at(proxyRow);
+    return modelRow(m_slots.at(proxyRow < m_splitRow ? m_front + proxyRow : m_tailBase + proxyRow));
 }
 
 int AlarmsProxyRowOrder::proxyRowOf(int sourceRow) const
 {
-    settled();
-    if (sourceRow < 0 || sourceRow >= m_rowOfSource.size()) {
+    const int stored = storedRow(sourceRow);
+    if (stored < 0 || stored >= m_slotOfSource.size()) {
         return -1;
     }
-    if (m_head) {
-        const int before = m_headRowOfSource.at(sourceRow);
-        if (before >= 0 && before < m_splitRow) {
-            return before;
-        }
-        const int after = m_rowOfSource.at(sourceRow) - m_tailShift;
-        return after >= m_splitRow && after < m_transitionRows ? after : -1;
+    const int slot = m_slotOfSource.at(stored);
+    if (slot < 0) {
+        return -1;
     }
-    return m_rowOfSource.at(sourceRow);
+    const int head = slot - m_front;
+    if (head >= 0 && head < m_splitRow) {
+        return head;
+    }
+    const int tail = slot - m_tailBase;
+    return tail >= m_splitRow && tail < m_viewRows ? tail : -1;
 }
 
-// The model removed these ranges since the last pass; their rows left the view before. Renumber once.
-void AlarmsProxyRowOrder::applyPendingRemovals() const
+int AlarmsProxyRowOrder::sourceRows() const
 {
-    if (m_pendingRemovals.isEmpty()) {
-        return;
+    int removed = 0;
+    for (const QPair<int, int>& range : m_pendingRemovals) {
+        removed += qMax(qMin(range.second, m_slotOfSource.size() - 1) - qMax(range.first, 0) + 1, 0);
     }
-    Q_ASSERT(!m_head);
+    return m_slotOfSource.size() - removed;
+}
+
+// The pending ranges come from the highest down, each below the one before:
+// their numbers hold before any of them.
+int AlarmsProxyRowOrder::storedRow(int sourceRow) const
+{
+    if (sourceRow < 0) {
+        return -1;
+    }
+    int stored = sourceRow;
+    for (int i = m_pendingRemovals.size() - 1; i >= 0; --i) {
+        const QPair<int, int>& range = m_pendingRemovals.at(i);
+        if (stored >= range.first) {
+            stored += range.second - range.first + 1;
+        }
+    }
+    return stored;
+}
+
+int AlarmsProxyRowOrder::modelRow(int storedRow) const
+{
+    if (storedRow < 0) {
+        return -1;
+    }
+    int row = storedRow;
+    for (const QPair<int, int>& range : m_pendingRemovals) {
+        if (storedRow > range.second) {
+            row -= range.second - range.first + 1;
+        } else if (storedRow >= range.first) {
+            return -1;
+        }
+    }
+    return row;
+}
+
+// The model removed these ranges since the last change; their rows left the
+// view before. Renumbered in one pass from the lowest removed row up.
+void AlarmsProxyRowOrder::applyPendingRemovals()
+{
+    Q_ASSERT(m_splitRow == m_count);
+    const int rows = m_slotOfSource.size();
     const int keyCount = m_keyAscending.size();
-    if (m_pendingRemovals.size() <= rowOrderSmallBatch) {
-        // In announced order, the highest first: each range's numbers still hold when it is applied.
-        for (const QPair<int, int>& range : qAsConst(m_pendingRemovals)) {
-            const int first = qMax(range.first, 0);
-            const int count = qMin(range.second, m_rowOfSource.size() - 1) - first + 1;
-            if (count <= 0) {
-                continue;
-            }
-            m_rowOfSource.remove(first, count);
-            m_tag.remove(first, count);
-            m_keysValid.remove(first, count);
-            m_keys.remove(first * keyCount, count * keyCount);
-            for (int& row : m_order) {
-                Q_ASSERT(row < first || row >= first + count);
-                row -= row >= first ? count : 0;
-            }
-            QVector<int> changed;
-            for (const int row : qAsConst(m_changedRows)) {
-                if (row < first || row >= first + count) {
-                    changed.append(row >= first ? row - count : row);
-                }
-            }
-            m_changedRows = changed;
+    const int lowest = qMax(m_pendingRemovals.last().first, 0);
+    m_renumbered.resize(qMax(rows - lowest, 0));
+    int next = lowest;
+    int row = lowest;
+    int* const slotOfSource = m_slotOfSource.data();
+    int* const tag = m_tag.data();
+    char* const keysValid = m_keysValid.data();
+    QVariant* const keys = m_keys.data();
+    // The rows up to end keep their state, moved down in one block.
+    auto keep = [&](int end) {
+        if (row >= end) {
+            return;
         }
-        m_pendingRemovals.clear();
-        Q_ASSERT(isConsistent());
-        return;
-    }
-    const int rows = m_rowOfSource.size();
-    QVector<int> newRow(rows, 0);
-    for (const QPair<int, int>& range : qAsConst(m_pendingRemovals)) {
-        for (int row = qMax(range.first, 0); row <= range.second && row < rows; ++row) {
-            newRow[row] = -1;
-        }
-    }
-    m_pendingRemovals.clear();
-    int next = 0;
-    for (int row = 0; row < rows; ++row) {
-        if (newRow.at(row) < 0) {
-            continue;
-        }
-        newRow[row] = next;
         if (next != row) {
-            m_rowOfSource[next] = m_rowOfSource.at(row);
-            m_tag[next] = m_tag.at(row);
-            m_keysValid[next] = m_keysValid.at(row);
-            for (int key = 0; key < keyCount; ++key) {
-                m_keys[next * keyCount + key] = std::move(m_keys[row * keyCount + key]);
-            }
+            std::copy(slotOfSource + row, slotOfSource + end, slotOfSource + next);
+            std::copy(tag + row, tag + end, tag + next);
+            std::copy(keysValid + row, keysValid + end, keysValid + next);
+            std::move(keys + row * keyCount, keys + end * keyCount, keys + next * keyCount);
         }
-        ++next;
+        for (; row < end; ++row) {
+            m_renumbered[row - lowest] = next++;
+        }
+    };
+    for (int i = m_pendingRemovals.size() - 1; i >= 0; --i) {
+        const QPair<int, int>& range = m_pendingRemovals.at(i);
+        keep(qMin(qMax(range.first, row), rows));
+        for (; row <= range.second && row < rows; ++row) {
+            Q_ASSERT(m_slotOfSource.at(row) < 0);
+            m_renumbered[row - lowest] = -1;
+        }
     }
-    m_rowOfSource.resize(next);
+    keep(rows);
+    m_pendingRemovals.clear();
+    m_slotOfSource.resize(next);
     m_tag.resize(next);
     m_keysValid.resize(next);
     m_keys.resize(next * keyCount);
-    for (int& row : m_order) {
-        Q_ASSERT(newRow.at(row) >= 0);
-        row = newRow.at(row);
-    }
-    QVector<int> changed;
-    for (const int row : qAsConst(m_changedRows)) {
-        if (row < rows && newRow.at(row) >= 0) {
-            changed.append(newRow.at(row));
+    for (int slot = m_front; slot < m_front + m_count; ++slot) {
+        int& stored = m_slots[slot];
+        if (stored >= lowest) {
+            Q_ASSERT(m_renumbered.at(stored - lowest) >= 0);
+            stored = m_renumbered.at(stored - lowest);
         }
     }
-    m_changedRows = changed;
+    int kept = 0;
+    for (const int changed : qAsConst(m_changedRows)) {
+        const int renumbered = changed < lowest ? changed : (changed < rows ? m_renumbered.at(changed - lowest) : -1);
+        if (renumbered >= 0) {
+            m_changedRows[kept++] = renumbered;
+        }
+    }
+    m_changedRows.resize(kept);
     Q_ASSERT(isConsistent());
 }
 
+// On the stored numbers: the model's pending removals keep their order, and
+// their rows must be hidden.
 bool AlarmsProxyRowOrder::isConsistent() const
 {
-    settled();
-    if (m_head || m_tag.size() != m_rowOfSource.size() || m_keysValid.size() != m_rowOfSource.size()
-        || m_keys.size() != m_rowOfSource.size() * m_keyAscending.size()) {
+    const int rows = m_slotOfSource.size();
+    if (m_splitRow != m_count || m_tailBase != m_front || m_viewRows != m_count || m_front < 0
+        || m_front + m_count > m_slots.size() || m_tag.size() != rows || m_keysValid.size() != rows
+        || m_keys.size() != rows * m_keyAscending.size()) {
         return false;
     }
     int shown = 0;
-    for (int row = 0; row < m_rowOfSource.size(); ++row) {
-        const int proxyRow = m_rowOfSource.at(row);
-        if (proxyRow < -1 || proxyRow >= m_order.size() || (proxyRow >= 0 && m_order.at(proxyRow) != row)) {
+    for (int row = 0; row < rows; ++row) {
+        const int slot = m_slotOfSource.at(row);
+        if (slot == -1) {
+            continue;
+        }
+        if (slot < m_front || slot >= m_front + m_count || m_slots.at(slot) != row) {
             return false;
         }
-        shown += proxyRow >= 0 ? 1 : 0;
+        ++shown;
     }
-    if (shown != m_order.size()) {
+    if (shown != m_count) {
         return false;
     }
-    for (int row = 1; row < m_order.size(); ++row) {
-        if (!rowBefore(m_order.at(row - 1), m_order.at(row), false)) {
+    for (const QPair<int, int>& range : m_pendingRemovals) {
+        for (int row = qMax(range.first, 0); row <= range.second && row < rows; ++row) {
+            if (m_slotOfSource.at(row) >= 0) {
+                return false;
+            }
+        }
+    }
+    for (int slot = m_front + 1; slot < m_front + m_count; ++slot) {
+        if (!rowBefore(m_slots.at(slot - 1), m_slots.at(slot), false)) {
             return false;
         }
     }
@@ -187,11 +221,11 @@ bool AlarmsProxyRowOrder::isConsistent() const
 
 void AlarmsProxyRowOrder::setSortKeys(const QVector<bool>& ascending)
 {
-    settled();
+    settle();
     m_keyAscending = ascending;
-    m_keysValid.fill(0, m_rowOfSource.size());
+    m_keysValid.fill(0, m_slotOfSource.size());
     m_keys.clear();
-    m_keys.resize(m_rowOfSource.size() * m_keyAscending.size());
+    m_keys.resize(m_slotOfSource.size() * m_keyAscending.size());
 }
 
 void AlarmsProxyRowOrder::setSorted(bool sorted, Qt::SortOrder order)
@@ -250,9 +284,9 @@ bool AlarmsProxyRowOrder::rowBefore(int left, int right, bool log) const
     return m_descending ? keysLess(right, left, log) : keysLess(left, right, log);
 }
 
-void AlarmsProxyRowOrder::sortRows(QVector<int>& sourceRows) const
+void AlarmsProxyRowOrder::sortRows(int* first, int* last) const
 {
-    std::sort(sourceRows.begin(), sourceRows.end(), [this](int left, int right) { return rowBefore(left, right); });
+    std::sort(first, last, [this](int left, int right) { return rowBefore(left, right); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
@@ -260,14 +294,18 @@ void AlarmsProxyRowOrder::sortRows(QVector<int>& sourceRows) const
 
 void AlarmsProxyRowOrder::clear()
 {
-    Q_ASSERT(!m_head);
-    m_order.clear();
-    m_rowOfSource.clear();
+    Q_ASSERT(m_splitRow == m_count);
+    m_slots.clear();
+    m_front = 0;
+    m_count = 0;
+    settleView();
+    m_slotOfSource.clear();
     m_tag.clear();
     m_keysValid.clear();
     m_keys.clear();
     m_changedRows.clear();
     m_pendingRemovals.clear();
+    m_renumbered.clear();
     m_repaintsDeferred = false;
 }
 
@@ -275,245 +313,276 @@ void AlarmsProxyRowOrder::rebuild()
 {
     clear();
     const int rows = m_host.sourceRowCount();
-    m_rowOfSource.fill(-1, rows);
+    m_slotOfSource.fill(-1, rows);
     m_tag.fill(-1, rows);
     m_keysValid.fill(0, rows);
     m_keys.resize(rows * m_keyAscending.size());
-    m_order.reserve(rows);
+    QVector<int> order;
+    order.reserve(rows);
     m_host.beginFilterPass();
     for (int row = 0; row < rows; ++row) {
         if (m_host.acceptsSourceRow(row)) {
             ensureKeys(row);
-            m_order.append(row);
+            order.append(row);
         }
     }
     m_host.endFilterPass();
-    sortRows(m_order);
-    rebuildRowOfSource(0);
+    sortRows(order.begin(), order.end());
+    placeOrder(order, qMax(order.size() / 4, rowOrderMinimumRoom));
     Q_ASSERT(isConsistent());
 }
 
 void AlarmsProxyRowOrder::resort()
 {
-    settled();
-    for (const int row : qAsConst(m_order)) {
-        ensureKeys(row);
+    settle();
+    int* const first = m_slots.data() + m_front;
+    for (int slot = m_front; slot < m_front + m_count; ++slot) {
+        ensureKeys(m_slots.at(slot));
     }
-    sortRows(m_order);
-    rebuildRowOfSource(0);
+    sortRows(first, first + m_count);
+    takeSlots(m_front, m_front + m_count - 1);
     Q_ASSERT(isConsistent());
 }
 
-// One sequential pass, cheaper than rewriting the entries of the rows that moved, which lie all over the table.
-void AlarmsProxyRowOrder::shiftProxyRows(int fromProxyRow, int delta)
+void AlarmsProxyRowOrder::placeOrder(const QVector<int>& order, int room)
 {
-    for (int& row : m_rowOfSource) {
-        row += row >= fromProxyRow ? delta : 0;
+    QVector<int> laidOut(room + order.size() + room, -1);
+    std::copy(order.cbegin(), order.cend(), laidOut.begin() + room);
+    m_slots.swap(laidOut);
+    m_front = room;
+    m_count = order.size();
+    settleView();
+    takeSlots(m_front, m_front + m_count - 1);
+}
+
+// The inverse of the slots in [firstSlot, lastSlot], whose rows moved there.
+void AlarmsProxyRowOrder::takeSlots(int firstSlot, int lastSlot)
+{
+    for (int slot = firstSlot; slot <= lastSlot; ++slot) {
+        m_slotOfSource[m_slots.at(slot)] = slot;
     }
 }
 
-void AlarmsProxyRowOrder::rebuildRowOfSource(int fromProxyRow)
+void AlarmsProxyRowOrder::settleView()
 {
-    for (int row = qMax(fromProxyRow, 0); row < m_order.size(); ++row) {
-        m_rowOfSource[m_order.at(row)] = row;
+    m_splitRow = m_count;
+    m_tailBase = m_front;
+    m_viewRows = m_count;
+}
+
+// Laying the order out afresh rewrites every row's slot: the room grows with
+// the order, so that it happens seldom.
+void AlarmsProxyRowOrder::reserveSlots(int front, int back)
+{
+    Q_ASSERT(m_splitRow == m_count);
+    if (m_front >= front && m_slots.size() - m_front - m_count >= back) {
+        return;
     }
+    const int room = qMax(m_count / 4, rowOrderMinimumRoom);
+    QVector<int> laidOut(front + room + m_count + back + room, -1);
+    std::copy(m_slots.cbegin() + m_front, m_slots.cbegin() + m_front + m_count, laidOut.begin() + front + room);
+    m_slots.swap(laidOut);
+    m_front = front + room;
+    settleView();
+    takeSlots(m_front, m_front + m_count - 1);
+}
+
+void AlarmsProxyRowOrder::moveRows(int first, int last, int by)
+{
+    if (by == 0 || first >= last) {
+        return;
+    }
+    int* const from = m_slots.data() + m_front;
+    if (by > 0) {
+        std::copy_backward(from + first, from + last, from + last + by);
+    } else {
+        std::copy(from + first, from + last, from + first + by);
+    }
+    takeSlots(m_front + first + by, m_front + last + by - 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------------------
 // Changes
 
-// The order after is *tail; m_rowOfSource becomes its inverse from fromProxyRow on, the one before stays readable.
-void AlarmsProxyRowOrder::beginTransition(const QVector<int>* tail)
-{
-    m_headRowOfSource = m_rowOfSource;
-    m_head = &m_order;
-    m_tail = tail;
-    // Until the first range is announced, the view is the order before.
-    m_splitRow = m_order.size();
-    m_tailShift = 0;
-    m_transitionRows = m_order.size();
-}
-
-void AlarmsProxyRowOrder::endTransition()
-{
-    m_head = nullptr;
-    m_tail = nullptr;
-    m_headRowOfSource = QVector<int>();
-}
-
+// Each range is taken out while it is announced, the highest first. The rows
+// between two ranges move once, to their final slots: towards the front by the
+// number of rows removed above them, or towards the back by the number removed
+// below them, whichever moves fewer rows; the view reads the rows below the
+// range under way where they were.
+//
+//   rows  0 1 2 3 4 5 6 7 8       removed: 2, 6-7
+//   c = 3 (all below move up)     after 6-7: 0 1 2 3 4 5 . . 8    after 2: . .
+//   . 0 1 3 4 5 8 c = 1 (the top moves down)    after 6-7: 0 1 2 3 4 5 8 . .
+//   after 2: . 0 1 3 4 5 8 . .
 void AlarmsProxyRowOrder::removeProxyRows(const QVector<int>& proxyRows)
 {
     if (proxyRows.isEmpty()) {
         return;
     }
     Q_ASSERT(std::is_sorted(proxyRows.cbegin(), proxyRows.cend()));
-    const int rows = m_order.size();
+    Q_ASSERT(m_splitRow == m_count);
+    const int rows = m_count;
     const int removed = proxyRows.size();
-    if (removed <= rowOrderSmallBatch) {
-        // A few rows: taken out of the order in place, the highest range first, so no range moves another.
-        for (int last = removed - 1; last >= 0;) {
-            int first = last;
-            while (first > 0 && proxyRows.at(first - 1) == proxyRows.at(first) - 1) {
-                --first;
-            }
-            m_host.beginRemoveRows(proxyRows.at(first), proxyRows.at(last));
-            for (int i = first; i <= last; ++i) {
-                m_rowOfSource[m_order.at(proxyRows.at(i))] = -1;
-            }
-            m_order.remove(proxyRows.at(first), last - first + 1);
-            shiftProxyRows(proxyRows.at(last) + 1, -(last - first + 1));
-            m_host.endRemoveRows();
-            last = first - 1;
-        }
-        return;
+    int topFirst = removed - 1;
+    while (topFirst > 0 && proxyRows.at(topFirst - 1) == proxyRows.at(topFirst) - 1) {
+        --topFirst;
     }
-    QVector<int> remaining;
-    remaining.reserve(rows - removed);
-    for (int row = 0, next = 0; row < rows; ++row) {
-        if (next < removed && proxyRows.at(next) == row) {
-            ++next;
-            continue;
-        }
-        remaining.append(m_order.at(row));
-    }
-    beginTransition(&remaining);
-    for (const int row : proxyRows) {
-        m_rowOfSource[m_order.at(row)] = -1;
-    }
-    for (int row = proxyRows.first(); row < remaining.size(); ++row) {
-        m_rowOfSource[remaining.at(row)] = row;
-    }
-    // Ranges from the highest down: the rows below a range keep their numbers until it is announced.
+    // The final order starts at slot m_front + shift. Each block between two
+    // ranges moves by shift minus the rows removed below it: with shift = removed
+    // the rows above the highest range stay, with shift = topFirst those right
+    // below it.
+    const int above = rows - 1 - proxyRows.last();
+    const int belowTop = proxyRows.at(topFirst) - (topFirst > 0 ? proxyRows.at(topFirst - 1) + 1 : 0);
+    const int shift = above < belowTop ? topFirst : removed;
+    int blockEnd = rows;
     for (int last = removed - 1; last >= 0;) {
         int first = last;
         while (first > 0 && proxyRows.at(first - 1) == proxyRows.at(first) - 1) {
             --first;
         }
         m_host.beginRemoveRows(proxyRows.at(first), proxyRows.at(last));
-        m_splitRow = proxyRows.at(first);
-        m_tailShift = -first;
-        m_transitionRows = rows - (removed - first);
+        for (int i = first; i <= last; ++i) {
+            const int source = m_slots.at(m_front + proxyRows.at(i));
+            if (source >= 0) { // -1: gone from the model already
+                m_slotOfSource[source] = -1;
+            }
+        }
+        moveRows(proxyRows.at(last) + 1, blockEnd, shift - (last + 1));
+        if (first == 0) {
+            moveRows(0, proxyRows.first(), shift);
+            m_front += shift;
+            m_count = rows - removed;
+            settleView();
+        } else {
+            m_splitRow = proxyRows.at(first);
+            m_tailBase = m_front + shift - first;
+            m_viewRows = rows - (removed - first);
+        }
         m_host.endRemoveRows();
+        blockEnd = proxyRows.at(first);
         last = first - 1;
     }
-    endTransition();
-    m_order.swap(remaining);
 }
 
-// Shown source rows that are not in the view yet, with their keys read.
+// Shown source rows that are not in the view yet, with their keys read. Merged
+// in from the highest range down, as the base class announces them: the rows
+// above a range move once, by the number of new rows below them, or, where
+// fewer move so, the rows below the lowest range move towards the front by the
+// size of that range.
 void AlarmsProxyRowOrder::insertSourceRows(QVector<int> sourceRows)
 {
     if (sourceRows.isEmpty()) {
         return;
     }
-    sortRows(sourceRows);
-    const int rows = m_order.size();
+    Q_ASSERT(m_splitRow == m_count);
+    sortRows(sourceRows.begin(), sourceRows.end());
+    const int rows = m_count;
     const int added = sourceRows.size();
     auto before = [this](int left, int right) { return rowBefore(left, right); };
-    if (added <= rowOrderSmallBatch) {
-        // A few rows: each found by binary search and put in place, the highest first, so none moves another.
-        QVector<int> at(added);
-        for (int i = 0; i < added; ++i) {
-            at[i]
-                = int(std::upper_bound(m_order.cbegin(), m_order.cend(), sourceRows.at(i), before) - m_order.cbegin());
-        }
-        for (int last = added - 1; last >= 0;) {
-            int first = last;
-            while (first > 0 && at.at(first - 1) == at.at(first)) {
-                --first;
-            }
-            m_host.beginInsertRows(at.at(first), at.at(first) + last - first);
-            m_order.insert(at.at(first), last - first + 1, 0);
-            shiftProxyRows(at.at(first), last - first + 1);
-            for (int i = first; i <= last; ++i) {
-                m_order[at.at(first) + i - first] = sourceRows.at(i);
-                m_rowOfSource[sourceRows.at(i)] = at.at(first) + i - first;
-            }
-            m_host.endInsertRows();
-            last = first - 1;
-        }
-        return;
-    }
-    QVector<int> merged;
-    merged.reserve(rows + added);
-    QVector<int> positions;
-    positions.reserve(added);
+    // Each new row's final row: the old rows before it plus the new ones.
+    QVector<int> at(added);
     int bits = 1;
     while ((1 << bits) < rows) {
         ++bits;
     }
+    const int* const order = m_slots.constData() + m_front;
     if (qint64(added) * bits < rows) {
-        // Few rows into many: each one's place by binary search above the previous one's, the rest copied.
-        auto from = m_order.cbegin();
-        for (const int row : qAsConst(sourceRows)) {
-            const auto at = std::upper_bound(from, m_order.cend(), row, before);
-            std::copy(from, at, std::back_inserter(merged));
-            positions.append(merged.size());
-            merged.append(row);
-            from = at;
+        const int* from = order;
+        for (int i = 0; i < added; ++i) {
+            from = std::upper_bound(from, order + rows, sourceRows.at(i), before);
+            at[i] = int(from - order) + i;
         }
-        std::copy(from, m_order.cend(), std::back_inserter(merged));
     } else {
-        for (int old = 0, next = 0; old < rows || next < added;) {
-            if (next < added && (old >= rows || rowBefore(sourceRows.at(next), m_order.at(old)))) {
-                positions.append(merged.size());
-                merged.append(sourceRows.at(next++));
-            } else {
-                merged.append(m_order.at(old++));
+        for (int i = 0, old = 0; i < added; ++i) {
+            while (old < rows && !rowBefore(sourceRows.at(i), order[old])) {
+                ++old;
             }
+            at[i] = old + i;
         }
     }
-    beginTransition(&merged);
-    for (int row = positions.first(); row < merged.size(); ++row) {
-        m_rowOfSource[merged.at(row)] = row;
+    int lowestLast = 0;
+    while (lowestLast + 1 < added && at.at(lowestLast + 1) == at.at(lowestLast) + 1) {
+        ++lowestLast;
     }
-    // Ranges from the highest down, as the base class announces them: the rows below a range are not in yet.
+    const int below = at.first();
+    const int between = (lowestLast + 1 < added ? at.at(lowestLast + 1) - (lowestLast + 1) : rows) - below;
+    // The final order starts shift slots before the order now.
+    const int shift = below < between ? lowestLast + 1 : 0;
+    reserveSlots(shift, added - shift);
+    int blockEnd = rows;
     for (int last = added - 1; last >= 0;) {
         int first = last;
-        while (first > 0 && positions.at(first - 1) == positions.at(first) - 1) {
+        while (first > 0 && at.at(first - 1) == at.at(first) - 1) {
             --first;
         }
-        const int start = positions.at(first) - first;
+        const int start = at.at(first) - first;
         m_host.beginInsertRows(start, start + last - first);
-        m_splitRow = start;
-        m_tailShift = first;
-        m_transitionRows = rows + added - first;
+        moveRows(start, blockEnd, last + 1 - shift);
+        if (first == 0) {
+            moveRows(0, start, -shift);
+        }
+        const int base = m_front - shift;
+        for (int i = first; i <= last; ++i) {
+            m_slots[base + at.at(i)] = sourceRows.at(i);
+            m_slotOfSource[sourceRows.at(i)] = base + at.at(i);
+        }
+        if (first == 0) {
+            m_front = base;
+            m_count = rows + added;
+            settleView();
+        } else {
+            m_splitRow = start;
+            m_tailBase = base + first;
+            m_viewRows = rows + added - first;
+        }
         m_host.endInsertRows();
+        blockEnd = start;
         last = first - 1;
     }
-    endTransition();
-    m_order.swap(merged);
 }
 
-// Shown rows whose sort values changed: taken out and merged back in one layout change.
+// Shown rows whose sort values changed: taken out and merged back in place in
+// one layout change; only the slots between the lowest and the highest place a
+// moving row left or took are written again.
 void AlarmsProxyRowOrder::repositionSourceRows(QVector<int> sourceRows)
 {
     m_host.layoutAboutToBeChanged();
-    QVector<char> moving(m_order.size(), 0);
+    const int end = m_front + m_count;
+    int lowest = end;
+    int highest = m_front - 1;
     for (const int row : qAsConst(sourceRows)) {
-        moving[m_rowOfSource.at(row)] = 1;
+        const int slot = m_slotOfSource.at(row);
+        lowest = qMin(lowest, slot);
+        highest = qMax(highest, slot);
+        m_slots[slot] = -1;
     }
-    QVector<int> staying;
-    staying.reserve(m_order.size() - sourceRows.size());
-    for (int row = 0; row < m_order.size(); ++row) {
-        if (!moving.at(row)) {
-            staying.append(m_order.at(row));
+    int kept = lowest;
+    for (int slot = lowest; slot < end; ++slot) {
+        if (m_slots.at(slot) >= 0) {
+            m_slots[kept++] = m_slots.at(slot);
         }
     }
-    sortRows(sourceRows);
-    QVector<int> merged;
-    merged.reserve(m_order.size());
-    std::merge(staying.cbegin(), staying.cend(), sourceRows.cbegin(), sourceRows.cend(), std::back_inserter(merged),
-        [this](int left, int right) { return rowBefore(left, right); });
-    m_order.swap(merged);
-    rebuildRowOfSource(0);
+    sortRows(sourceRows.begin(), sourceRows.end());
+    int out = end - 1;
+    int staying = kept - 1;
+    for (int next = sourceRows.size() - 1; next >= 0; --out) {
+        if (staying >= m_front && rowBefore(sourceRows.at(next), m_slots.at(staying))) {
+            m_slots[out] = m_slots.at(staying--);
+        } else {
+            highest = qMax(highest, out);
+            lowest = qMin(lowest, out);
+            m_slots[out] = sourceRows.at(next--);
+        }
+    }
+    takeSlots(lowest, highest);
     m_host.layoutChanged();
 }
 
-// Rows the model repainted: re-filtered, re-read and re-placed together, as the base class would one by one.
+// Rows the model repainted: re-filtered, re-read and re-placed together, as the
+// base class would one by one.
 void AlarmsProxyRowOrder::applyRowChanges(QVector<int> sourceRows)
 {
-    settled();
+    settle();
     std::sort(sourceRows.begin(), sourceRows.end());
     sourceRows.erase(std::unique(sourceRows.begin(), sourceRows.end()), sourceRows.end());
     QVector<int> leaving;
@@ -521,28 +590,28 @@ void AlarmsProxyRowOrder::applyRowChanges(QVector<int> sourceRows)
     QVector<int> staying;
     m_host.beginFilterPass();
     for (const int row : qAsConst(sourceRows)) {
-        if (row < 0 || row >= m_rowOfSource.size()) {
+        if (row < 0 || row >= m_slotOfSource.size()) {
             continue;
         }
-        const int proxyRow = m_rowOfSource.at(row);
+        const int slot = m_slotOfSource.at(row);
         m_keysValid[row] = 0;
         const bool accepted = m_host.acceptsSourceRow(row);
-        if (proxyRow >= 0 && !accepted) {
-            leaving.append(proxyRow);
+        if (slot >= 0 && !accepted) {
+            leaving.append(slot - m_front);
         } else if (accepted) {
             ensureKeys(row);
-            (proxyRow >= 0 ? staying : entering).append(row);
+            (slot >= 0 ? staying : entering).append(row);
         }
     }
     m_host.endFilterPass();
     std::sort(leaving.begin(), leaving.end());
     removeProxyRows(leaving);
     if (m_sorted && !staying.isEmpty()) {
-        const int rows = m_order.size();
-        const bool inOrder = std::all_of(staying.cbegin(), staying.cend(), [this, rows](int row) {
-            const int proxyRow = m_rowOfSource.at(row);
-            return (proxyRow == 0 || rowBefore(m_order.at(proxyRow - 1), row))
-                && (proxyRow + 1 >= rows || rowBefore(row, m_order.at(proxyRow + 1)));
+        const int end = m_front + m_count;
+        const bool inOrder = std::all_of(staying.cbegin(), staying.cend(), [this, end](int row) {
+            const int slot = m_slotOfSource.at(row);
+            return (slot == m_front || rowBefore(m_slots.at(slot - 1), row))
+                && (slot + 1 >= end || rowBefore(row, m_slots.at(slot + 1)));
         });
         if (!inOrder) {
             repositionSourceRows(staying);
@@ -556,7 +625,7 @@ void AlarmsProxyRowOrder::applyRowChanges(QVector<int> sourceRows)
     QVector<int> repainted;
     repainted.reserve(staying.size());
     for (const int row : qAsConst(staying)) {
-        repainted.append(m_rowOfSource.at(row));
+        repainted.append(m_slotOfSource.at(row) - m_front);
     }
     std::sort(repainted.begin(), repainted.end());
     for (int first = 0; first < repainted.size();) {
@@ -571,19 +640,19 @@ void AlarmsProxyRowOrder::applyRowChanges(QVector<int> sourceRows)
 
 void AlarmsProxyRowOrder::refilter()
 {
-    settled();
+    settle();
     QVector<int> leaving;
     QVector<int> entering;
     m_host.beginFilterPass();
-    const int rows = m_rowOfSource.size();
+    const int rows = m_slotOfSource.size();
     for (int row = 0; row < rows; ++row) {
-        const int proxyRow = m_rowOfSource.at(row);
-        const bool accepted = m_host.acceptsSourceRowAgain(row, proxyRow >= 0);
-        if (accepted == (proxyRow >= 0)) {
+        const int slot = m_slotOfSource.at(row);
+        const bool accepted = m_host.acceptsSourceRowAgain(row, slot >= 0);
+        if (accepted == (slot >= 0)) {
             continue;
         }
-        if (proxyRow >= 0) {
-            leaving.append(proxyRow);
+        if (slot >= 0) {
+            leaving.append(slot - m_front);
         } else {
             ensureKeys(row);
             entering.append(row);
@@ -598,11 +667,11 @@ void AlarmsProxyRowOrder::refilter()
 
 void AlarmsProxyRowOrder::rowsAboutToBeRemovedTogether(const QVector<int>& sourceRows)
 {
-    settled();
+    settle();
     QVector<int> proxyRows;
     for (const int row : sourceRows) {
-        if (row >= 0 && row < m_rowOfSource.size() && m_rowOfSource.at(row) >= 0) {
-            proxyRows.append(m_rowOfSource.at(row));
+        if (row >= 0 && row < m_slotOfSource.size() && m_slotOfSource.at(row) >= 0) {
+            proxyRows.append(m_slotOfSource.at(row) - m_front);
         }
     }
     std::sort(proxyRows.begin(), proxyRows.end());
@@ -611,20 +680,24 @@ void AlarmsProxyRowOrder::rowsAboutToBeRemovedTogether(const QVector<int>& sourc
 
 void AlarmsProxyRowOrder::sourceRowsAboutToBeRemoved(int first, int last)
 {
-    // The model announces ranges from the highest down, so the ranges noted before do not move this one.
+    // The model announces ranges from the highest down, so the ranges noted
+    // before do not move this one.
     if (!m_pendingRemovals.isEmpty() && last >= m_pendingRemovals.last().first) {
-        applyPendingRemovals();
+        settle();
     }
     QVector<int> proxyRows; // normally none: the model told the observer first
-    for (int row = qMax(first, 0); row <= last && row < m_rowOfSource.size(); ++row) {
-        if (m_rowOfSource.at(row) >= 0) {
-            proxyRows.append(m_rowOfSource.at(row));
+    for (int row = qMax(first, 0); row <= last && row < m_slotOfSource.size(); ++row) {
+        if (m_slotOfSource.at(row) >= 0) {
+            proxyRows.append(m_slotOfSource.at(row));
         }
     }
     if (proxyRows.isEmpty()) {
         return;
     }
-    settled(); // the pending ranges lie above: the numbers of this one hold
+    settle(); // the pending ranges lie above: the numbers of this one hold
+    for (int& row : proxyRows) {
+        row -= m_front;
+    }
     std::sort(proxyRows.begin(), proxyRows.end());
     removeProxyRows(proxyRows);
 }
@@ -632,10 +705,10 @@ void AlarmsProxyRowOrder::sourceRowsAboutToBeRemoved(int first, int last)
 void AlarmsProxyRowOrder::sourceRowsRemoved(int first, int last)
 {
     if (!m_pendingRemovals.isEmpty() && last >= m_pendingRemovals.last().first) {
-        applyPendingRemovals();
+        settle();
     }
-    for (int row = qMax(first, 0); row <= last && row < m_rowOfSource.size(); ++row) {
-        if (m_rowOfSource.at(row) >= 0) {
+    for (int row = qMax(first, 0); row <= last && row < m_slotOfSource.size(); ++row) {
+        if (m_slotOfSource.at(row) >= 0) {
             dropUnnoticedRows(first, last);
             return;
         }
@@ -643,73 +716,67 @@ void AlarmsProxyRowOrder::sourceRowsRemoved(int first, int last)
     m_pendingRemovals.append(qMakePair(first, last));
 }
 
-// Rows still shown here missed their advance notice (the view was made while the model announced them) and are gone
-// from the model already: the order is renumbered at once, so that the rows around them still show the right
-// alarms, and they leave with no source row.
+// Rows still shown here missed their advance notice (the view was made while
+// the model announced them) and are gone from the model already: the order is
+// renumbered at once, so that the rows around them still show the right alarms,
+// and they leave with no source row.
 void AlarmsProxyRowOrder::dropUnnoticedRows(int first, int last)
 {
-    settled();
-    last = qMin(last, m_rowOfSource.size() - 1);
+    settle();
+    first = qMax(first, 0);
+    last = qMin(last, m_slotOfSource.size() - 1);
     const int count = last - first + 1;
     const int keyCount = m_keyAscending.size();
     QVector<int> proxyRows;
     for (int row = first; row <= last; ++row) {
-        if (m_rowOfSource.at(row) >= 0) {
-            proxyRows.append(m_rowOfSource.at(row));
+        if (m_slotOfSource.at(row) >= 0) {
+            proxyRows.append(m_slotOfSource.at(row) - m_front);
         }
     }
     std::sort(proxyRows.begin(), proxyRows.end());
-    for (int& row : m_order) {
+    for (int slot = m_front; slot < m_front + m_count; ++slot) {
+        int& row = m_slots[slot];
         row = row > last ? row - count : (row >= first ? -1 : row);
     }
-    m_rowOfSource.remove(first, count);
+    m_slotOfSource.remove(first, count);
     m_tag.remove(first, count);
     m_keysValid.remove(first, count);
     m_keys.remove(first * keyCount, count * keyCount);
-    QVector<int> changed;
+    int kept = 0;
     for (const int row : qAsConst(m_changedRows)) {
         if (row < first || row > last) {
-            changed.append(row > last ? row - count : row);
+            m_changedRows[kept++] = row > last ? row - count : row;
         }
     }
-    m_changedRows = changed;
-    for (int end = proxyRows.size() - 1; end >= 0;) {
-        int start = end;
-        while (start > 0 && proxyRows.at(start - 1) == proxyRows.at(start) - 1) {
-            --start;
-        }
-        m_host.beginRemoveRows(proxyRows.at(start), proxyRows.at(end));
-        m_order.remove(proxyRows.at(start), end - start + 1);
-        shiftProxyRows(proxyRows.at(end) + 1, -(end - start + 1));
-        m_host.endRemoveRows();
-        end = start - 1;
-    }
+    m_changedRows.resize(kept);
+    removeProxyRows(proxyRows);
     Q_ASSERT(isConsistent());
 }
 
 void AlarmsProxyRowOrder::sourceRowsInserted(int first, int last)
 {
-    settled();
+    settle();
     const int count = last - first + 1;
-    const int rows = m_rowOfSource.size();
+    const int rows = m_slotOfSource.size();
     const int keyCount = m_keyAscending.size();
     if (first < rows) {
-        for (int& row : m_order) {
+        for (int slot = m_front; slot < m_front + m_count; ++slot) {
+            int& row = m_slots[slot];
             row += row >= first ? count : 0;
         }
         for (int& row : m_changedRows) {
             row += row >= first ? count : 0;
         }
-        m_rowOfSource.insert(first, count, -1);
+        m_slotOfSource.insert(first, count, -1);
         m_tag.insert(first, count, -1);
         m_keysValid.insert(first, count, 0);
         m_keys.insert(first * keyCount, count * keyCount, QVariant());
     } else {
-        m_rowOfSource.resize(rows + count);
+        m_slotOfSource.resize(rows + count);
         m_tag.resize(rows + count);
         m_keysValid.resize(rows + count);
         m_keys.resize((rows + count) * keyCount);
-        std::fill(m_rowOfSource.begin() + rows, m_rowOfSource.end(), -1);
+        std::fill(m_slotOfSource.begin() + rows, m_slotOfSource.end(), -1);
         std::fill(m_tag.begin() + rows, m_tag.end(), -1);
         std::fill(m_keysValid.begin() + rows, m_keysValid.end(), 0);
     }
@@ -728,7 +795,7 @@ void AlarmsProxyRowOrder::sourceRowsInserted(int first, int last)
 
 void AlarmsProxyRowOrder::sourceRowsChanged(int first, int last)
 {
-    settled();
+    settle();
     QVector<int> rows;
     rows.reserve(last - first + 1);
     for (int row = first; row <= last; ++row) {

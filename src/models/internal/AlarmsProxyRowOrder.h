@@ -8,18 +8,24 @@
 
 // The rows one view shows of the shared alarm model, in the view's order: the shown source rows in view order and the
 // inverse, each shown row's sort values read once and kept until the model announces a change of the row, and the
-// model's removals, renumbered in one pass before the next use. A batch of k changes costs one pass over the n rows
-// plus k log k, whatever number of ranges the model announces it in, while the view still announces one removal or
-// insertion per contiguous range of its rows, a layout change for rows that moved, and a repaint per range.
+// model's removals, renumbered in one pass before the next change. A batch of k changes costs k log k plus a move of
+// the rows between its first and last place (the shorter side where one end of the order can grow), whatever number
+// of ranges the model announces it in, while the view still announces one removal or insertion per contiguous range
+// of its rows, a layout change for rows that moved, and a repaint per range.
 //
-// Ranges are announced from the highest down, so the rows below the range under way are still those of the order
-// before; while they are announced, the view answers from the order before (below the split row) and the order after:
+// The order lives in a slot array with room at both ends (rows m_front.. in view order); the inverse gives each
+// shown row's slot, so a row that does not move is not written. Ranges are announced from the highest down, so the
+// rows below the range under way are still those of the order before; the rows above it are already in their final
+// slots, and the view reads two windows of the one array:
 //
-//   removal of view rows 2, 5, 6             insertion of new rows at final rows 1, 4, 5
-//     before 5-6: order before                 before 3-4: order before
-//     after 5-6:  row < 5: before[row]          after 3-4:  row < 3: before[row]
-//                 else:    after[row - 1]                   else:    after[row + 1]
-//     after 2:    order after                  after 1:    order after
+//   insertion of new rows at final rows 1, 4, 5   (o: old rows, n: new, .: free slot)
+//     slots before:          .  o0 o1 o2 o3 .  .
+//     after 3-4 (final 4-5): .  o0 o1 o2 n  n  o3    row < 3: slot m_front + row, else slot m_tailBase + row
+//     after 1:               o0 n  o1 o2 n  n  o3    o1 and o2 never moved: o0 took the free slot at the front
+//
+// Removals mirror this: the rows between two removed ranges move once, towards the end whose rows stay. While the
+// model's removals wait, the numbers stored here are those before them; readers translate, so that nothing that only
+// reads (the view, the consistency check) changes what is stored.
 //
 // The host (the view) decides which rows pass, reads the sort values and makes the announcements.
 // Threads: the host's thread only.
@@ -60,16 +66,16 @@ public:
     explicit AlarmsProxyRowOrder(Host& host);
 
     // ---- the view ----
-    int rowCount() const { return m_head ? m_transitionRows : m_order.size(); }
+    int rowCount() const { return m_viewRows; }
     // -1 for a row whose source row is gone while its removal is announced.
     int sourceRowAt(int proxyRow) const;
     // -1 for a hidden or unknown row.
     int proxyRowOf(int sourceRow) const;
     // The host's number for a source row, kept with the row; -1 for a row not seen yet. The view keeps the slot of
     // the row's system there.
-    int tag(int sourceRow) const { return settled().m_tag.at(sourceRow); }
-    void setTag(int sourceRow, int tag) { m_tag[sourceRow] = tag; }
-    int sourceRows() const { return settled().m_rowOfSource.size(); }
+    int tag(int sourceRow) const { return m_tag.at(storedRow(sourceRow)); }
+    void setTag(int sourceRow, int tag) { m_tag[storedRow(sourceRow)] = tag; }
+    int sourceRows() const;
 
     // ---- sorting ----
     // One direction per key; the cached values are read again.
@@ -99,28 +105,34 @@ public:
     bool repaintsDeferred() const { return m_repaintsDeferred; }
     void batchCompleted();
 
-    // Whether order, inverse, sort and per-row state agree (asserted in debug builds after each change).
+    // Whether order, inverse, sort and per-row state agree (asserted in debug builds after each change). Reads only,
+    // so that a build with the checks behaves as one without.
     bool isConsistent() const;
 
 private:
-    // Applies the model's pending removals, which change the numbers but nothing a reader sees.
-    const AlarmsProxyRowOrder& settled() const
+    // The stored number of a model row while the model's removals wait, and back (-1 for a removed row).
+    int storedRow(int sourceRow) const;
+    int modelRow(int storedRow) const;
+    void settle()
     {
         if (!m_pendingRemovals.isEmpty()) {
             applyPendingRemovals();
         }
-        return *this;
     }
-    void applyPendingRemovals() const;
+    void applyPendingRemovals();
     void ensureKeys(int sourceRow);
     bool keysLess(int left, int right, bool log) const;
     bool rowBefore(int left, int right) const;
     bool rowBefore(int left, int right, bool log) const;
-    void sortRows(QVector<int>& sourceRows) const;
-    void shiftProxyRows(int fromProxyRow, int delta);
-    void rebuildRowOfSource(int fromProxyRow);
-    void beginTransition(const QVector<int>* tail);
-    void endTransition();
+    void sortRows(int* first, int* last) const;
+    // Room for `front` more rows before the order and `back` more after it; moves the order only when it lacks room.
+    void reserveSlots(int front, int back);
+    // The order as given, with room at both ends.
+    void placeOrder(const QVector<int>& order, int room);
+    void takeSlots(int firstSlot, int lastSlot);
+    // Rows [first, last) of the order before the batch under way, moved by `by` slots.
+    void moveRows(int first, int last, int by);
+    void settleView();
     void removeProxyRows(const QVector<int>& proxyRows);
     void insertSourceRows(QVector<int> sourceRows);
     void repositionSourceRows(QVector<int> sourceRows);
@@ -128,24 +140,23 @@ private:
     void dropUnnoticedRows(int first, int last);
 
     Host& m_host;
-    // The removals of the model are renumbered lazily: source row numbers in the order and the per-row state below
-    // are those before the ranges in m_pendingRemovals until the next use.
-    mutable QVector<int> m_order; // proxy row -> source row
-    mutable QVector<int> m_rowOfSource; // source row -> proxy row, -1 hidden
-    mutable QVector<int> m_tag;
-    mutable QVector<char> m_keysValid;
-    mutable QVector<QVariant> m_keys; // keyCount() per source row
-    mutable QVector<int> m_changedRows; // source rows repainted in the batch under way
-    mutable QVector<QPair<int, int>> m_pendingRemovals; // in announced order
-    // While a batch of ranges is announced: rows below m_splitRow come from *m_head, the others from
-    // (*m_tail)[row + m_tailShift]; m_transitionRows rows in all. m_headRowOfSource is the inverse of *m_head,
-    // m_rowOfSource that of *m_tail. Null m_head: m_order alone.
-    const QVector<int>* m_head = nullptr;
-    const QVector<int>* m_tail = nullptr;
-    QVector<int> m_headRowOfSource;
+    // The model's removals are renumbered lazily: source row numbers in the order and the per-row state below are
+    // those before the ranges in m_pendingRemovals until the next change.
+    QVector<int> m_slots; // the order in m_slots[m_front .. m_front + m_count): source rows, the rest free
+    int m_front = 0;
+    int m_count = 0;
+    QVector<int> m_slotOfSource; // source row -> its slot, -1 hidden
+    QVector<int> m_tag;
+    QVector<char> m_keysValid;
+    QVector<QVariant> m_keys; // keyCount() per source row
+    QVector<int> m_changedRows; // source rows repainted in the batch under way
+    QVector<QPair<int, int>> m_pendingRemovals; // in announced order, the highest first
+    QVector<int> m_renumbered; // kept between batches: the new numbers of the rows above the lowest removed one
+    // The view: rows below m_splitRow in slot m_front + row, the others in slot m_tailBase + row; m_viewRows rows in
+    // all. Outside a batch m_splitRow is m_count and m_tailBase m_front.
     int m_splitRow = 0;
-    int m_tailShift = 0;
-    int m_transitionRows = 0;
+    int m_tailBase = 0;
+    int m_viewRows = 0;
     QVector<bool> m_keyAscending;
     bool m_sorted = false;
     bool m_descending = false;
