@@ -673,7 +673,9 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
     // The row through the own order, the column through the proxy's own map.
     const QModelIndex rowIndex = d->rows->mapFromSource(sourceIndex);
     if (!rowIndex.isValid()) {
-        if (d->columns.isEmpty() || filterAcceptsRow(sourceIndex.row(), QModelIndex())) {
+        // Only to say why the row is missing: the alarm's filter-match flag keeps the last filter's decision.
+        const AlarmPtr alarm = d->model ? d->model->getAlarmAtRow(sourceIndex.row()) : AlarmPtr();
+        if (d->columns.isEmpty() || (alarm && alarmPassesFilters(alarm))) {
             d->warnUnmappedSourceIndex(sourceIndex, "FILTER");
         }
         MSG_DEBUG(this) << "new is invalid";

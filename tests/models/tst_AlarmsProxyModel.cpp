@@ -89,6 +89,7 @@ private slots:
     void viewMadeWhileRowsLeave();
     void inheritedCallsOverTheSharedModel_data();
     void inheritedCallsOverTheSharedModel();
+    void mappingAHiddenRowNotesNoDecision();
 
 private:
     void releaseModels() override
@@ -1189,4 +1190,21 @@ void tst_AlarmsProxyModel::inheritedCallsOverTheSharedModel()
 }
 
 QTEST_MAIN(tst_AlarmsProxyModel)
+// Mapping a row the view does not show asks whether it would pass only to say why it is missing: that question writes
+// no decision into the alarm, whose filter-match flag holds the decision of the view that filtered last.
+void tst_AlarmsProxyModel::mappingAHiddenRowNotesNoDecision()
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys2"));
+    deliver(QStringLiteral("a0c x0c"));
+    QCOMPARE(rowsText(*view), QStringLiteral("x0c"));
+    const QSharedPointer<AlarmsModel> model = view->getAlarmsModel();
+    const QSharedPointer<AlarmInstance> hidden = model->getAlarmAtRow(0);
+    QCOMPARE(m_alarms->name(hidden), QStringLiteral("a0c"));
+    hidden->setMatchesFilter(true); // as another view, which shows it, decided last
+
+    QVERIFY(!view->mapFromSource(model->index(0, 0)).isValid());
+    QVERIFY(hidden->isMatchFilter());
+}
+
 #include "tst_AlarmsProxyModel.moc"
