@@ -21,15 +21,21 @@ bool HostProject::load(const QString& file, const QString& pluginLevel, QString&
     }
     QByteArray json = in.readAll();
     QJsonObject root = QJsonDocument::fromJson(json).object();
-    if (!root.isEmpty() && QDir(pluginLevel).exists(QStringLiteral("bin/plugins"))) {
-        QJsonArray levels = root.value(QStringLiteral("projectPaths")).toArray();
-        levels.append(QDir(pluginLevel).absolutePath());
-        root.insert(QStringLiteral("projectPaths"), levels);
-        json = QJsonDocument(root).toJson();
+    // A text that is no JSON object goes to the loader as it is, which names the fault; a sound one goes as the
+    // object read, so that a large project is neither written again nor parsed twice.
+    const bool sound = !root.isEmpty();
+    if (sound) {
+        json.clear();
+        if (QDir(pluginLevel).exists(QStringLiteral("bin/plugins"))) {
+            QJsonArray levels = root.value(QStringLiteral("projectPaths")).toArray();
+            levels.append(QDir(pluginLevel).absolutePath());
+            root.insert(QStringLiteral("projectPaths"), levels);
+        }
     }
-    // A text that is no JSON object goes to the loader as it is, which names the fault.
+    const QString baseDir = QFileInfo(file).absolutePath();
     QString loadError;
-    if (!SimProjectLoader::loadJson(json, QFileInfo(file).absolutePath(), loadError)) {
+    if (!(sound ? SimProjectLoader::loadJson(root, baseDir, loadError)
+                : SimProjectLoader::loadJson(json, baseDir, loadError))) {
         error = QStringLiteral("cannot load project %1: %2").arg(file, loadError);
         return false;
     }

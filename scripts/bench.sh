@@ -95,6 +95,7 @@ run() {
         one "$bin/bench_grouping" -n "$n" rebuild || return 1
     done
     one "$bin/bench_wildcard_match" || return 1
+    one "$bin/bench_sim_flood" -n 15000,50000 || return 1
     rm -f "$figures.part"
 }
 
@@ -164,7 +165,15 @@ wildcard.set|wildcard rule *[mp]?mp.pnl*, 100,000 texts (base: QRegExp)|
 wildcard.quick|quick filter wildcard anywhere, 100,000 texts (base: QRegExp)|
 wildcard.fixed|quick filter fixed string anywhere, 100,000 texts (base: QRegExp)|
 memory.100000|bytes per alarm held by the model, 100k (base: a table)|
-memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B'
+memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B
+simflood.queue.50000|stand-in: 50,000 script steps over 1 s, each posting a hot link (base: priority_queue)|
+simflood.queue.50000.longest|  longest dispatch (base: longest plain pass)|
+simflood.host.15000|stand-in flood: host --after 10000 over 15,000 data points (base: demo alone)|<= 20,000 ms
+simflood.shown.15000|  alarms shown at 10 s (base: every alarm due)|>= 1x
+simflood.rss.15000|  peak resident memory (base: demo alone)|<= 1,024 MB
+simflood.host.50000|stand-in flood: host --after 10000 over 50,000 data points (base: demo alone)|<= 20,000 ms
+simflood.shown.50000|  alarms shown at 10 s (base: every alarm due)|>= 1x
+simflood.rss.50000|  peak resident memory (base: demo alone)|<= 1,024 MB'
 
 # table <figures file>... : one row per line of row_table, columns per file, each with whether that run met the row's
 # target: "<= 3x" and ">= 2x" judge the ratio, "<= 100 ms", "<= 1,500 B" and ">= 200,000/s" our figure.
@@ -206,7 +215,7 @@ table() {
             row = sprintf("%-67s", $2)
             for (f = 1; f <= count; ++f) {
                 if ((f, $1) in ours) {
-                    u = unit[$1] == "ms" ? " ms" : unit[$1] == "B" ? " B" : "/s"
+                    u = unit[$1] == "ms" ? " ms" : unit[$1] == "B" ? " B" : unit[$1] == "MB" ? " MB" : unit[$1] == "alarms" ? "" : "/s"
                     o = sprintf(ours[f, $1] >= 100 ? "%.0f%s" : ours[f, $1] >= 1 ? "%.1f%s" : "%.3f%s", ours[f, $1], u)
                     b = base[f, $1] > 0 ? sprintf(base[f, $1] >= 100 ? "%.0f%s" : base[f, $1] >= 1 ? "%.1f%s" : "%.3f%s", base[f, $1], u) : "-"
                     r = ratio[f, $1] > 0 ? sprintf("%.2fx", ratio[f, $1]) : "-"

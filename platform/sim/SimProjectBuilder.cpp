@@ -258,9 +258,23 @@ SimProjectBuilder& SimProjectBuilder::addCtrlFunction(
 SimProject SimProjectBuilder::project() const
 {
     SimProject project = m_project;
+    finish(project);
+    return project;
+}
+
+SimProject SimProjectBuilder::takeProject()
+{
+    SimProject project = std::move(m_project);
+    m_project = SimProject();
+    finish(project);
+    return project;
+}
+
+void SimProjectBuilder::finish(SimProject& project)
+{
     const SimSystem* own = project.system(0);
     if (!own || project.dpByName(own->number, QLatin1String(DistManager)))
-        return project;
+        return;
     const SimDpType* type = project.typeByName(QLatin1String(DistManager));
     if (!type) {
         SimDpType distManager(project.nextTypeId(), QLatin1String(DistManager));
@@ -270,7 +284,7 @@ SimProject SimProjectBuilder::project() const
         type = project.type(distManager.id());
     }
     if (type->elementId(QLatin1String(SystemNums)) == 0)
-        return project;
+        return;
     SimDp dp;
     dp.system = own->number;
     dp.number = project.nextDpNumber(own->number);
@@ -283,7 +297,6 @@ SimProject SimProjectBuilder::project() const
     }
     dp.elements[type->elementId(QLatin1String(SystemNums))].setValue(numbers, QDateTime::currentMSecsSinceEpoch());
     project.addDp(dp);
-    return project;
 }
 
 bool SimProjectBuilder::install(QString* error) const

@@ -59,11 +59,15 @@ public:
     const SimProject& draft() const { return m_project; }
     // The finished project; check isOk() first.
     SimProject project() const;
+    // The same, moved out of the builder, which holds an empty project afterwards: a large project is not copied.
+    SimProject takeProject();
     // Installs into SimRuntime; false (and the error) when a call failed.
     bool install(QString* error = nullptr) const;
 
 private:
     SimElement* element(const QString& name, DpIdentifier* id = nullptr);
+    // The finishing additions: the own system's _DistManager.
+    static void finish(SimProject& project);
     bool fail(const QString& error);
 
     SimProject m_project;

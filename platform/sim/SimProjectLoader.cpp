@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSet>
 #include <memory>
 
 namespace {
@@ -60,12 +62,35 @@ private:
     bool readAlert(const QJsonValue& value, const QString& place, SimElementAlertConfig& config);
     bool readCtrlLibraries(const QJsonValue& value, SimProjectBuilder& builder);
     QString path(const QString& value) const;
+    // Texts that repeat over many data points (colour names, alert and comment texts) are held once, shared by every
+    // copy: a plant-size project carries tens of thousands of each.
+    QString shared(const QString& text);
+    LangText shared(const LangText& text);
 
     QString m_baseDir;
     QStringList m_languages { QStringLiteral("en_US.utf8") };
     QStringList m_unknownKeys;
     QString m_error;
+    QSet<QString> m_texts;
+    QHash<QByteArray, LangText> m_langTexts; // by the texts of all languages, each ended by a 0 byte
 };
+
+QString Reader::shared(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const auto found = m_texts.constFind(text);
+    return found != m_texts.constEnd() ? *found : *m_texts.insert(text);
+}
+
+LangText Reader::shared(const LangText& text)
+{
+    QByteArray key;
+    for (int i = 0; i < text.getNumberOfLanguages(); ++i)
+        key += text.getText(i).toByteArray() + '\0';
+    const auto found = m_langTexts.constFind(key);
+    return found != m_langTexts.constEnd() ? *found : *m_langTexts.insert(key, text);
+}
 
 QString typeText(QJsonValue::Type type)
 {
@@ -125,6 +150,7 @@ bool Reader::readLangText(const QJsonValue& value, const QString& place, LangTex
     if (value.isString()) {
         for (int i = 0; i < m_languages.size(); ++i)
             text.setText(i, CharString(value.toString().toLatin1()));
+        text = shared(text);
         return true;
     }
     if (!value.isObject())
@@ -138,6 +164,7 @@ bool Reader::readLangText(const QJsonValue& value, const QString& place, LangTex
             return fail(at(place, it.key()), QStringLiteral("expected a text"));
         text.setText(language, CharString(it.value().toString().toLatin1()));
     }
+    text = shared(text);
     return true;
 }
 
@@ -434,11 +461,11 @@ bool Reader::readAlert(const QJsonValue& value, const QString& place, SimElement
         entry.ackOblig = range.value(QStringLiteral("ackOblig")).toBool(false);
         entry.sum = range.value(QStringLiteral("sum")).toBool(false);
         for (const auto& state : states) {
-            state.second->color = range.value(state.first + QStringLiteral("Color")).toString();
-            state.second->foreColor = range.value(state.first + QStringLiteral("ForeColor")).toString();
+            state.second->color = shared(range.value(state.first + QStringLiteral("Color")).toString());
+            state.second->foreColor = shared(range.value(state.first + QStringLiteral("ForeColor")).toString());
         }
-        entry.fontStyle = range.value(QStringLiteral("fontStyle")).toString();
-        entry.panel = range.value(QStringLiteral("panel")).toString();
+        entry.fontStyle = shared(range.value(QStringLiteral("fontStyle")).toString());
+        entry.panel = shared(range.value(QStringLiteral("panel")).toString());
         const QJsonArray params = range.value(QStringLiteral("panelParams")).toArray();
         for (int p = 0; p < params.size(); ++p) {
             if (!params.at(p).isString())
@@ -519,9 +546,8 @@ QString Reader::path(const QString& value) const
     return QDir::isAbsolutePath(value) ? value : QDir(m_baseDir).filePath(value);
 }
 
-// Parses and builds; the section readers of unknown keys read (but do not apply) when `readers` is set.
-bool load(const QByteArray& json, const QString& baseDir, SimProject& project, QString& error,
-    QList<SimSectionReader*>* readers)
+// Parses; false with the error for a text that is no JSON object.
+bool parseRoot(const QByteArray& json, QJsonObject& root, QString& error)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
@@ -533,12 +559,19 @@ bool load(const QByteArray& json, const QString& baseDir, SimProject& project, Q
         error = QStringLiteral("<root>: expected an object");
         return false;
     }
-    const QJsonObject root = document.object();
+    root = document.object();
+    return true;
+}
+
+// Builds; the section readers of unknown keys read (but do not apply) when `readers` is set.
+bool load(const QJsonObject& root, const QString& baseDir, SimProject& project, QString& error,
+    QList<SimSectionReader*>* readers)
+{
     SimProjectBuilder builder;
     Reader reader(baseDir);
     if (!reader.read(root, builder, error))
         return false;
-    project = builder.project();
+    project = builder.takeProject();
     for (const QString& key : reader.unknownKeys()) {
         SimSectionReader* section = sectionReaders().value(key);
         if (!section || !readers) {
@@ -583,11 +616,17 @@ bool SimProjectLoader::loadFile(const QString& path, QString& error)
 
 bool SimProjectLoader::loadJson(const QByteArray& json, const QString& baseDir, QString& error)
 {
+    QJsonObject root;
+    return parseRoot(json, root, error) && loadJson(root, baseDir, error);
+}
+
+bool SimProjectLoader::loadJson(const QJsonObject& root, const QString& baseDir, QString& error)
+{
     SimProject project;
     QList<SimSectionReader*> readers;
-    if (!load(json, baseDir, project, error, &readers))
+    if (!load(root, baseDir, project, error, &readers))
         return false;
-    SimRuntime::instance().installProject(project);
+    SimRuntime::instance().installProject(std::move(project));
     for (SimSectionReader* reader : readers)
         reader->apply();
     return true;
@@ -595,7 +634,8 @@ bool SimProjectLoader::loadJson(const QByteArray& json, const QString& baseDir, 
 
 bool SimProjectLoader::parse(const QByteArray& json, const QString& baseDir, SimProject& project, QString& error)
 {
-    return load(json, baseDir, project, error, nullptr);
+    QJsonObject root;
+    return parseRoot(json, root, error) && load(root, baseDir, project, error, nullptr);
 }
 
 void SimProjectLoader::registerSectionReader(const QString& key, SimSectionReader* reader)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QJsonObject;
 class SimProject;
 class SimSectionReader;
 
@@ -42,6 +43,8 @@ public:
     // Relative project paths are taken from the file's directory.
     static bool loadFile(const QString& path, QString& error);
     static bool loadJson(const QByteArray& json, const QString& baseDir, QString& error);
+    // The file's root object, already parsed.
+    static bool loadJson(const QJsonObject& root, const QString& baseDir, QString& error);
     // Only reads (no section readers, no install).
     static bool parse(const QByteArray& json, const QString& baseDir, SimProject& project, QString& error);
 

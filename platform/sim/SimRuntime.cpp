@@ -9,6 +9,7 @@
 #include "HotLinkWaitForAnswer.h"
 #include "IntegerVar.h"
 #include "RecVar.h"
+#include "SimEventQueue.h"
 #include "SimValueCodec.h"
 #include "TextVar.h"
 #include "UIntegerVar.h"
@@ -21,7 +22,6 @@
 #include <QThread>
 #include <QtDebug>
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -75,9 +75,8 @@ public:
     AlertQueryHandler* handler = nullptr; // not owned
     QElapsedTimer clock;
 
-    std::map<std::pair<qint64, quint64>, Event> queue; // (due, sequence)
+    SimEventQueue<Event> queue;
     QHash<ChannelId, int> queuedPerChannel; // spares closing channels a walk over the whole queue
-    quint64 nextSequence = 1;
     QHash<ChannelId, Channel> channels;
     ChannelId nextChannel = 1;
     QHash<WaitForAnswer*, CallbackRecord> callbacks;
@@ -106,38 +105,35 @@ public:
     {
         if (event.channel != 0)
             ++queuedPerChannel[event.channel];
-        queue.emplace(std::make_pair(due, nextSequence++), std::move(event));
+        queue.push(due, std::move(event));
         if (eventQueuedHook)
             eventQueuedHook(due);
     }
 
-    // Takes an event out of the queue.
-    Event takeEvent(std::map<std::pair<qint64, quint64>, Event>::iterator it)
+    void forgetQueued(const Event& event)
     {
-        Event event = std::move(it->second);
-        queue.erase(it);
         if (event.channel != 0 && --queuedPerChannel[event.channel] <= 0)
             queuedPerChannel.remove(event.channel);
+    }
+
+    // Takes the first event the running dispatch sees out of the queue.
+    Event takeFirstEvent()
+    {
+        Event event = queue.takeFirstVisible();
+        forgetQueued(event);
         return event;
     }
 
     // Removes events; runs their discard action.
     template <typename Predicate> void dropEvents(Predicate matches)
     {
-        std::vector<std::function<void()>> discards;
-        for (auto it = queue.begin(); it != queue.end();) {
-            if (matches(it->second)) {
-                auto next = std::next(it);
-                Event event = takeEvent(it);
-                if (event.discard)
-                    discards.push_back(std::move(event.discard));
-                it = next;
-            } else {
-                ++it;
-            }
+        std::vector<Event> dropped = queue.removeIf(matches);
+        for (const Event& event : dropped)
+            forgetQueued(event);
+        for (const Event& event : dropped) {
+            if (event.discard)
+                event.discard();
         }
-        for (const auto& discard : discards)
-            discard();
     }
 
     void releaseCallback(WaitForAnswer* callback)
@@ -192,15 +188,6 @@ public:
         }
     }
 
-    // The first event of the snapshot (sequence below `limit`) in due order.
-    std::map<std::pair<qint64, quint64>, Event>::iterator firstEvent(quint64 limit)
-    {
-        auto it = queue.begin();
-        while (it != queue.end() && it->first.second >= limit)
-            ++it;
-        return it;
-    }
-
     void deliver(Event& event)
     {
         if (event.channel == 0) {
@@ -248,16 +235,22 @@ SimRuntime::~SimRuntime() = default;
 
 void SimRuntime::installProject(const SimProject& project)
 {
+    installProject(SimProject(project));
+}
+
+void SimRuntime::installProject(SimProject&& project)
+{
     const QList<ChannelId> open = d->channels.keys();
     for (ChannelId id : open)
         d->closeChannel(id);
     {
         QWriteLocker lock(&d->lock);
-        d->project = project;
+        std::swap(d->project, project);
     }
+    project = SimProject(); // the old one goes outside the lock
     d->changed.clear();
     d->scripts.clear();
-    LangText::setActiveLanguage(project.activeLanguage);
+    LangText::setActiveLanguage(d->project.activeLanguage);
     const auto hooks = d->installedHooks;
     for (const auto& hook : hooks)
         hook();
@@ -686,41 +679,43 @@ int SimRuntime::dispatch(double maxWaitSeconds)
     d->processDeletes();
     // Events posted while this call delivers wait for the next call: a callback that requests again cannot keep
     // one dispatch busy for ever. A nested dispatch takes its own snapshot.
-    const quint64 limit = d->nextSequence;
-    auto deliverDue = [this, limit]() {
+    d->queue.beginSnapshot();
+    auto deliverDue = [this]() {
         int delivered = 0;
         for (;;) {
-            auto it = d->firstEvent(limit);
-            if (it == d->queue.end() || it->first.first > nowMs())
+            const qint64 due = d->queue.firstVisibleDue();
+            if (due < 0 || due > nowMs())
                 return delivered;
-            Private::Event event = d->takeEvent(it);
+            Private::Event event = d->takeFirstEvent();
             d->deliver(event);
             d->processDeletes();
             ++delivered;
         }
     };
     int delivered = deliverDue();
-    if (delivered > 0 || maxWaitSeconds <= 0)
-        return delivered;
-    const qint64 deadline = nowMs() + qint64(maxWaitSeconds * 1000.0);
-    const auto next = d->firstEvent(limit);
-    const qint64 wake = next == d->queue.end() ? deadline : qMin(deadline, next->first.first);
-    const qint64 wait = wake - nowMs();
-    if (wait > 0)
-        QThread::msleep(static_cast<unsigned long>(wait));
-    return deliverDue();
+    if (delivered == 0 && maxWaitSeconds > 0) {
+        const qint64 deadline = nowMs() + qint64(maxWaitSeconds * 1000.0);
+        const qint64 next = d->queue.firstVisibleDue();
+        const qint64 wake = next < 0 ? deadline : qMin(deadline, next);
+        const qint64 wait = wake - nowMs();
+        if (wait > 0)
+            QThread::msleep(static_cast<unsigned long>(wait));
+        delivered = deliverDue();
+    }
+    d->queue.endSnapshot();
+    return delivered;
 }
 
 int SimRuntime::pendingEvents() const
 {
-    return int(d->queue.size());
+    return d->queue.size();
 }
 
 qint64 SimRuntime::nextDueMs() const
 {
     if (!d->pendingDeletes.isEmpty())
         return nowMs();
-    return d->queue.empty() ? -1 : d->queue.begin()->first.first;
+    return d->queue.firstDue();
 }
 
 void SimRuntime::setEventQueuedHook(std::function<void(qint64 dueMs)> hook)

@@ -49,6 +49,8 @@ public:
     // Replaces the project: every channel closes (owned callbacks are deleted at the next dispatch), the active
     // language is set, project-installed hooks run.
     void installProject(const SimProject& project);
+    // The same without a copy of the project.
+    void installProject(SimProject&& project);
     // Back to an empty project with default latencies and no faults; the alert query handler stays.
     void reset();
     // UI thread: read freely. Other threads: hold projectLock() for reading.

@@ -61,6 +61,8 @@ private slots:
     void reentrantDispatch();
     void closedOrDestroyedCallbacksLoseTheirEvents();
     void eventsPostedDuringDispatchWaitForTheNextCall();
+    void deliveryOrder_data();
+    void deliveryOrder();
     void latencyOrdersDeliveries();
     void answerFaults_data();
     void answerFaults();
@@ -265,6 +267,62 @@ void tst_SimDelivery::eventsPostedDuringDispatchWaitForTheNextCall()
     QCOMPARE(m_log.size(), 2);
     callback.onDelivery = nullptr;
     dispatchAll();
+}
+
+void tst_SimDelivery::deliveryOrder_data()
+{
+    QTest::addColumn<QStringList>("posted");
+    // "a=b c": task a posts tasks b and c when it runs; "[" in its place dispatches again inside task a.
+    QTest::addColumn<QStringList>("plan");
+    QTest::addColumn<int>("rounds");
+    QTest::addColumn<QString>("log"); // tasks as they run, "|" after each dispatch of the test
+
+    QTest::newRow("equal times keep the order of posting")
+        << QStringList { "a", "b", "c" } << QStringList() << 1 << "a b c |";
+    QTest::newRow("posted while a dispatch delivers waits for the next call")
+        << QStringList { "a", "b" } << QStringList { "a=c d", "c=e" } << 3 << "a b | c d | e |";
+    QTest::newRow("a nested dispatch delivers what was queued before it, in order")
+        << QStringList { "a", "b" } << QStringList { "a=c [" } << 2 << "a [ b c ] | |";
+    QTest::newRow("what a nested dispatch posts waits for the next call of the outer one")
+        << QStringList { "a", "b", "c" } << QStringList { "a=[", "b=d" } << 2 << "a [ b c ] | d |";
+    QTest::newRow("two levels of nesting")
+        << QStringList { "a", "b", "c" } << QStringList { "a=[", "b=x [", "x=y" } << 2 << "a [ b [ c x ] ] | y |";
+}
+
+void tst_SimDelivery::deliveryOrder()
+{
+    QFETCH(QStringList, posted);
+    QFETCH(QStringList, plan);
+    QFETCH(int, rounds);
+    QFETCH(QString, log);
+
+    QMap<QString, QStringList> steps;
+    for (const QString& entry : plan)
+        steps.insert(entry.section('=', 0, 0), entry.section('=', 1).split(' ', Qt::SkipEmptyParts));
+    QStringList ran;
+    // Every task is due at once: the order is the queue's alone, whatever the clock does meanwhile.
+    std::function<void(const QString&)> post = [&](const QString& name) {
+        SimRuntime::instance().postTask(0, [&, name] {
+            ran.append(name);
+            for (const QString& step : steps.value(name)) {
+                if (step == QLatin1String("[")) {
+                    ran.append(step);
+                    Manager::dispatch(0);
+                    ran.append(QStringLiteral("]"));
+                } else {
+                    post(step);
+                }
+            }
+        });
+    };
+    for (const QString& name : posted)
+        post(name);
+    for (int round = 0; round < rounds; ++round) {
+        Manager::dispatch(0);
+        ran.append(QStringLiteral("|"));
+    }
+    QCOMPARE(ran.join(' '), log);
+    QCOMPARE(SimRuntime::instance().pendingEvents(), 0);
 }
 
 void tst_SimDelivery::latencyOrdersDeliveries()
