@@ -86,6 +86,9 @@ run() {
         grep '^@' "$figures.part" >> "$figures" || true
     }
     one "$bin/bench_alarms_model" -n "$sizes" || return 1
+    if [ "$sizes" != "1000,10000" ]; then
+        one "$bin/bench_alarms_model" -n 300000 || return 1
+    fi
     one "$bin/bench_alarms_proxy" || return 1
     one env -u TZ "$bin/bench_alert_answer" || return 1
     one env TZ=UTC "$bin/bench_alert_answer" || return 1
@@ -95,6 +98,7 @@ run() {
         one "$bin/bench_grouping" -n "$n" rebuild || return 1
     done
     one "$bin/bench_wildcard_match" || return 1
+    one "$bin/bench_regexp_match" || return 1
     one "$bin/bench_sim_flood" -n 15000,50000 || return 1
     rm -f "$figures.part"
 }
@@ -136,7 +140,13 @@ burst3view.100000.alone|  the same against the model alone|<= 6x
 burst3view.100000.longest|  longest batch (UI thread)|<= 100 ms
 burst3view12stats.100000|10,000 transitions, model + 3 views + 12 statistics, 100k|<= 100 ms (goal)
 burst3view12stats.100000.alone|  the same against the model alone|<= 6x
-burst3view12stats.100000.longest|  longest batch (UI thread)|<= 100 ms
+burst3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
+burst3view12stats.100000.longest.median|  median of the bursts' longest batches|
+burst3view12stats.300000|10,000 transitions, model + 3 views + 12 statistics, 300k|
+burst3view12stats.300000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
+open1.100000|open 1 statistics over 100k (base: 1 QSortFilterProxyModel, wildcard)|<= 1x
+open12.100000|open 12 statistics over 100k (base: 12 QSortFilterProxyModels)|<= 1x
+open12.300000|open 12 statistics over 300k (base: 12 QSortFilterProxyModels)|<= 1x
 viewbuild.10000|build a view: 3 filters + sort, 10k|<= 1x
 viewbuild.100000|build a view: 3 filters + sort, 100k|<= 1x
 refilter.0.none|re-filter 50,000 rows, no rules|<= 1.5x
@@ -164,6 +174,12 @@ wildcard.part|wildcard rule *pump*, 100,000 texts (base: QRegExp)|
 wildcard.set|wildcard rule *[mp]?mp.pnl*, 100,000 texts (base: QRegExp)|
 wildcard.quick|quick filter wildcard anywhere, 100,000 texts (base: QRegExp)|
 wildcard.fixed|quick filter fixed string anywhere, 100,000 texts (base: QRegExp)|
+regexp.nested5000|quick filter regexp of nested alternatives, a cell of 5,000 a (base: QRegExp)|<= 250 ms
+regexp.nestedbc5000|  the same ending in bc, where the step limit stops it|<= 250 ms
+regexp.nestedbc100000|  the same on 100,000 characters (QRegExp: over 10 minutes)|<= 250 ms
+regexp.words|quick filter regexp of two alternatives with classes, 100,000 cells (base: QRegExp)|<= 1x
+regexp.literal|quick filter regexp tank_3, 100,000 cells (base: QRegExp)|<= 1x
+regexp.set|quick filter regexp [0-9]+.[0-9], 100,000 cells (base: QRegExp)|<= 1x
 memory.100000|bytes per alarm held by the model, 100k (base: a table)|
 memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B
 simflood.queue.50000|stand-in: 50,000 script steps over 1 s, each posting a hot link (base: priority_queue)|
