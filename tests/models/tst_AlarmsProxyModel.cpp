@@ -104,6 +104,9 @@ private:
     // Each token to the system of its letter, in one batch per system.
     void deliver(const QString& tokens);
     QString rowsText(const AlarmsProxyModel& view) const;
+    // A view of both systems showing five alarms of two texts and priorities, sorted by `sort`; error says why the
+    // settings were refused.
+    ProxyPtr fiveSortedAlarms(const QString& sort, QString& error);
     QString titles(const AlarmsProxyModel& view) const;
     bool logged(const QString& text) const { return m_log.messages().join(QLatin1Char('\n')).contains(text); }
 
@@ -114,6 +117,18 @@ private:
 ProxyModelConfiguration tst_AlarmsProxyModel::config(const QString& json)
 {
     return configuration<ProxyModelConfiguration>(json);
+}
+
+ProxyPtr tst_AlarmsProxyModel::fiveSortedAlarms(const QString& sort, QString& error)
+{
+    const ProxyPtr view = proxy();
+    view->connectToSystem(QStringLiteral("Sys1"));
+    view->connectToSystem(QStringLiteral("Sys2"));
+    deliver(QStringLiteral("ac/n:2 bc/nv:1 cc/nv:2 dc/n:1 xc/n:2"));
+    if (!view->applyUserSettings(settings(QStringLiteral("Message Prio System"), sort), error) && error.isEmpty()) {
+        error = QStringLiteral("settings refused");
+    }
+    return view;
 }
 
 ProxyPtr tst_AlarmsProxyModel::proxy(const QString& json)
@@ -684,12 +699,9 @@ void tst_AlarmsProxyModel::sortStability()
     QFETCH(QString, rows);
     QFETCH(QString, afterInsert);
 
-    const ProxyPtr view = proxy();
-    view->connectToSystem(QStringLiteral("Sys1"));
-    view->connectToSystem(QStringLiteral("Sys2"));
-    deliver(QStringLiteral("ac/n:2 bc/nv:1 cc/nv:2 dc/n:1 xc/n:2"));
     QString error;
-    QVERIFY(view->applyUserSettings(settings(QStringLiteral("Message Prio System"), sort), error));
+    const ProxyPtr view = fiveSortedAlarms(sort, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(rowsText(*view), rows);
 
     // Dynamic sorting places new rows by the same keys.
@@ -1134,12 +1146,9 @@ void tst_AlarmsProxyModel::inheritedCallsOverTheSharedModel()
     QFETCH(QString, rows);
     QFETCH(QString, afterInsert);
 
-    const ProxyPtr view = proxy();
-    view->connectToSystem(QStringLiteral("Sys1"));
-    view->connectToSystem(QStringLiteral("Sys2"));
-    deliver(QStringLiteral("ac/n:2 bc/nv:1 cc/nv:2 dc/n:1 xc/n:2"));
     QString error;
-    QVERIFY(view->applyUserSettings(settings(QStringLiteral("Message Prio System"), QStringLiteral("Prio+")), error));
+    const ProxyPtr view = fiveSortedAlarms(QStringLiteral("Prio+"), error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     const QString noSuchText = QStringLiteral("no such text");
     const QMap<QString, std::function<void()>> calls {
