@@ -83,23 +83,24 @@ void compare(
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The descriptions name an alternative with "or": a bar separates the fields of a figure line.
     const QString nested = QStringLiteral("(a|aa)*c");
     for (const int length : { 1000, 5000, 100000 }) {
         // Only "a": QRegExp's worst case. With "bc" at the end: backtracking's worst case, where the limit stops it.
         const QString cell(length, QLatin1Char('a'));
         const bool baseline = length <= 5000;
-        compare(QStringLiteral("regexp.nested%1").arg(length), QStringLiteral("(a|aa)*c on a cell of %1 a").arg(length),
-            nested, { cell }, baseline, baseline ? 3 : 5);
+        compare(QStringLiteral("regexp.nested%1").arg(length),
+            QStringLiteral("(a or aa)*c on a cell of %1 a").arg(length), nested, { cell }, baseline, baseline ? 3 : 5);
         compare(QStringLiteral("regexp.nestedbc%1").arg(length),
-            QStringLiteral("(a|aa)*c on a cell of %1 a and bc").arg(length), nested, { cell + QStringLiteral("bc") },
+            QStringLiteral("(a or aa)*c on a cell of %1 a and bc").arg(length), nested, { cell + QStringLiteral("bc") },
             baseline, baseline ? 3 : 5);
     }
     const QStringList rows = cells(100000, 60);
-    compare(QStringLiteral("regexp.words"), QStringLiteral("pump.*fault|valve\\s+\\d+ on 100,000 cells of 60"),
+    compare(QStringLiteral("regexp.words"), QStringLiteral("pump.*fault or valve\\s+\\d+ on 100,000 cells of 60"),
         QStringLiteral("pump.*fault|valve\\s+\\d+"), rows, true, 5);
     compare(QStringLiteral("regexp.literal"), QStringLiteral("tank_3 on 100,000 cells of 60"), QStringLiteral("tank_3"),
         rows, true, 5);
-    compare(QStringLiteral("regexp.anchored"), QStringLiteral("^m\\d+ .*(high|low)$ on 100,000 cells of 60"),
+    compare(QStringLiteral("regexp.anchored"), QStringLiteral("^m\\d+ .*(high or low)$ on 100,000 cells of 60"),
         QStringLiteral("^m\\d+ .*(high|low)$"), rows, true, 5);
     compare(QStringLiteral("regexp.set"), QStringLiteral("[0-9]+\\.[0-9] on 100,000 cells of 60"),
         QStringLiteral("[0-9]+\\.[0-9]"), rows, true, 5);

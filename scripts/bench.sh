@@ -141,7 +141,7 @@ burst3view.100000.longest|  longest batch (UI thread)|<= 100 ms
 burst3view12stats.100000|10,000 transitions, model + 3 views + 12 statistics, 100k|<= 100 ms (goal)
 burst3view12stats.100000.alone|  the same against the model alone|<= 6x
 burst3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
-burst3view12stats.100000.longest.median|  median of the bursts' longest batches|
+burst3view12stats.100000.longest.median|  median of the longest batch of each burst|
 burst3view12stats.300000|10,000 transitions, model + 3 views + 12 statistics, 300k|
 burst3view12stats.300000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
 open1.100000|open 1 statistics over 100k (base: 1 QSortFilterProxyModel, wildcard)|<= 1x
