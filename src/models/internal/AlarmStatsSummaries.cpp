@@ -39,9 +39,7 @@ void AlarmStatsSummaries::announced(int first, int last)
 {
     m_rows.clear();
     m_first = first;
-    if (first >= 0 && last >= first) {
-        m_rows.resize(std::size_t(last - first + 1));
-    }
+    m_count = first >= 0 && last >= first ? last - first + 1 : 0;
     // The rows or their alarms change: what a recount saw before may be gone.
     dropRecounted();
 }
@@ -49,8 +47,11 @@ void AlarmStatsSummaries::announced(int first, int last)
 AlarmStatsSummaries::Row* AlarmStatsSummaries::rowAt(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
     const int offset = row - m_first;
-    if (row < 0 || offset < 0 || offset >= int(m_rows.size())) {
+    if (row < 0 || offset < 0 || offset >= m_count) {
         return nullptr;
+    }
+    if (m_rows.empty()) {
+        m_rows.resize(std::size_t(m_count));
     }
     Row& memo = m_rows[std::size_t(offset)];
     if (!memo.alarm) {

@@ -61,7 +61,9 @@ private:
     void dropRecounted();
 
     int m_first = 0;
-    std::vector<Row> m_rows; // of the rows announced last
+    int m_count = 0; // rows announced last
+    // Made at the first question, so that a model without statistics pays nothing per announcement.
+    std::vector<Row> m_rows;
     std::vector<Recounted> m_recounted; // by row; empty when nothing is kept
     bool m_dropPosted = false;
 };
