@@ -14,6 +14,7 @@
 #include <Manager.h>
 #include <SimRuntime.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -150,7 +151,7 @@ private:
     SourceAndFilter makeFilter(const QStringList& systems, const QString& ruleSets = QString());
     // The source over a configuration with the test plug-in "alpha", waiting at most a second for late properties,
     // whose builder needs filtering afterwards.
-    void usePluginSource();
+    void usePluginSource(int maxWaitForDpGet);
     void startSource();
     bool isEndState() const;
 
@@ -241,9 +242,11 @@ SourceAndFilter tst_AlarmSourceArchiveOracle::makeFilter(const QStringList& syst
     return filter;
 }
 
-void tst_AlarmSourceArchiveOracle::usePluginSource()
+// Only a test of the time-out may wait briefly: on a busy machine a second can pass before the late properties come.
+void tst_AlarmSourceArchiveOracle::usePluginSource(int maxWaitForDpGet)
 {
-    const QJsonObject json = QJsonDocument::fromJson(R"({"plugins": ["alpha"], "maxWaitForDpGet": 1})").object();
+    const QJsonObject json { { QStringLiteral("plugins"), QJsonArray { QStringLiteral("alpha") } },
+        { QStringLiteral("maxWaitForDpGet"), maxWaitForDpGet } };
     QVERIFY2(m_config->parse({ QStringLiteral("<root>") }, json), qPrintable(m_config->getError()));
     auto* source = new SqliteSource(*m_config, *m_archive);
     m_sourceOwner.reset(source);
@@ -416,7 +419,7 @@ void tst_AlarmSourceArchiveOracle::lateProperties()
     QFETCH(int, state);
     QFETCH(int, alarms);
     QVERIFY(addElementAlarms(*m_archive, 3));
-    usePluginSource();
+    usePluginSource(delivered ? 3600 : 1);
     if (!delivered) {
         qputenv("ALARMSCREEN_TEST_HOLD_LATE_PROPERTIES", "1");
     }
@@ -463,7 +466,8 @@ void tst_AlarmSourceArchiveOracle::lateProperties()
 void tst_AlarmSourceArchiveOracle::newQueryDropsHeldBackAlarms()
 {
     QVERIFY(addElementAlarms(*m_archive, 3));
-    usePluginSource();
+    // The first query must still be waiting when the second comes.
+    usePluginSource(3600);
     qputenv("ALARMSCREEN_TEST_HOLD_LATE_PROPERTIES", "1");
     m_source->applyFilter(makeFilter({ "System1" }));
     const QSharedPointer<QueryBuilder> first = m_source->getQueryBuilder();
