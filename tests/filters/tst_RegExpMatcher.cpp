@@ -235,8 +235,8 @@ void tst_RegExpMatcher::classesOverEveryCharacter_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("caseSensitivity");
 
-    for (const char* pattern :
-        { "\\d", "\\D", "\\s", "\\S", "\\w", "\\W", "[a-z]", "[^a-z\\d]", "[\\W_]", "K", "\\x00b5", "[^\\x0130]" }) {
+    for (const char* pattern : { "\\d", "\\D", "\\s", "\\S", "\\w", "\\W", "[a-z]", "[^a-z\\d]", "[\\W_]", "K", "i",
+             "s", "\\x00b5", "[^\\x0130]" }) {
         QTest::addRow("%s, case", pattern) << pattern << caseSensitive;
         QTest::addRow("%s, any case", pattern) << pattern << anyCase;
     }

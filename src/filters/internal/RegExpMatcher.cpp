@@ -575,14 +575,28 @@ void RegExpTranslator::addSetAtom(const RegExpSet& set)
         return;
     }
     QVector<std::pair<char16_t, char16_t>> ranges;
-    const RegExpCharTables& tables = RegExpCharTables::instance();
     if (set.escapes.isEmpty() && set.ranges.size() == 1 && set.ranges.first().first == set.ranges.first().second
         && !set.negative) {
         // One character: itself, and without case every character that QRegExp or PCRE2 takes for it, all of
-        // which share its lower case.
+        // which share its lower or its upper case.
         const char16_t value = set.ranges.first().first;
         ranges.append({ value, value });
-        if (!m_caseSensitive) {
+        if (!m_caseSensitive && value < 0x80) {
+            // Without the tables, which a pattern of ASCII letters does not need otherwise: the other case, and the
+            // only characters outside ASCII whose lower or upper case is an ASCII letter.
+            const QChar character(value);
+            for (const char16_t other :
+                { char16_t(character.toLower().unicode()), char16_t(character.toUpper().unicode()), char16_t(0x0130),
+                    char16_t(0x0131), char16_t(0x017F), char16_t(0x212A) }) {
+                if (QChar::toLower(other) == character.toLower().unicode()
+                    || QChar::toUpper(other) == character.toUpper().unicode()) {
+                    ranges.append({ other, other });
+                }
+            }
+            std::sort(ranges.begin(), ranges.end());
+            ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        } else if (!m_caseSensitive) {
+            const RegExpCharTables& tables = RegExpCharTables::instance();
             const char16_t lower = tables.lower[value];
             ranges.append({ lower, lower });
             const auto same
