@@ -13,8 +13,9 @@
 
 // The regular-expression quick filter, RegExpMatcher against QRegExp doing the same search in the same run:
 // "(a|aa)*c" on single cells of 1,000, 5,000 and 100,000 characters (QRegExp's cost grows with the square of the
-// length; QRegExp is left out at 100,000, where it does not end in ten minutes), and ordinary patterns over 100,000
-// cells of 60 characters. Each figure is the worst of five passes. Run from an optimised build.
+// length; QRegExp is left out at 100,000, where it does not end in ten minutes), ordinary patterns over 100,000
+// cells of 60 characters, and the alarm table's pattern over the short cells of its 20 columns. Each figure is the
+// worst of five passes. Run from an optimised build.
 namespace {
 
 double worstOf(int passes, const std::function<int()>& work, int& result)
@@ -34,6 +35,23 @@ QStringList cells(int count, int length)
     static const QStringList words { "Pump", "pump.pnl", "valve", "Störung", "Temperatur", "> 50", "°C", "motor", "M12",
         "alarm", "Sys1:", "tank_3.level", "high", "low", "Lüfter", "fault", "12", "3.5" };
     return BenchTexts::fromWords(words, count, length);
+}
+
+// The texts of the alarm table's 20 columns (bench_alarms_proxy) for `rows` alarms, the panel's name last.
+QStringList alarmCells(int rows)
+{
+    QStringList result;
+    for (int serial = 0; serial < rows; ++serial) {
+        result << QStringLiteral("Pump %1 pressure high").arg(serial % 9973) << QString::number(60 + serial % 40)
+               << QStringLiteral("P%1").arg(serial % 7) << QStringLiteral("alarmCame%1").arg(serial % 3)
+               << QStringLiteral("_3DText") << QStringLiteral("normal") << QStringLiteral("not acknowledged")
+               << QStringLiteral("2") << QStringLiteral("true") << QStringLiteral("id-%1").arg(serial)
+               << QStringLiteral("checked by shift %1").arg(serial % 3) << QStringLiteral("0") << QStringLiteral("CAME")
+               << QString::number(serial % 1000) << QStringLiteral("true") << QStringLiteral("0")
+               << QStringLiteral("2023-11-14 22:13:%1.000").arg(serial % 60, 2, 10, QLatin1Char('0'))
+               << QString::number(serial) << QStringLiteral("Sys1:") << QStringLiteral("pump.pnl");
+    }
+    return result;
 }
 
 void compare(
@@ -104,5 +122,7 @@ int main(int argc, char** argv)
         QStringLiteral("^m\\d+ .*(high|low)$"), rows, true, 5);
     compare(QStringLiteral("regexp.set"), QStringLiteral("[0-9]+\\.[0-9] on 100,000 cells of 60"),
         QStringLiteral("[0-9]+\\.[0-9]"), rows, true, 5);
+    compare(QStringLiteral("regexp.table"), QStringLiteral("pump.pnl on the 350,000 cells of 17,500 alarm rows"),
+        QStringLiteral("pump.pnl"), alarmCells(17500), true, 5);
     return 0;
 }

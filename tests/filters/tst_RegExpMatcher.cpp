@@ -141,6 +141,38 @@ void tst_RegExpMatcher::asQRegExp_data()
         << "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\\10" << caseSensitive << "abcdefghijj" << true << true;
     QTest::newRow("empty alternative") << "a|" << caseSensitive << "" << true << true;
     QTest::newRow("empty pattern") << "" << caseSensitive << "abc" << false << true;
+
+    // A text without the characters that every match holds in order is answered before PCRE2 runs.
+    QTest::newRow("needed characters, any case") << "pump.pnl" << anyCase << "PUMP.PNL" << true << true;
+    QTest::newRow("needed characters, other order") << "pump.pnl" << anyCase << "pnl.pump" << false << false;
+    QTest::newRow("needed characters, one missing") << "pump.pnl" << anyCase << "pump.pn" << false << false;
+    QTest::newRow("needed characters, each once") << "aa" << caseSensitive << "ba" << false << false;
+    QTest::newRow("needed characters, any case of a title case")
+        << QString::fromUtf8("\u01c6x") << anyCase << QString::fromUtf8("\u01c5X") << true << true;
+    QTest::newRow("needed characters, Kelvin sign") << "ok" << anyCase << QString::fromUtf8("O\u212A") << true << true;
+    QTest::newRow("needed characters, non-ASCII")
+        << QString::fromUtf8("\u00e9t\u00e9") << anyCase << QString::fromUtf8("\u00c9T\u00c9") << true << true;
+    QTest::newRow("needed set") << "[0-9]\\.[0-9]" << caseSensitive << "v3.5" << false << true;
+    QTest::newRow("needed set, missing") << "[0-9]\\.[0-9]" << caseSensitive << "v3,5" << false << false;
+    QTest::newRow("needed set, any case") << "[a-c]x" << anyCase << "BX" << true << true;
+    QTest::newRow("set of many ranges needs nothing") << "[acegi]x" << caseSensitive << "ix" << true << true;
+    QTest::newRow("set of nothing") << "[^\\d\\D]a|b" << caseSensitive << "b" << true << true;
+    QTest::newRow("class escape needs nothing") << "\\dx" << caseSensitive << "7x" << true << true;
+    QTest::newRow("star needs none") << "ab*c" << caseSensitive << "ac" << true << true;
+    QTest::newRow("question mark needs none") << "ab?c" << caseSensitive << "ac" << true << true;
+    QTest::newRow("repetition from 0 needs none") << "ab{0,2}c" << caseSensitive << "ac" << true << true;
+    QTest::newRow("repetition up to m needs none") << "ab{,2}c" << caseSensitive << "ac" << true << true;
+    QTest::newRow("empty braces need none") << "ab{}c" << caseSensitive << "ac" << true << true;
+    QTest::newRow("plus needs one") << "ab+c" << caseSensitive << "ac" << false << false;
+    QTest::newRow("repetition from 2 needs one") << "ab{2,}c" << caseSensitive << "abbc" << true << true;
+    QTest::newRow("optional group needs none") << "a(bc)?d" << caseSensitive << "ad" << true << true;
+    QTest::newRow("character after a group") << "(b|c)?d" << caseSensitive << "xd" << false << true;
+    QTest::newRow("alternatives, each its own") << "xy|pump" << caseSensitive << "pump" << true << true;
+    QTest::newRow("alternatives, none") << "xy|pump" << caseSensitive << "yx pmup" << false << false;
+    QTest::newRow("alternative in a group") << "a(x|y)b" << caseSensitive << "ayb" << true << true;
+    QTest::newRow("many alternatives") << "a|b|c|d|e|f|g|h|i|j" << caseSensitive << "j" << true << true;
+    QTest::newRow("after a lookahead") << "(?!x)ab" << caseSensitive << "ab" << true << true;
+    QTest::newRow("escaped character") << "\\*" << caseSensitive << "a*" << false << true;
 }
 
 void tst_RegExpMatcher::asQRegExp()
@@ -203,8 +235,8 @@ void tst_RegExpMatcher::classesOverEveryCharacter_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<int>("caseSensitivity");
 
-    for (const char* pattern :
-        { "\\d", "\\D", "\\s", "\\S", "\\w", "\\W", "[a-z]", "[^a-z\\d]", "[\\W_]", "K", "\\x00b5", "[^\\x0130]" }) {
+    for (const char* pattern : { "\\d", "\\D", "\\s", "\\S", "\\w", "\\W", "[a-z]", "[^a-z\\d]", "[\\W_]", "K", "i",
+             "s", "\\x00b5", "[^\\x0130]" }) {
         QTest::addRow("%s, case", pattern) << pattern << caseSensitive;
         QTest::addRow("%s, any case", pattern) << pattern << anyCase;
     }
@@ -308,6 +340,8 @@ void tst_RegExpMatcher::stepLimit_data()
     QTest::newRow("nested repetition") << "(\\w+\\s?)+$" << manyA.left(40) + "!" << tooComplex << tooComplex;
     // A missing character is seen before any backtracking.
     QTest::newRow("nested alternatives, no c") << "(a|aa)*c" << manyA << noMatch << noMatch;
+    // PCRE2 alone would find the "x" and backtrack to the limit; a text without "c" before "x" cannot match.
+    QTest::newRow("nested alternatives, no c before x") << "(a|aa)*c.x" << manyA + "bx" << noMatch << noMatch;
     QTest::newRow("ordinary, 100,000") << "pump.*fault" << QString(100000, QLatin1Char('p')) + "ump fault" << noMatch
                                        << match;
     QTest::newRow("ordinary, none in 100,000") << "\\d{3}x" << QString(100000, QLatin1Char('1')) << noMatch << noMatch;
@@ -349,6 +383,14 @@ void tst_RegExpMatcher::surrogates()
     // A negated set takes any character outside the plane, as it takes any half.
     const RegExpMatcher negated(QStringLiteral("x[^a]"), Qt::CaseSensitive);
     QCOMPARE(negated.isFoundIn(QStringLiteral("x") + face), RegExpMatcher::Match);
+    // The half stands for the replacement character, which the pattern needs.
+    const RegExpMatcher replacement(QStringLiteral("a\\xfffdb"), Qt::CaseSensitive);
+    QCOMPARE(replacement.isFoundIn(broken), RegExpMatcher::Match);
+    QCOMPARE(replacement.isFoundIn(QStringLiteral("xab")), RegExpMatcher::NoMatch);
+    // A pair between needed characters is no half.
+    const RegExpMatcher needed(QStringLiteral("a.b"), Qt::CaseSensitive);
+    QCOMPARE(needed.exactMatch(QStringLiteral("a") + face + QStringLiteral("b")), RegExpMatcher::Match);
+    QCOMPARE(needed.isFoundIn(face + QStringLiteral("ba")), RegExpMatcher::NoMatch);
 }
 
 QTEST_GUILESS_MAIN(tst_RegExpMatcher)

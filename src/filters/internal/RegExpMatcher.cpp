@@ -140,6 +140,25 @@ struct RegExpSet
         return negative ? ~result : result;
     }
 
+    // The characters the set takes, with QRegExp's case rule.
+    QBitArray members(bool caseSensitive) const
+    {
+        if (caseSensitive) {
+            return members();
+        }
+        // A set takes a character when it holds its lower or its upper case; a negated one when it holds both as
+        // negated (QRegExp's rule). Only characters with another case can change.
+        const RegExpCharTables& tables = RegExpCharTables::instance();
+        const QBitArray held = members();
+        QBitArray result = held;
+        for (const char16_t value : tables.cased) {
+            const bool inLower = held.testBit(tables.lower[value]);
+            const bool inUpper = held.testBit(tables.upper[value]);
+            result.setBit(value, negative ? inLower && inUpper : inLower || inUpper);
+        }
+        return result;
+    }
+
     void addRange(char16_t from, char16_t to)
     {
         if (from > to) {
@@ -165,6 +184,9 @@ public:
     bool translate();
     QString result() const;
     int groupsSeen() const { return m_groupsSeen; }
+    // The characters every match holds in order, per alternative of the whole pattern; empty when some alternative
+    // needs none that can be told cheaply.
+    QVector<QVector<RegExpMatcher::RequiredChar>> requiredChars() const;
 
 private:
     enum EscapeKind { EscapedChar, EscapedSet, WordBoundary, NonWordBoundary, BackReference };
@@ -176,10 +198,11 @@ private:
 
     bool readEscape(Escape& escape);
     bool readSet(RegExpSet& set);
-    bool readRepetition(QString& quantifier);
+    bool readRepetition(QString& quantifier, int& minimum);
     bool addLiteral();
     void addAtom(const QString& text);
-    bool quantify(const QString& quantifier);
+    void addSetAtom(const RegExpSet& set);
+    bool quantify(const QString& quantifier, int minimum);
     QString setText(const RegExpSet& set) { return setText(set, m_caseSensitive); }
     QString setText(const RegExpSet& set, bool caseSensitive);
     QString wordSet();
@@ -195,6 +218,9 @@ private:
     QHash<QString, QString> m_setNames; // written-out set -> name of its definition
     QString m_definitions;
     QString m_wordSet;
+    // Per alternative outside any group: the sets of single characters that it needs, in order.
+    QVector<QVector<RegExpMatcher::RequiredChar>> m_required = { QVector<RegExpMatcher::RequiredChar>() };
+    bool m_lastRequired = false; // the last atom is the last of m_required, which a quantifier of none removes
 };
 
 bool RegExpTranslator::translate()
@@ -228,24 +254,30 @@ bool RegExpTranslator::translate()
             }
             m_out += QLatin1Char(')');
             m_lastAtom = m_openGroups.takeLast();
+            m_lastRequired = false;
             ++m_position;
             break;
         case u'|':
             m_out += QLatin1Char('|');
             m_lastAtom = -1;
+            m_lastRequired = false;
+            if (m_openGroups.isEmpty()) {
+                m_required.append(QVector<RegExpMatcher::RequiredChar>());
+            }
             ++m_position;
             break;
         case u'*':
         case u'+':
         case u'?':
             ++m_position;
-            if (!quantify(character)) {
+            if (!quantify(character, character == QLatin1Char('+') ? 1 : 0)) {
                 return false;
             }
             break;
         case u'{': {
             QString quantifier;
-            if (!readRepetition(quantifier) || !quantify(quantifier)) {
+            int minimum = 0;
+            if (!readRepetition(quantifier, minimum) || !quantify(quantifier, minimum)) {
                 return false;
             }
             break;
@@ -272,6 +304,7 @@ bool RegExpTranslator::translate()
                 return false;
             }
             addAtom(text);
+            addSetAtom(set);
             break;
         }
         case u'\\': {
@@ -288,12 +321,14 @@ bool RegExpTranslator::translate()
                 RegExpSet set;
                 set.addRange(char16_t(escape.value), char16_t(escape.value));
                 addAtom(setText(set));
+                addSetAtom(set);
                 break;
             }
             case EscapedSet: {
                 RegExpSet set;
                 set.escapes += QChar(escape.value);
                 addAtom(setText(set));
+                addSetAtom(set);
                 break;
             }
             case WordBoundary:
@@ -471,7 +506,7 @@ bool RegExpTranslator::readSet(RegExpSet& set)
 }
 
 // m_position: at the "{". QRegExp takes "{n}", "{n,}", "{,m}", "{n,m}", "{,}" and "{}" (which is "{0}").
-bool RegExpTranslator::readRepetition(QString& quantifier)
+bool RegExpTranslator::readRepetition(QString& quantifier, int& minimum)
 {
     ++m_position;
     const auto readNumber = [this](int& number) {
@@ -485,7 +520,7 @@ bool RegExpTranslator::readRepetition(QString& quantifier)
         }
         return any;
     };
-    int minimum = 0;
+    minimum = 0;
     readNumber(minimum);
     int maximum = minimum;
     bool unbounded = false;
@@ -511,6 +546,7 @@ bool RegExpTranslator::addLiteral()
         RegExpSet set;
         set.addRange(character.unicode(), character.unicode());
         addAtom(setText(set));
+        addSetAtom(set);
         return true;
     }
     // A pair is one character for PCRE2: fine unless a quantifier would take its second half alone.
@@ -528,18 +564,110 @@ bool RegExpTranslator::addLiteral()
 void RegExpTranslator::addAtom(const QString& text)
 {
     m_lastAtom = m_out.size();
+    m_lastRequired = false;
     m_out += text;
 }
 
-bool RegExpTranslator::quantify(const QString& quantifier)
+// After addAtom() for a set outside any group: notes the characters it takes when they are a few ranges.
+void RegExpTranslator::addSetAtom(const RegExpSet& set)
+{
+    if (m_groupCount < 0 || !m_openGroups.isEmpty()) {
+        return;
+    }
+    QVector<std::pair<char16_t, char16_t>> ranges;
+    if (set.escapes.isEmpty() && set.ranges.size() == 1 && set.ranges.first().first == set.ranges.first().second
+        && !set.negative) {
+        // One character: itself, and without case every character that QRegExp or PCRE2 takes for it, all of
+        // which share its lower or its upper case.
+        const char16_t value = set.ranges.first().first;
+        ranges.append({ value, value });
+        if (!m_caseSensitive && value < 0x80) {
+            // Without the tables, which a pattern of ASCII letters does not need otherwise: the other case, and the
+            // only characters outside ASCII whose lower or upper case is an ASCII letter.
+            const QChar character(value);
+            for (const char16_t other :
+                { char16_t(character.toLower().unicode()), char16_t(character.toUpper().unicode()), char16_t(0x0130),
+                    char16_t(0x0131), char16_t(0x017F), char16_t(0x212A) }) {
+                if (QChar::toLower(other) == character.toLower().unicode()
+                    || QChar::toUpper(other) == character.toUpper().unicode()) {
+                    ranges.append({ other, other });
+                }
+            }
+            std::sort(ranges.begin(), ranges.end());
+            ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        } else if (!m_caseSensitive) {
+            const RegExpCharTables& tables = RegExpCharTables::instance();
+            const char16_t lower = tables.lower[value];
+            ranges.append({ lower, lower });
+            const auto same
+                = std::equal_range(tables.byLower.begin(), tables.byLower.end(), std::make_pair(lower, char16_t(0)),
+                    [](const auto& left, const auto& right) { return left.first < right.first; });
+            for (auto entry = same.first; entry != same.second; ++entry) {
+                ranges.append({ entry->second, entry->second });
+            }
+            std::sort(ranges.begin(), ranges.end());
+            ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+        }
+    } else {
+        // As setText() writes the set. Large sets ("\w", "[^a]") are left out: they tell little and cost a walk.
+        const QBitArray members = set.members(m_caseSensitive);
+        const int end = regExpCharCount;
+        for (int first = regExpNextBit(members, 0, true, end);
+             first < end && ranges.size() <= RegExpMatcher::RequiredChar::Ranges;
+             first = regExpNextBit(members, first, true, end)) {
+            const int last = regExpNextBit(members, first, false, end) - 1;
+            ranges.append({ char16_t(first), char16_t(last) });
+            first = last + 1;
+        }
+    }
+    if (ranges.isEmpty() || ranges.size() > RegExpMatcher::RequiredChar::Ranges) {
+        return; // a set of nothing fails in PCRE2 at once
+    }
+    RegExpMatcher::RequiredChar required;
+    for (int index = 0; index < RegExpMatcher::RequiredChar::Ranges; ++index) {
+        // Unused places repeat the first range, so that a test need not count.
+        const auto& range = ranges.at(index < ranges.size() ? index : 0);
+        // A set with the halves of surrogate pairs may take a character outside the plane, and one with U+FFFD a
+        // half alone in the text: the text's halves need not be looked at when neither is needed.
+        if ((range.first <= 0xDFFF && range.second >= 0xD800)
+            || (range.first <= QChar::ReplacementCharacter && range.second >= QChar::ReplacementCharacter)) {
+            return;
+        }
+        required.first[index] = range.first;
+        required.span[index] = char16_t(range.second - range.first);
+    }
+    m_required.last().append(required);
+    m_lastRequired = true;
+}
+
+bool RegExpTranslator::quantify(const QString& quantifier, int minimum)
 {
     if (m_lastAtom < 0) {
         return false;
     }
+    if (m_lastRequired && minimum == 0) {
+        m_required.last().removeLast();
+    }
+    m_lastRequired = false;
     m_out.insert(m_lastAtom, QStringLiteral("(?:"));
     m_out += QLatin1Char(')') + quantifier;
     m_lastAtom = -1;
     return true;
+}
+
+QVector<QVector<RegExpMatcher::RequiredChar>> RegExpTranslator::requiredChars() const
+{
+    // Each alternative is tried on every text: many would cost more than they save.
+    constexpr int mostAlternatives = 8;
+    if (m_required.size() > mostAlternatives) {
+        return {};
+    }
+    for (const auto& alternative : m_required) {
+        if (alternative.isEmpty()) {
+            return {};
+        }
+    }
+    return m_required;
 }
 
 // The set written out as the characters it holds, with QRegExp's case rule; empty when it cannot be written.
@@ -578,19 +706,8 @@ QString RegExpTranslator::setText(const RegExpSet& set, bool caseSensitive)
                 members.setBit(entry->second);
             }
         }
-    } else if (caseSensitive) {
-        members = set.members();
     } else {
-        // A set takes a character when it holds its lower or its upper case; a negated one when it holds both as
-        // negated (QRegExp's rule). Only characters with another case can change.
-        const RegExpCharTables& tables = RegExpCharTables::instance();
-        const QBitArray held = set.members();
-        members = held;
-        for (const char16_t value : tables.cased) {
-            const bool inLower = held.testBit(tables.lower[value]);
-            const bool inUpper = held.testBit(tables.upper[value]);
-            members.setBit(value, set.negative ? inLower && inUpper : inLower || inUpper);
-        }
+        members = set.members(caseSensitive);
     }
 
     // Halves of surrogate pairs cannot be named for PCRE2. A set that takes every first half takes every character
@@ -663,6 +780,16 @@ RegExpMatcher::RegExpMatcher(const QString& pattern, Qt::CaseSensitivity caseSen
         m_unsupportedReason = QStringLiteral("it names half of a surrogate pair alone");
         return;
     }
+    for (const QVector<RequiredChar>& chars : translator.requiredChars()) {
+        RequiredSequence sequence;
+        sequence.chars = chars.mid(0, RequiredSequence::MostChars);
+        for (char16_t character = 0; character < 0x80; ++character) {
+            for (int index = 0; index < sequence.chars.size(); ++index) {
+                sequence.ascii[character] |= quint64(sequence.chars.at(index).holds(character) ? 1 : 0) << index;
+            }
+        }
+        m_required.append(sequence);
+    }
     const QString limit = QStringLiteral("(*LIMIT_MATCH=%1)").arg(StepLimit);
     const QString translated = translator.result();
     m_search.setPattern(limit + translated);
@@ -688,6 +815,18 @@ RegExpMatcher::Result RegExpMatcher::isFoundIn(const QString& text) const
 
 RegExpMatcher::Result RegExpMatcher::match(const QRegularExpression& expression, const QString& text) const
 {
+    if (!mayMatch(text)) {
+        return NoMatch;
+    }
+    if (!hasSurrogate(text)) {
+        // Valid UTF-16, so PCRE2 need not check it again.
+        const QRegularExpressionMatch found = expression.match(
+            text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
+        if (!found.isValid()) {
+            return TooComplex;
+        }
+        return found.hasMatch() ? Match : NoMatch;
+    }
     QRegularExpressionMatch found = expression.match(text);
     if (!found.isValid() && !QStringView(text).isValidUtf16()) {
         // PCRE2 refuses a text with half a surrogate pair; QRegExp reads such a half as one character, as the
@@ -707,4 +846,40 @@ RegExpMatcher::Result RegExpMatcher::match(const QRegularExpression& expression,
         return TooComplex;
     }
     return found.hasMatch() ? Match : NoMatch;
+}
+
+bool RegExpMatcher::mayMatch(QStringView text) const
+{
+    if (m_required.isEmpty()) {
+        return true;
+    }
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    for (const RequiredSequence& sequence : m_required) {
+        const int needed = sequence.chars.size();
+        if (end - begin < needed) {
+            continue;
+        }
+        // Without a branch on the character: the next needed one is the bit `count`.
+        int count = 0;
+        for (const char16_t* character = begin; character != end && count < needed; ++character) {
+            count += *character < 0x80 ? int(sequence.ascii[*character] >> count & 1)
+                                       : int(sequence.chars.at(count).holds(*character));
+        }
+        if (count == needed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RegExpMatcher::hasSurrogate(QStringView text)
+{
+    // No early exit, and counted: so the compiler vectorises the loop. Most texts have none.
+    const char16_t* const characters = text.utf16();
+    unsigned found = 0;
+    for (qsizetype index = 0; index < text.size(); ++index) {
+        found |= unsigned((characters[index] & 0xF800) == 0xD800);
+    }
+    return found != 0;
 }

@@ -4,6 +4,10 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringView>
+#include <QVector>
+
+#include <array>
 
 // A regular expression in QRegExp's syntax (RegExp2), matched with the results that QRegExp gives but at a bounded
 // cost. QRegExp has no step limit: "(a|aa)*c" costs it 2.65 s on a text of 5,000 characters and quadratically more on
@@ -25,6 +29,11 @@
 //   PCRE2 and is refused (isSupported()). A half alone in a text is read as U+FFFD.
 // - QRegExp runs a lookahead on the rest of the text alone, so "\b", "\B" and "^" inside one see no text before it.
 // - A back reference inside the group it names, repeated after an empty round: QRegExp repeats on, PCRE2 stops.
+//
+// A call of QRegularExpression::match costs more than PCRE2's search on a short cell (a match object, a lock, PCRE2's
+// match data), and the quick filter asks for every cell. So the characters that every match holds in order (the
+// single characters and small sets outside groups, per alternative) are taken from the pattern, and a text without
+// them is answered without PCRE2.
 //
 // Immutable once built; copies share the compiled expressions. Every const operation may run in any thread.
 class ALARMMODELS_INTERNAL_EXPORT RegExpMatcher
@@ -51,11 +60,41 @@ public:
     // The expression given to PCRE2 for a search, for tests and error messages.
     QString translatedPattern() const { return m_search.pattern(); }
 
+    // One character that a match needs: up to Ranges ranges of characters. Made by the translation of the pattern.
+    struct RequiredChar
+    {
+        static constexpr int Ranges = 4;
+        char16_t first[Ranges];
+        char16_t span[Ranges]; // last - first; unused places repeat the first range
+
+        bool holds(char16_t character) const
+        {
+            bool held = false;
+            for (int index = 0; index < Ranges; ++index) {
+                held |= char16_t(character - first[index]) <= span[index];
+            }
+            return held;
+        }
+    };
+
 private:
     Result match(const QRegularExpression& expression, const QString& text) const;
+    // False when the text lacks the characters of every alternative.
+    bool mayMatch(QStringView text) const;
+    static bool hasSurrogate(QStringView text);
 
     QRegularExpression m_search;
     QRegularExpression m_exact;
+    // The characters that every match of one alternative of the whole pattern holds, in this order.
+    struct RequiredSequence
+    {
+        static constexpr int MostChars = 64; // a bit each in `ascii`
+        QVector<RequiredChar> chars;
+        // Per ASCII character, bit i: chars[i] holds it. Most characters of a text are tested here alone.
+        std::array<quint64, 128> ascii {};
+    };
+    // Empty when some alternative needs no character.
+    QVector<RequiredSequence> m_required;
     QString m_unsupportedReason;
     bool m_valid = false;
     bool m_supported = false;
