@@ -180,6 +180,7 @@ regexp.nestedbc100000|  the same on 100,000 characters (QRegExp: over 10 minutes
 regexp.words|quick filter regexp of two alternatives with classes, 100,000 cells (base: QRegExp)|<= 1x
 regexp.literal|quick filter regexp tank_3, 100,000 cells (base: QRegExp)|<= 1x
 regexp.set|quick filter regexp [0-9]+.[0-9], 100,000 cells (base: QRegExp)|<= 1x
+regexp.table|quick filter regexp pump.pnl, the 350,000 short cells of 17,500 alarm rows (base: QRegExp)|<= 1x
 memory.100000|bytes per alarm held by the model, 100k (base: a table)|
 memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B
 simflood.queue.50000|stand-in: 50,000 script steps over 1 s, each posting a hot link (base: priority_queue)|
