@@ -1,8 +1,10 @@
 // The stand-in under a plant-size flood.
 //
-//   queue  N alarm script steps spread over one second, each posting one hot link while it is delivered (as an alert
-//          pushed to a connection does), through the runtime's dispatch until all are delivered; baseline: the same
-//          schedule through a plain std::priority_queue loop on the same clock. Also the longest single dispatch.
+//   queue  N alarm script steps due over one second, pushed at once in a scattered order, each posting one hot link
+//          while it is delivered (as an alert pushed to a connection does); once all are due, the runtime's dispatch
+//          delivers them and the hot links. Timed: the pushes and the dispatch calls, not the wait between, so that a
+//          queue of O(n) pushes or takes shows at once; baseline: the same through a std::priority_queue in the same
+//          run. Also the longest single dispatch.
 //   host   alarmscreen-host --dump --after 10000 on the demo project with N flood data points (SimFloodProject):
 //          wall time, alarms shown at 10 s (against the demo's own plus N) and peak resident memory; baseline: the
 //          demo project alone, run the same way.
@@ -21,11 +23,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <queue>
+#include <random>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -38,33 +43,52 @@ namespace {
 const int SpreadMs = 1000;
 const int AfterMs = 10000;
 
+// The due times of the queue benchmark: every step of the spread, in a scattered order, so that each push lands
+// amid the events already queued (a queue that keeps a sorted array pays O(n) there) and every take finds the first
+// among all of them (a queue that searches pays O(n) there).
+std::vector<int> scatteredLatencies(int steps)
+{
+    std::vector<int> latencies(static_cast<size_t>(steps));
+    for (int i = 0; i < steps; ++i)
+        latencies[size_t(i)] = int(qint64(SpreadMs) * i / steps);
+    std::mt19937 random(20261218);
+    std::shuffle(latencies.begin(), latencies.end(), random);
+    return latencies;
+}
+
 struct QueueRun
 {
-    double totalMs = 0;
-    double longestMs = 0;
+    double totalMs = 0; // the pushes plus the dispatches: the queue's work, not the spread's wall time
+    double longestMs = 0; // the longest single dispatch
 };
 
-QueueRun runtimeQueue(int steps)
+// Both queues: all steps are pushed while none is due, then the clock passes the last due time untimed, then the
+// dispatches deliver every step (each posting one hot link) and the hot links, timed call by call.
+QueueRun runtimeQueue(const std::vector<int>& latencies)
 {
     SimRuntime& runtime = SimRuntime::instance();
     runtime.reset();
+    const int steps = int(latencies.size());
     int delivered = 0;
+    QueueRun run;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < steps; ++i) {
-        runtime.postTask(int(qint64(SpreadMs) * i / steps), [&runtime, &delivered] {
+    for (int latency : latencies) {
+        runtime.postTask(latency, [&runtime, &delivered] {
             ++delivered;
             runtime.postTask(0, [&delivered] { ++delivered; });
         });
     }
-    QueueRun run;
+    run.totalMs = double(timer.nsecsElapsed()) / 1e6;
+    QThread::msleep(SpreadMs);
     while (delivered < 2 * steps) {
         QElapsedTimer one;
         one.start();
-        Manager::dispatch(0.001);
-        run.longestMs = qMax(run.longestMs, double(one.nsecsElapsed()) / 1e6);
+        Manager::dispatch(0);
+        const double ms = double(one.nsecsElapsed()) / 1e6;
+        run.totalMs += ms;
+        run.longestMs = qMax(run.longestMs, ms);
     }
-    run.totalMs = double(timer.nsecsElapsed()) / 1e6;
     return run;
 }
 
@@ -83,45 +107,57 @@ struct Later
     }
 };
 
-QueueRun plainQueue(int steps)
+QueueRun plainQueue(const std::vector<int>& latencies)
 {
     std::priority_queue<PlainEvent, std::vector<PlainEvent>, Later> queue;
+    const int steps = int(latencies.size());
     quint64 sequence = 0;
     int delivered = 0;
+    QElapsedTimer clock;
+    clock.start();
+    auto post = [&](qint64 latency, std::function<void()> task) {
+        queue.push(PlainEvent { clock.elapsed() + latency, sequence++, std::move(task) });
+    };
+    QueueRun run;
     QElapsedTimer timer;
     timer.start();
-    auto post = [&](qint64 latency, std::function<void()> task) {
-        queue.push(PlainEvent { timer.elapsed() + latency, sequence++, std::move(task) });
-    };
-    for (int i = 0; i < steps; ++i) {
-        post(qint64(SpreadMs) * i / steps, [&] {
+    for (int latency : latencies) {
+        post(latency, [&] {
             ++delivered;
             post(0, [&delivered] { ++delivered; });
         });
     }
-    QueueRun run;
+    run.totalMs = double(timer.nsecsElapsed()) / 1e6;
+    QThread::msleep(SpreadMs);
     while (delivered < 2 * steps) {
         QElapsedTimer one;
         one.start();
-        while (!queue.empty() && queue.top().due <= timer.elapsed()) {
+        // A pass delivers what was queued and due when it began, as a dispatch does.
+        const qint64 until = clock.elapsed();
+        const quint64 queued = sequence;
+        while (!queue.empty() && queue.top().due <= until && queue.top().sequence < queued) {
             std::function<void()> task = std::move(const_cast<PlainEvent&>(queue.top()).task);
             queue.pop();
             task();
         }
-        run.longestMs = qMax(run.longestMs, double(one.nsecsElapsed()) / 1e6);
+        const double ms = double(one.nsecsElapsed()) / 1e6;
+        run.totalMs += ms;
+        run.longestMs = qMax(run.longestMs, ms);
     }
-    run.totalMs = double(timer.nsecsElapsed()) / 1e6;
     return run;
 }
 
 void benchQueue(int steps)
 {
-    const QueueRun plain = plainQueue(steps);
-    const QueueRun ours = runtimeQueue(steps);
+    const std::vector<int> latencies = scatteredLatencies(steps);
+    const QueueRun plain = plainQueue(latencies);
+    const QueueRun ours = runtimeQueue(latencies);
     const QString n = QString::number(steps);
     BenchReport::line(QStringLiteral("simflood.queue.") + n,
-        QStringLiteral("%1 steps over 1 s, each posting a hot link (base: priority_queue)").arg(steps), ours.totalMs,
-        plain.totalMs, "ms");
+        QStringLiteral("%1 steps queued at once in scattered due order, each posting a hot link: pushes and "
+                       "dispatches (base: priority_queue)")
+            .arg(steps),
+        ours.totalMs, plain.totalMs, "ms");
     BenchReport::line(QStringLiteral("simflood.queue.") + n + QStringLiteral(".longest"),
         QStringLiteral("  longest dispatch (base: longest plain pass)"), ours.longestMs, plain.longestMs, "ms");
 }

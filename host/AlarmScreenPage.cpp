@@ -83,6 +83,9 @@ AlarmScreenPage::AlarmScreenPage(QWidget* parent)
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setAlternatingRowColors(false);
     m_table->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Qt measures the first 1,000 rows at every layout change: in a flood that is most of the UI thread's time, for
+    // widths that only a few screens of rows ever show.
+    m_table->header()->setResizeContentsPrecision(100);
     m_table->header()->setStretchLastSection(true);
     m_table->header()->setSectionsClickable(true);
     m_table->header()->setSortIndicatorShown(false); // the proxy marks the sorted columns in their titles

@@ -10,5 +10,7 @@ public:
     DpHLGroup() = default;
     DpHLGroup(const DpHLGroup& other) = default;
     DpHLGroup& operator=(const DpHLGroup& other) = default;
+    DpHLGroup(DpHLGroup&& other) noexcept = default;
+    DpHLGroup& operator=(DpHLGroup&& other) noexcept = default;
     ~DpHLGroup() override;
 };

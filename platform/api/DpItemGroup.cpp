@@ -20,6 +20,26 @@ DpItemGroup& DpItemGroup::operator=(const DpItemGroup& other)
     return *this;
 }
 
+DpItemGroup::DpItemGroup(DpItemGroup&& other) noexcept
+    : m_error(std::move(other.m_error))
+    , m_items(std::move(other.m_items))
+{
+    other.m_items.clear();
+    other.m_cursor = 0;
+}
+
+DpItemGroup& DpItemGroup::operator=(DpItemGroup&& other) noexcept
+{
+    if (this != &other) {
+        m_error = std::move(other.m_error);
+        m_items = std::move(other.m_items);
+        other.m_items.clear();
+        other.m_cursor = 0;
+        m_cursor = 0;
+    }
+    return *this;
+}
+
 DpItemGroup::~DpItemGroup() = default;
 
 void DpItemGroup::setError(const ErrClass& error)

@@ -35,6 +35,9 @@ protected:
     DpItemGroup() = default;
     DpItemGroup(const DpItemGroup& other);
     DpItemGroup& operator=(const DpItemGroup& other);
+    // Takes the other's error and items over; the other is left empty.
+    DpItemGroup(DpItemGroup&& other) noexcept;
+    DpItemGroup& operator=(DpItemGroup&& other) noexcept;
 
 private:
     std::unique_ptr<ErrClass> m_error; // owned

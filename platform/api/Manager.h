@@ -26,8 +26,10 @@ public:
     // The Event manager, addressee of every request; other addressees are refused.
     static constexpr ManagerIdentifier eventId = 3;
 
-    // Delivers every event that is due; when none is due, waits for the next one at most `seconds`.
-    // Re-entrant: a callback may call dispatch again. Returns the number of events delivered.
+    // Delivers every event that is due when it begins (or, when none is, when the wait ends); when none is due,
+    // waits for the next one at most `seconds`. Events that fall due while it delivers wait for the next call, so
+    // that the caller's event loop runs between batches of a flood. Re-entrant: a callback may call dispatch again.
+    // Returns the number of events delivered.
     static int dispatch(double seconds);
 
     // "Sys:dp.a.b:_online.._value" and shorter forms; non-zero when resolved.

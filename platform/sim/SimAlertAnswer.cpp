@@ -19,13 +19,27 @@ void appendCell(DynVar* row, Variable* value)
     Q_UNUSED(appended)
 }
 
+// The attributes' names as the header row carries them; every update of a flood has a header row.
+const QVector<CharString>& headerNames()
+{
+    static const QVector<CharString> names = [] {
+        QVector<CharString> all;
+        for (int id = 0; id < AlertAttribute::Count; ++id) {
+            all.append(CharString::fromQString(AlertAttribute::name(AlertAttribute::Id(id))));
+        }
+        return all;
+    }();
+    return names;
+}
+
 DynVar* headerRow(const QVector<AlertAttribute::Id>& attributes)
 {
+    const QVector<CharString>& names = headerNames();
     DynVar* row = new DynVar(ANYTYPE_VAR);
     appendCell(row, new TextVar("alert"));
     appendCell(row, new TextVar("time"));
     for (AlertAttribute::Id id : attributes) {
-        appendCell(row, new TextVar(CharString::fromQString(AlertAttribute::name(id))));
+        appendCell(row, new TextVar(id >= 0 && id < names.size() ? names.at(id) : CharString()));
     }
     return row;
 }

@@ -227,7 +227,7 @@ void SimAlerts::Private::commit()
         }
         DpHLGroup group;
         SimAlertAnswer::fillGroup(group, connection.query.attributes(), rows);
-        runtime().postHotLinkGroup(connection.channel, group, latency);
+        runtime().postHotLinkGroup(connection.channel, std::move(group), latency);
     }
 }
 

@@ -74,6 +74,7 @@ public:
     SimFaults faults;
     AlertQueryHandler* handler = nullptr; // not owned
     QElapsedTimer clock;
+    qint64 heldClockMs = -1; // tests: the clock stands here; -1 while it runs
 
     SimEventQueue<Event> queue;
     QHash<ChannelId, int> queuedPerChannel; // spares closing channels a walk over the whole queue
@@ -94,6 +95,8 @@ public:
     QStringList scripts; // script id -> library
     QMap<int, std::function<void()>> installedHooks;
     int nextHook = 1;
+
+    qint64 now() const { return heldClockMs >= 0 ? heldClockMs : clock.elapsed(); }
 
     ElementKey keyOf(const DpIdentifier& id) const
     {
@@ -146,7 +149,7 @@ public:
                 record->deletePending = true;
                 pendingDeletes.append(callback);
                 if (eventQueuedHook)
-                    eventQueuedHook(clock.elapsed());
+                    eventQueuedHook(now());
             }
         } else if (record->running == 0) {
             callbacks.erase(record);
@@ -263,6 +266,7 @@ void SimRuntime::reset()
     d->callLatency.clear();
     d->elementLatency.clear();
     d->changeDepth = 0;
+    d->heldClockMs = -1;
     installProject(SimProject());
     d->processDeletes();
 }
@@ -375,7 +379,7 @@ void SimRuntime::endChange()
             const Variable* value = element ? element->value() : nullptr;
             group.appendItem(id, value ? value->clone() : nullptr);
         }
-        postHotLinkGroup(it.key(), group, latencyFor(SimCall::HotLink, idList));
+        postHotLinkGroup(it.key(), std::move(group), latencyFor(SimCall::HotLink, idList));
     }
 }
 
@@ -610,8 +614,13 @@ void insertErrorGroup(std::vector<DpMsgAnswer>& messages, const SimAnswerFault& 
 
 void SimRuntime::postHotLinkGroup(ChannelId channel, const DpHLGroup& group, int latencyMs)
 {
+    postHotLinkGroup(channel, DpHLGroup(group), latencyMs);
+}
+
+void SimRuntime::postHotLinkGroup(ChannelId channel, DpHLGroup&& group, int latencyMs)
+{
     SimAnswerFault fault;
-    auto shared = std::make_shared<DpHLGroup>(group);
+    auto shared = std::make_shared<DpHLGroup>(std::move(group));
     if (d->faults.takeAnswerFault(SimCall::HotLink, fault)) {
         if (fault.neverAnswer)
             return;
@@ -678,13 +687,16 @@ int SimRuntime::dispatch(double maxWaitSeconds)
     Q_ASSERT(isUiThread());
     d->processDeletes();
     // Events posted while this call delivers wait for the next call: a callback that requests again cannot keep
-    // one dispatch busy for ever. A nested dispatch takes its own snapshot.
+    // one dispatch busy for ever. A nested dispatch takes its own snapshot. So do events that fall due meanwhile: in
+    // a flood they fall due faster than a busy UI thread delivers them, and the caller's event loop (the models'
+    // hand-over, painting) would not run until the flood ends.
     d->queue.beginSnapshot();
     auto deliverDue = [this]() {
+        const qint64 until = nowMs();
         int delivered = 0;
         for (;;) {
             const qint64 due = d->queue.firstVisibleDue();
-            if (due < 0 || due > nowMs())
+            if (due < 0 || due > until)
                 return delivered;
             Private::Event event = d->takeFirstEvent();
             d->deliver(event);
@@ -725,7 +737,12 @@ void SimRuntime::setEventQueuedHook(std::function<void(qint64 dueMs)> hook)
 
 qint64 SimRuntime::nowMs() const
 {
-    return d->clock.elapsed();
+    return d->now();
+}
+
+void SimRuntime::holdClockAt(qint64 ms)
+{
+    d->heldClockMs = qMax<qint64>(0, ms);
 }
 
 void SimRuntime::setLatency(SimCall call, int ms)

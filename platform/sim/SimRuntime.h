@@ -30,8 +30,9 @@ class WaitForAnswer;
 // this rule themselves.
 //
 // Delivery: every answer, hot link, CTRL result and deferred deletion is an event in one queue ordered by due time
-// (FIFO for equal times), due at now + latency. dispatch() delivers one event at a time and may be re-entered
-// from a callback. Events reach callbacks through channels: a channel ties one callback to its queued events.
+// (FIFO for equal times), due at now + latency. dispatch() delivers one event at a time, those due when it began and
+// queued before it began, and may be re-entered from a callback. Events reach callbacks through channels: a channel
+// ties one callback to its queued events.
 //  - Closing a channel drops its queued events. A one-shot channel closes after the event posted as its last.
 //  - A callback the manager owns (flag 1) is deleted once its last channel has closed, after the delivery that
 //    is running returns (never during it).
@@ -93,6 +94,8 @@ public:
     void postHotLinkAnswer(ChannelId channel, const DpMsgAnswer& answer, int latencyMs, bool lastDelivery);
     // Change to hotLinkCallBack(DpHLGroup&); applies latency and HotLink faults (never answer, delay).
     void postHotLinkGroup(ChannelId channel, const DpHLGroup& group, int latencyMs);
+    // The same taking the group over: a flood posts tens of thousands, and a deep copy each costs more than making it.
+    void postHotLinkGroup(ChannelId channel, DpHLGroup&& group, int latencyMs);
     // Applies the answer faults of `call` (error group, null/flagged/missing items, split, delay, never answer) and
     // posts the answer through callBack or hotLinkCallBack(DpMsgAnswer&). With lastDelivery the channel closes
     // after the last message; an answer that is never sent closes a one-shot channel at once, so that an owned
@@ -114,6 +117,9 @@ public:
     void setEventQueuedHook(std::function<void(qint64 dueMs)> hook);
     // Milliseconds on the runtime's monotonic clock.
     qint64 nowMs() const;
+    // Tests: the clock stands at `ms` from now on, moved only by the next call, until reset(). What is due then
+    // depends on the test alone, not on how fast the machine runs it.
+    void holdClockAt(qint64 ms);
 
     // Latency per call kind (default 0) and per element (Unix wildcard over the element text without config);
     // a request waits for the largest latency that applies.

@@ -51,6 +51,8 @@ public:
 protected:
     SourceAndFilter getFilter() const override;
     void processNewAlarms(const QString& system, AlarmMap& alarms) override;
+    // Updates go alarm by alarm into the models.
+    bool mergesUpdates() const override { return true; }
     // The system's alarms leave the targets; the connection stays and keeps delivering.
     void processRequestError(const QString& system) override;
 

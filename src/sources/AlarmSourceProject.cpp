@@ -43,6 +43,76 @@ void AlarmSourceProject::asyncResultError(quint32 queryId, const QString& sysNam
     processRequestError(sysName);
 }
 
+void AlarmSourceProject::queueResult(Result&& result)
+{
+    QMutexLocker lock(&m_resultsLock);
+    m_results.append(std::move(result));
+    if (m_handOverQueued)
+        return;
+    m_handOverQueued = true;
+    QMetaObject::invokeMethod(this, &AlarmSourceProject::handOverResults, Qt::QueuedConnection);
+}
+
+namespace {
+
+bool sharesAnAlarm(const AlarmMap& a, const AlarmMap& b)
+{
+    const AlarmMap& smaller = a.size() <= b.size() ? a : b;
+    const AlarmMap& larger = a.size() <= b.size() ? b : a;
+    for (auto it = smaller.constBegin(); it != smaller.constEnd(); ++it) {
+        if (larger.contains(it.key()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void AlarmSourceProject::handOverResults()
+{
+    QVector<Result> results;
+    {
+        QMutexLocker lock(&m_resultsLock);
+        results.swap(m_results);
+        m_handOverQueued = false;
+    }
+    const bool merges = mergesUpdates();
+    for (int i = 0; i < results.size(); ++i) {
+        Result& result = results[i];
+        if (result.error) {
+            asyncResultError(result.queryId, result.system);
+            continue;
+        }
+        // An alarm in two updates keeps both: the model sees each state it went through.
+        while (merges && result.update && i + 1 < results.size()) {
+            const Result& next = results.at(i + 1);
+            if (next.error || !next.update || next.queryId != result.queryId || next.system != result.system
+                || sharesAnAlarm(result.alarms, next.alarms))
+                break;
+            result.alarms.insert(next.alarms);
+            ++i;
+        }
+        asyncResultReady(result.queryId, result.system, std::move(result.alarms));
+    }
+}
+
+void AlarmSourceProject::watch(HotLinkProcessorRunnable* runnable, bool update)
+{
+    // Direct: the pool thread queues the result itself, so that results that finish together cross once.
+    connect(
+        runnable, &HotLinkProcessorRunnable::resultReady, this,
+        [this, update](quint32 queryId, const QString& sysName, const AlarmMap& alarms) {
+            queueResult(Result { queryId, sysName, alarms, false, update });
+        },
+        Qt::DirectConnection);
+    connect(
+        runnable, &HotLinkProcessorRunnable::resultError, this,
+        [this, update](quint32 queryId, const QString& sysName) {
+            queueResult(Result { queryId, sysName, AlarmMap(), true, update });
+        },
+        Qt::DirectConnection);
+}
+
 AlarmSourceProject::AlarmsQueryHotLink::AlarmsQueryHotLink(
     const QString& systemName, const QSharedPointer<AlarmSourceProject>& source)
     : m_systemName(systemName)
@@ -81,10 +151,7 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
     if (!source)
         return;
     auto* runnable = new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), answer, m_systemName);
-    connect(runnable, &HotLinkProcessorRunnable::resultReady, source.data(), &AlarmSourceProject::asyncResultReady,
-        Qt::QueuedConnection);
-    connect(runnable, &HotLinkProcessorRunnable::resultError, source.data(), &AlarmSourceProject::asyncResultError,
-        Qt::QueuedConnection);
+    source->watch(runnable, false);
     source->m_pool.start(runnable, 0);
 }
 
@@ -94,9 +161,6 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
     if (!source)
         return;
     auto* runnable = new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_systemName);
-    connect(runnable, &HotLinkProcessorRunnable::resultReady, source.data(), &AlarmSourceProject::asyncResultReady,
-        Qt::QueuedConnection);
-    connect(runnable, &HotLinkProcessorRunnable::resultError, source.data(), &AlarmSourceProject::asyncResultError,
-        Qt::QueuedConnection);
+    source->watch(runnable, true);
     source->m_pool.start(runnable, 0);
 }

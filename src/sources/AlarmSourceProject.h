@@ -6,24 +6,30 @@
 
 #include <HotLinkWaitForAnswer.h>
 
+#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
 #include <QThreadPool>
+#include <QVector>
 #include <QWeakPointer>
 
 class DpHLGroup;
 class DpMsgAnswer;
+class HotLinkProcessorRunnable;
 
 // Base of the sources that query the project itself (live alert connections, value-archive queries): answers of
 // the platform reach an AlarmsQueryHotLink in the UI thread, are copied and parsed on the source's own thread pool
-// (HotLinkProcessorRunnable), and come back queued to asyncResultReady / asyncResultError. The query id of the
-// builder is checked when the answer arrives and again when the result arrives: answers and results of a replaced
-// query never reach processNewAlarms.
+// (HotLinkProcessorRunnable), and come back to asyncResultReady / asyncResultError in the UI thread, in the order
+// the pool finished them. The query id of the builder is checked when the answer arrives and again when the result
+// arrives: answers and results of a replaced query never reach processNewAlarms. Results that finish while the UI
+// thread is busy wait together for it: one queued hand-over takes all of them, and a source that merges updates
+// (mergesUpdates) gets consecutive updates of one system as one batch, as long as no alarm is in two of them.
 //
-// Threads: UI thread, except the parsing on the pool. The pool is owned; destroying the source waits for the
-// runnables already started; their queued results die with the source. Hot links hold the source only weakly, so a
-// late callback after the source is gone does nothing.
+// Threads: UI thread, except the parsing on the pool and the hand-over's list, which the pool thread fills under
+// m_resultsLock. The pool is owned; destroying the source waits for the runnables already started; their queued
+// hand-over dies with the source. Hot links hold the source only weakly, so a late callback after the source is
+// gone does nothing.
 class ALARMMODELS_EXPORT AlarmSourceProject : public QObject, public AbstractAlarmSource
 {
     Q_OBJECT
@@ -65,11 +71,33 @@ protected:
     virtual void processRequestError(const QString& system) = 0;
 
     QThreadPool& threadPool() { return m_pool; }
+    // Whether consecutive updates of one system that wait for the UI thread together may reach processNewAlarms as
+    // one batch (alarm by alarm the same result, one model pass instead of many in a flood). First answers never
+    // merge.
+    virtual bool mergesUpdates() const { return false; }
 
 protected slots:
     void asyncResultReady(quint32 queryId, const QString& sysName, AlarmMap alarms);
     void asyncResultError(quint32 queryId, const QString& sysName);
 
 private:
+    struct Result
+    {
+        quint32 queryId = 0;
+        QString system;
+        AlarmMap alarms;
+        bool error = false;
+        bool update = false; // of a connection, not its first answer
+    };
+
+    // Pool thread: queues the result for the UI thread; the first of a batch queues the hand-over.
+    void queueResult(Result&& result);
+    // UI thread: hands every queued result over, in order.
+    void handOverResults();
+    void watch(HotLinkProcessorRunnable* runnable, bool update);
+
     QThreadPool m_pool;
+    QMutex m_resultsLock;
+    QVector<Result> m_results; // guarded by m_resultsLock
+    bool m_handOverQueued = false; // guarded by m_resultsLock
 };

@@ -271,8 +271,10 @@ void tst_SimDelivery::eventsPostedDuringDispatchWaitForTheNextCall()
 
 void tst_SimDelivery::deliveryOrder_data()
 {
+    // "b@5": task b is posted with a latency of 5 ms; the others are due at once. The clock stands still.
     QTest::addColumn<QStringList>("posted");
-    // "a=b c": task a posts tasks b and c when it runs; "[" in its place dispatches again inside task a.
+    // "a=b c": task a posts tasks b and c when it runs; "[" in its place dispatches again inside task a; "t5" moves
+    // the clock to 5 ms after the start.
     QTest::addColumn<QStringList>("plan");
     QTest::addColumn<int>("rounds");
     QTest::addColumn<QString>("log"); // tasks as they run, "|" after each dispatch of the test
@@ -287,6 +289,16 @@ void tst_SimDelivery::deliveryOrder_data()
         << QStringList { "a", "b", "c" } << QStringList { "a=[", "b=d" } << 2 << "a [ b c ] | d |";
     QTest::newRow("two levels of nesting")
         << QStringList { "a", "b", "c" } << QStringList { "a=[", "b=x [", "x=y" } << 2 << "a [ b [ c x ] ] | y |";
+    QTest::newRow("falls due while a dispatch delivers: waits for the next call")
+        << QStringList { "a", "b@5", "c@5" } << QStringList { "a=t5" } << 2 << "a | b c |";
+    QTest::newRow("falls due meanwhile: after what was posted meanwhile and is due earlier")
+        << QStringList { "a", "b@5" } << QStringList { "a=t3 c t5" } << 2 << "a | c b |";
+    QTest::newRow("falls due meanwhile: equal times keep the order of posting")
+        << QStringList { "a", "b@5" } << QStringList { "a=t5 c" } << 2 << "a | b c |";
+    QTest::newRow("a nested dispatch delivers what fell due before it began")
+        << QStringList { "a", "b@5", "c@9" } << QStringList { "a=t5 [ t9" } << 2 << "a [ b ] | c |";
+    QTest::newRow("not due when a dispatch begins: stays queued, however soon it falls due")
+        << QStringList { "a", "b@5" } << QStringList { "a=t4 c", "c=t5" } << 3 << "a | c | b |";
 }
 
 void tst_SimDelivery::deliveryOrder()
@@ -300,12 +312,18 @@ void tst_SimDelivery::deliveryOrder()
     for (const QString& entry : plan)
         steps.insert(entry.section('=', 0, 0), entry.section('=', 1).split(' ', Qt::SkipEmptyParts));
     QStringList ran;
-    // Every task is due at once: the order is the queue's alone, whatever the clock does meanwhile.
-    std::function<void(const QString&)> post = [&](const QString& name) {
-        SimRuntime::instance().postTask(0, [&, name] {
+    // The clock moves only where the plan says: the order is the queue's alone, however fast the machine runs.
+    SimRuntime& runtime = SimRuntime::instance();
+    const qint64 start = 1000;
+    runtime.holdClockAt(start);
+    std::function<void(const QString&)> post = [&](const QString& entry) {
+        const QString name = entry.section('@', 0, 0);
+        runtime.postTask(entry.section('@', 1).toInt(), [&, name] {
             ran.append(name);
             for (const QString& step : steps.value(name)) {
-                if (step == QLatin1String("[")) {
+                if (step.startsWith(QLatin1Char('t'))) {
+                    runtime.holdClockAt(start + step.mid(1).toInt());
+                } else if (step == QLatin1String("[")) {
                     ran.append(step);
                     Manager::dispatch(0);
                     ran.append(QStringLiteral("]"));
@@ -322,7 +340,7 @@ void tst_SimDelivery::deliveryOrder()
         ran.append(QStringLiteral("|"));
     }
     QCOMPARE(ran.join(' '), log);
-    QCOMPARE(SimRuntime::instance().pendingEvents(), 0);
+    QCOMPARE(runtime.pendingEvents(), 0);
 }
 
 void tst_SimDelivery::latencyOrdersDeliveries()

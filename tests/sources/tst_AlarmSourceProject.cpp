@@ -48,9 +48,11 @@ public:
 
     QStringList results;
     AlarmMap lastBatch;
+    bool merges = false;
 
 protected:
     SourceAndFilter getFilter() const override { return SourceAndFilter(this); }
+    bool mergesUpdates() const override { return merges; }
     void processNewAlarms(const QString& system, AlarmMap& alarms) override
     {
         results.append(system + QLatin1Char(' ') + QString::number(alarms.size()));
@@ -99,6 +101,8 @@ private slots:
     void staleResultDroppedAtTheSlot();
     void errorInOneGroupDropsTheWholeAnswer();
     void updateWithAnError();
+    void resultsThatWaitTogether_data();
+    void resultsThatWaitTogether();
     void lateCallbackAfterTheSourceIsGone();
     void liveConnectionThroughThePlatform();
 
@@ -266,6 +270,61 @@ void tst_AlarmSourceProject::updateWithAnError()
         QStringList { "Error reported in an update received from the Event Manager of System2. Consider manually "
                       "reconnecting to the system. Errors: "
             + error.toString().toQString() });
+}
+
+void tst_AlarmSourceProject::resultsThatWaitTogether_data()
+{
+    QTest::addColumn<bool>("merges");
+    // "1u3": an update of System1 with 3 new alarms; "1u3=": the same alarms as its last update; "2a3": a first
+    // answer of System2; "1e": an update of System1 with an error.
+    QTest::addColumn<QStringList>("arrivals");
+    QTest::addColumn<QString>("batches");
+
+    QTest::newRow("updates of one system: one batch") << true << QStringList { "1u2", "1u3", "1u4" } << "System1 9";
+    QTest::newRow("an alarm in two updates: a batch each, in order")
+        << true << QStringList { "1u2", "1u2=", "1u1" } << "System1 2, System1 3";
+    QTest::newRow("a first answer stays alone")
+        << true << QStringList { "1a2", "1u3", "1u1" } << "System1 2, System1 4";
+    QTest::newRow("another system between")
+        << true << QStringList { "1u2", "2u3", "1u1", "1u1" } << "System1 2, System2 3, System1 2";
+    QTest::newRow("an error between") << true << QStringList { "1u2", "1e", "1u1" }
+                                      << "System1 2, error System1, System1 1";
+    QTest::newRow("a source that does not merge") << false << QStringList { "1u2", "1u3" } << "System1 2, System1 3";
+}
+
+void tst_AlarmSourceProject::resultsThatWaitTogether()
+{
+    QFETCH(bool, merges);
+    QFETCH(QStringList, arrivals);
+    QFETCH(QString, batches);
+
+    const QSharedPointer<RecordingSource> source = makeSource(1);
+    source->merges = merges;
+    HotLink one(QStringLiteral("System1"), source);
+    HotLink two(QStringLiteral("System2"), source);
+    QMap<QChar, qint64> last; // first alarm time of each system's last update
+    qint64 next = t0;
+    // The UI thread handles no event meanwhile: every result waits for the same hand-over.
+    for (const QString& arrival : arrivals) {
+        HotLink& link = arrival.at(0) == QLatin1Char('1') ? one : two;
+        const QChar kind = arrival.at(1);
+        const int count = arrival.mid(2).remove(QLatin1Char('=')).toInt();
+        const qint64 first = arrival.endsWith(QLatin1Char('=')) ? last.value(arrival.at(0)) : next;
+        next += 100;
+        if (kind == QLatin1Char('a')) {
+            answer(link, count, first);
+            continue;
+        }
+        last.insert(arrival.at(0), first);
+        DpHLGroup group;
+        SimAlertRows::fillGroup(group, *m_rowsBuilder, rows(qMax(1, count), first));
+        if (kind == QLatin1Char('e'))
+            group.setError(ErrClass(ErrClass::PRIO_SEVERE, 7, "system lost"));
+        link.hotLinkCallBack(group);
+    }
+    settle(*source);
+
+    QCOMPARE(source->results.join(QStringLiteral(", ")), batches);
 }
 
 void tst_AlarmSourceProject::lateCallbackAfterTheSourceIsGone()
