@@ -64,6 +64,7 @@ private slots:
     void deliveryOrder_data();
     void deliveryOrder();
     void latencyOrdersDeliveries();
+    void dispatchWaitsForTheNextAnswer();
     void answerFaults_data();
     void answerFaults();
     void refusalsCountDown();
@@ -350,6 +351,9 @@ void tst_SimDelivery::latencyOrdersDeliveries()
     SimRecordingCallback slow(QStringLiteral("slow"), &m_log);
     SimRecordingCallback first(QStringLiteral("first"), &m_log);
     SimRecordingCallback second(QStringLiteral("second"), &m_log);
+    // Held, so that a slow machine cannot make the slow answer due before the first dispatch.
+    const qint64 start = runtime.nowMs();
+    runtime.holdClockAt(start);
     QCOMPARE(Manager::dpGet(ids({ "pump2.state" }), Manager::eventId, &slow, false), 1);
     QCOMPARE(Manager::dpGet(ids({ "pump1.state" }), Manager::eventId, &first, false), 1);
     QCOMPARE(Manager::dpGet(ids({ "pump1.speed" }), Manager::eventId, &second, false), 1);
@@ -357,9 +361,21 @@ void tst_SimDelivery::latencyOrdersDeliveries()
     // Equal times keep their order; the slow answer is not due yet.
     QCOMPARE(Manager::dispatch(0), 2);
     QCOMPARE(m_log, (QStringList { "first callBack: pump1.state=1", "second callBack: pump1.speed=1450.5" }));
-    // Nothing is due: dispatch waits for the next event.
-    QCOMPARE(Manager::dispatch(5.0), 1);
+    runtime.holdClockAt(start + 39);
+    QCOMPARE(Manager::dispatch(0), 0);
+    runtime.holdClockAt(start + 40);
+    QCOMPARE(Manager::dispatch(0), 1);
     QCOMPARE(m_log.last(), QStringLiteral("slow callBack: pump2.state=0"));
+}
+
+// On the running clock: dispatch sleeps until the next answer is due, however long the machine took to get there.
+void tst_SimDelivery::dispatchWaitsForTheNextAnswer()
+{
+    SimRuntime::instance().setElementLatency(QStringLiteral("System1:pump2.*"), 40);
+    SimRecordingCallback slow(QStringLiteral("slow"), &m_log);
+    QCOMPARE(Manager::dpGet(ids({ "pump2.state" }), Manager::eventId, &slow, false), 1);
+    QCOMPARE(Manager::dispatch(5.0), 1);
+    QCOMPARE(m_log, QStringList { "slow callBack: pump2.state=0" });
 }
 
 void tst_SimDelivery::answerFaults_data()
