@@ -183,7 +183,7 @@ regexp.set|quick filter regexp [0-9]+.[0-9], 100,000 cells (base: QRegExp)|<= 1x
 regexp.table|quick filter regexp pump.pnl, the 350,000 short cells of 17,500 alarm rows (base: QRegExp)|<= 1x
 memory.100000|bytes per alarm held by the model, 100k (base: a table)|
 memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B
-simflood.queue.50000|stand-in: 50,000 script steps over 1 s, each posting a hot link (base: priority_queue)|
+simflood.queue.50000|stand-in: 50,000 script steps queued at once in scattered due order, each posting a hot link: pushes and dispatches (base: priority_queue)|
 simflood.queue.50000.longest|  longest dispatch (base: longest plain pass)|
 simflood.host.15000|stand-in flood: host --after 10000 over 15,000 data points (base: demo alone)|<= 20,000 ms
 simflood.shown.15000|  alarms shown at 10 s (base: every alarm due)|>= 1x
