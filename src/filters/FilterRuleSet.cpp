@@ -91,20 +91,36 @@ bool FilterRuleSet::writeInclude(const QStringList& /*path*/, const QString& key
 
 bool FilterRuleSet::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const
 {
-    for (const QSharedPointer<ValueFilter>& filter : m_valueFilters) {
-        const int source = filter->getSource();
-        const QString valueId = filter->getValueId();
-        if (filter->isValueMatch(alarm->getProperty(source, valueId, Qt::DisplayRole, false)))
+    for (int i = 0; i < m_valueFilters.size(); ++i) {
+        const ValueFilter& filter = *m_valueFilters.at(i);
+        const int source = filter.getSource();
+        const QString valueId = filter.getValueId();
+        const QVariant value = source == Constants::This
+            ? alarm->getPropertyByNumber(propertyNumber(i, valueId), Qt::DisplayRole, false)
+            : alarm->getProperty(source, valueId, Qt::DisplayRole, false);
+        if (filter.isValueMatch(value))
             continue;
         if (alarm->getSourceMode() == Constants::Online)
             return false;
         // Archive alarms also pass on the value of the metadata valid at alarm time. An invalid old value (none, or
         // equal to the current one) tells nothing, and would pass every exclude rule.
         const QVariant oldValue = alarm->getProperty(source, valueId, Qt::DisplayRole, true);
-        if (!oldValue.isValid() || !filter->isValueMatch(oldValue))
+        if (!oldValue.isValid() || !filter.isValueMatch(oldValue))
             return false;
     }
     return true;
+}
+
+int FilterRuleSet::propertyNumber(int i, const QString& valueId) const
+{
+    if (i >= m_numberedIds.size())
+        m_numberedIds.resize(m_valueFilters.size());
+    NumberedId& known = m_numberedIds[i];
+    if (known.number < 0 || !(known.valueId.isSharedWith(valueId) || known.valueId == valueId)) {
+        known.valueId = valueId;
+        known.number = AlarmInstance::propertyNumber(valueId);
+    }
+    return known.number;
 }
 
 void FilterRuleSet::addValueFilter(const QSharedPointer<ValueFilter>& filter)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector>
 
 class AlarmInstance;
 
@@ -56,8 +57,18 @@ private:
     static bool secondFiltersAreCompatible(
         const QList<QSharedPointer<ValueFilter>>& first, const QList<QSharedPointer<ValueFilter>>& second);
 
+    // The property number of filter i's value id (the alarm's own value), looked up by name only when the id is not
+    // the one the number was found for: a name look-up per alarm and filter costs more than the match.
+    int propertyNumber(int i, const QString& valueId) const;
+
     bool m_include;
     bool m_matchCase;
     QList<QSharedPointer<ValueFilter>> m_valueFilters;
     WildcardConfig m_wildcardConfig;
+    struct NumberedId
+    {
+        QString valueId;
+        int number = -1; // -1: no alarm had the property when asked
+    };
+    mutable QVector<NumberedId> m_numberedIds; // by filter index, grown on demand
 };

@@ -978,10 +978,13 @@ void tst_AlarmsProxyModel::randomBatchesMatchFreshViews_data()
     QTest::addColumn<int>("maxTokens");
     QTest::addColumn<int>("numbers"); // alarms per element
     QTest::addColumn<int>("obsoleteOneIn");
-    QTest::newRow("small batches") << 120 << 6 << 4 << 10;
+    QTest::addColumn<int>("oldestLeaving"); // alarms of the model's lowest rows made obsolete in each batch
+    QTest::newRow("small batches") << 120 << 6 << 4 << 10 << 0;
     // Many alarms per batch, a quarter of them leaving: removals in many scattered ranges of the model and of the
     // views, insertions between the rows of a sorted view, changes that move rows.
-    QTest::newRow("large batches, scattered removals") << 25 << 50 << 30 << 4;
+    QTest::newRow("large batches, scattered removals") << 25 << 50 << 30 << 4 << 0;
+    // A flood: each batch also takes the oldest alarms, at the model's lowest rows, with new and changed ones.
+    QTest::newRow("flood, the oldest leave") << 60 << 30 << 30 << 8 << 3;
 }
 
 // Random inserts, removals and changes into views with different settings: after each batch every view shows
@@ -992,6 +995,7 @@ void tst_AlarmsProxyModel::randomBatchesMatchFreshViews()
     QFETCH(int, maxTokens);
     QFETCH(int, numbers);
     QFETCH(int, obsoleteOneIn);
+    QFETCH(int, oldestLeaving);
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning); // thousands of batches: keep the debug lines out
     struct Setup
     {
@@ -1050,7 +1054,47 @@ void tst_AlarmsProxyModel::randomBatchesMatchFreshViews()
                           .arg(flags)
                           .arg(random.bounded(3));
         }
+        const auto* model = qobject_cast<const AlarmsModel*>(views.first()->sourceModel());
+        QVERIFY(model);
+        QStringList gone;
+        for (int row = 0; row < qMin(oldestLeaving, model->rowCount()); ++row) {
+            const QString name = m_alarms->name(model->getAlarmAtRow(row));
+            if (!tokens.join(QLatin1Char(' ')).contains(name)) {
+                gone << name + QStringLiteral("/po");
+            }
+        }
+        tokens += gone;
+        // Every shown row held: afterwards each index still valid shows its alarm, and an alarm no longer shown
+        // holds none.
+        QVector<QList<QPersistentModelIndex>> held(views.size());
+        QVector<QStringList> heldNames(views.size());
+        for (int v = 0; v < views.size(); ++v) {
+            for (int row = 0; row < views.at(v)->rowCount(); ++row) {
+                held[v] << QPersistentModelIndex(views.at(v)->index(row, row % views.at(v)->columnCount()));
+                heldNames[v] << m_alarms->name(views.at(v)->getAlarmAtRow(views.at(v)->index(row, 0)));
+            }
+        }
         deliver(tokens.join(QLatin1Char(' ')));
+        for (int v = 0; v < views.size(); ++v) {
+            const QStringList shown = rowsText(*views.at(v)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (int i = 0; i < held.at(v).size(); ++i) {
+                const QPersistentModelIndex& index = held.at(v).at(i);
+                const QString context = QStringLiteral("round %1 view %2: %3 held at row %4")
+                                            .arg(round)
+                                            .arg(v)
+                                            .arg(heldNames.at(v).at(i))
+                                            .arg(i);
+                if (index.isValid()) {
+                    QVERIFY2(index.column() == i % views.at(v)->columnCount(), qPrintable(context));
+                    QVERIFY2(m_alarms->name(views.at(v)->getAlarmAtRow(index.sibling(index.row(), 0)))
+                            == heldNames.at(v).at(i),
+                        qPrintable(context + " now at " + QString::number(index.row())));
+                } else {
+                    QVERIFY2(!shown.contains(heldNames.at(v).at(i)) || heldNames.at(v).at(i) == QLatin1String("?"),
+                        qPrintable(context + ": lost while shown"));
+                }
+            }
+        }
         for (int v = 0; v < views.size(); ++v) {
             const ProxyPtr fresh = build(setups.at(v));
             const QString context = QStringLiteral("round %1 view %2: %3").arg(round).arg(v).arg(tokens.join(' '));

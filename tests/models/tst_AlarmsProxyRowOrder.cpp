@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // A source of rows with one sort value each, some of them hidden, and a view that follows the announcements as a
@@ -25,6 +27,7 @@ public:
     AlarmsProxyRowOrder* order = nullptr;
     int passes = 0;
     bool inPass = false;
+    bool textKeys = false; // the first sort value as a text that orders as the number
 
     int sourceRowCount() const override { return items.size(); }
     void beginFilterPass() override
@@ -42,7 +45,9 @@ public:
     void readSortKeys(int sourceRow, QVariant* keys) override
     {
         for (int key = 0; key < order->keyCount(); ++key) {
-            keys[key] = key == 0 ? items.at(sourceRow).key : items.at(sourceRow).id % 2;
+            const int value = key == 0 ? items.at(sourceRow).key : items.at(sourceRow).id % 2;
+            keys[key] = textKeys && key == 0 ? QVariant(QStringLiteral("%1").arg(value, 6, 10, QLatin1Char('0')))
+                                             : QVariant(value);
         }
     }
     void beginRemoveRows(int first, int last) override
@@ -97,6 +102,7 @@ public:
     {
         FakeRows other;
         other.items = items;
+        other.textKeys = textKeys;
         AlarmsProxyRowOrder fresh(other);
         other.order = &fresh;
         fresh.setSortKeys(keys);
@@ -196,6 +202,7 @@ enum Pattern {
     Random,
     NewestFirst, // new rows sort after every row before them, the oldest leave
     ModelBatches, // each round a batch as the shared model makes one
+    FloodBatches, // the same with the newest last, the oldest rows and a few others leaving
 };
 
 QString idsText(const QVector<int>& ids)
@@ -354,22 +361,40 @@ void tst_AlarmsProxyRowOrder::randomChangesMatchFreshOrder_data()
     QTest::addColumn<bool>("sorted");
     QTest::addColumn<int>("direction");
     QTest::addColumn<int>("maxChange"); // rows per change
-    QTest::addColumn<int>("pattern"); // Random, NewestFirst or ModelBatches
+    QTest::addColumn<int>("pattern"); // a Pattern
     QTest::addColumn<int>("rounds");
-    QTest::newRow("unsorted, small") << false << int(Qt::AscendingOrder) << 4 << int(Random) << 300;
-    QTest::newRow("sorted, small") << true << int(Qt::AscendingOrder) << 4 << int(Random) << 300;
-    QTest::newRow("sorted, large") << true << int(Qt::AscendingOrder) << 60 << int(Random) << 300;
-    QTest::newRow("descending, large") << true << int(Qt::DescendingOrder) << 60 << int(Random) << 300;
+    QTest::addColumn<bool>("textKeys"); // sort values that own memory, moved with their rows
+    QTest::newRow("unsorted, small") << false << int(Qt::AscendingOrder) << 4 << int(Random) << 300 << false;
+    QTest::newRow("sorted, small") << true << int(Qt::AscendingOrder) << 4 << int(Random) << 300 << false;
+    QTest::newRow("sorted, large") << true << int(Qt::AscendingOrder) << 60 << int(Random) << 300 << false;
+    QTest::newRow("descending, large") << true << int(Qt::DescendingOrder) << 60 << int(Random) << 300 << false;
+    QTest::newRow("descending, large, text keys")
+        << true << int(Qt::DescendingOrder) << 60 << int(Random) << 300 << true;
     // Batches of thousands of rows into the middle: the order grows past its room and is laid out again.
-    QTest::newRow("sorted, huge") << true << int(Qt::AscendingOrder) << 3000 << int(Random) << 12;
+    QTest::newRow("sorted, huge") << true << int(Qt::AscendingOrder) << 3000 << int(Random) << 12 << false;
     // A flood under a view of the newest first: new rows go to the top, the oldest leave at the bottom.
-    QTest::newRow("newest first, small") << true << int(Qt::DescendingOrder) << 4 << int(NewestFirst) << 300;
-    QTest::newRow("newest first, large") << true << int(Qt::DescendingOrder) << 400 << int(NewestFirst) << 60;
-    QTest::newRow("oldest first, large") << true << int(Qt::AscendingOrder) << 400 << int(NewestFirst) << 60;
+    QTest::newRow("newest first, small") << true << int(Qt::DescendingOrder) << 4 << int(NewestFirst) << 300 << false;
+    QTest::newRow("newest first, large") << true << int(Qt::DescendingOrder) << 400 << int(NewestFirst) << 60 << false;
+    QTest::newRow("oldest first, large") << true << int(Qt::AscendingOrder) << 400 << int(NewestFirst) << 60 << false;
     // The model's batches: removals with their advance notice, rows appended, repaints until the batch ends.
-    QTest::newRow("model batches, unsorted") << false << int(Qt::AscendingOrder) << 40 << int(ModelBatches) << 150;
-    QTest::newRow("model batches, sorted") << true << int(Qt::AscendingOrder) << 40 << int(ModelBatches) << 150;
-    QTest::newRow("model batches, huge") << true << int(Qt::DescendingOrder) << 1500 << int(ModelBatches) << 12;
+    QTest::newRow("model batches, unsorted")
+        << false << int(Qt::AscendingOrder) << 40 << int(ModelBatches) << 150 << false;
+    QTest::newRow("model batches, sorted")
+        << true << int(Qt::AscendingOrder) << 40 << int(ModelBatches) << 150 << false;
+    QTest::newRow("model batches, huge") << true << int(Qt::DescendingOrder) << 1500 << int(ModelBatches) << 12
+                                         << false;
+    QTest::newRow("model batches, text keys")
+        << true << int(Qt::AscendingOrder) << 40 << int(ModelBatches) << 150 << true;
+    // A flood under a view of the newest first: each batch takes the oldest rows and a few others, appends new ones
+    // and changes some, so that every row above the lowest removed one is renumbered.
+    QTest::newRow("flood batches, newest first")
+        << true << int(Qt::DescendingOrder) << 60 << int(FloodBatches) << 150 << false;
+    QTest::newRow("flood batches, newest first, text keys")
+        << true << int(Qt::DescendingOrder) << 60 << int(FloodBatches) << 150 << true;
+    QTest::newRow("flood batches, oldest first, huge")
+        << true << int(Qt::AscendingOrder) << 1500 << int(FloodBatches) << 12 << true;
+    QTest::newRow("flood batches, unsorted")
+        << false << int(Qt::AscendingOrder) << 60 << int(FloodBatches) << 150 << false;
 }
 
 // Random insertions, removals (with and without notice), changes and re-filters: after each, the view built from
@@ -381,9 +406,11 @@ void tst_AlarmsProxyRowOrder::randomChangesMatchFreshOrder()
     QFETCH(int, maxChange);
     QFETCH(int, pattern);
     QFETCH(int, rounds);
+    QFETCH(bool, textKeys);
     const Qt::SortOrder sortOrder = static_cast<Qt::SortOrder>(direction);
     QRandomGenerator random(4711);
     FakeRows source;
+    source.textKeys = textKeys;
     AlarmsProxyRowOrder order(source);
     source.order = &order;
     const QVector<bool> keys { true, false };
@@ -392,7 +419,7 @@ void tst_AlarmsProxyRowOrder::randomChangesMatchFreshOrder()
     order.rebuild();
     int nextId = 1;
     auto item = [&random, &nextId, pattern] {
-        const int key = pattern == NewestFirst ? nextId : int(random.bounded(20));
+        const int key = pattern == NewestFirst || pattern == FloodBatches ? nextId : int(random.bounded(20));
         return FakeRows::Item { nextId++, key, random.bounded(4) != 0 };
     };
     auto randomRows = [&random](int size, int count) {
@@ -408,9 +435,16 @@ void tst_AlarmsProxyRowOrder::randomChangesMatchFreshOrder()
         const int size = source.items.size();
         const int count = int(random.bounded(1, maxChange + 1));
         QString step;
-        if (pattern == ModelBatches) {
+        if (pattern == ModelBatches || pattern == FloodBatches) {
             // As AlarmsModel turns a batch into rows: removals, then new rows at the end, then the repaints.
-            const QVector<int> gone = size < 10 ? QVector<int>() : randomRows(size, count / 2);
+            QVector<int> gone = size < 10 ? QVector<int>() : randomRows(size, count / 2);
+            if (pattern == FloodBatches && size >= 10) {
+                for (int row = 0; row < qMin(count / 2, size); ++row) {
+                    gone.append(row); // the oldest
+                }
+                std::sort(gone.begin(), gone.end());
+                gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+            }
             source.remove(gone);
             QVector<FakeRows::Item> added;
             for (int i = 0; i < count; ++i) {

@@ -3,6 +3,8 @@
 #include "VariantCompare.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -116,14 +118,24 @@ int AlarmsProxyRowOrder::modelRow(int storedRow) const
 }
 
 // The model removed these ranges since the last change; their rows left the
-// view before. Renumbered in one pass from the lowest removed row up.
+// view before. The per-row state above the lowest removed row moves down in
+// blocks; the sort values move as bytes (QVariant is relocatable), so that a
+// batch costs a copy of the state rather than a move of every value.
 void AlarmsProxyRowOrder::applyPendingRemovals()
 {
     Q_ASSERT(m_splitRow == m_count);
     const int rows = m_slotOfSource.size();
     const int keyCount = m_keyAscending.size();
     const int lowest = qMax(m_pendingRemovals.last().first, 0);
-    m_renumbered.resize(qMax(rows - lowest, 0));
+    // The changed rows keep their alarms: their new numbers while the ranges still tell them.
+    int kept = 0;
+    for (const int changed : qAsConst(m_changedRows)) {
+        const int renumbered = changed < rows ? modelRow(changed) : -1;
+        if (renumbered >= 0) {
+            m_changedRows[kept++] = renumbered;
+        }
+    }
+    m_changedRows.resize(kept);
     int next = lowest;
     int row = lowest;
     int* const slotOfSource = m_slotOfSource.data();
@@ -139,41 +151,38 @@ void AlarmsProxyRowOrder::applyPendingRemovals()
             std::copy(slotOfSource + row, slotOfSource + end, slotOfSource + next);
             std::copy(tag + row, tag + end, tag + next);
             std::copy(keysValid + row, keysValid + end, keysValid + next);
-            std::move(keys + row * keyCount, keys + end * keyCount, keys + next * keyCount);
+            std::memmove(static_cast<void*>(keys + next * keyCount), static_cast<const void*>(keys + row * keyCount),
+                sizeof(QVariant) * size_t((end - row) * keyCount));
         }
-        for (; row < end; ++row) {
-            m_renumbered[row - lowest] = next++;
-        }
+        next += end - row;
+        row = end;
     };
     for (int i = m_pendingRemovals.size() - 1; i >= 0; --i) {
         const QPair<int, int>& range = m_pendingRemovals.at(i);
         keep(qMin(qMax(range.first, row), rows));
-        for (; row <= range.second && row < rows; ++row) {
-            Q_ASSERT(m_slotOfSource.at(row) < 0);
-            m_renumbered[row - lowest] = -1;
+        const int end = qMin(range.second + 1, rows);
+        for (; row < end; ++row) {
+            Q_ASSERT(slotOfSource[row] < 0);
+            // Its values go now: the block moved over it next takes their bytes.
+            std::fill(keys + row * keyCount, keys + (row + 1) * keyCount, QVariant());
         }
     }
     keep(rows);
     m_pendingRemovals.clear();
+    // The bytes left behind belong to the values moved down: made empty without being destroyed.
+    for (QVariant* value = keys + next * keyCount; value != keys + rows * keyCount; ++value) {
+        new (value) QVariant();
+    }
     m_slotOfSource.resize(next);
     m_tag.resize(next);
     m_keysValid.resize(next);
     m_keys.resize(next * keyCount);
-    for (int slot = m_front; slot < m_front + m_count; ++slot) {
-        int& stored = m_slots[slot];
-        if (stored >= lowest) {
-            Q_ASSERT(m_renumbered.at(stored - lowest) >= 0);
-            stored = m_renumbered.at(stored - lowest);
+    for (int moved = lowest; moved < next; ++moved) {
+        const int slot = slotOfSource[moved];
+        if (slot >= 0) {
+            m_slots[slot] = moved;
         }
     }
-    int kept = 0;
-    for (const int changed : qAsConst(m_changedRows)) {
-        const int renumbered = changed < lowest ? changed : (changed < rows ? m_renumbered.at(changed - lowest) : -1);
-        if (renumbered >= 0) {
-            m_changedRows[kept++] = renumbered;
-        }
-    }
-    m_changedRows.resize(kept);
     Q_ASSERT(isConsistent());
 }
 
@@ -305,7 +314,6 @@ void AlarmsProxyRowOrder::clear()
     m_keys.clear();
     m_changedRows.clear();
     m_pendingRemovals.clear();
-    m_renumbered.clear();
     m_repaintsDeferred = false;
 }
 
@@ -479,26 +487,22 @@ void AlarmsProxyRowOrder::insertSourceRows(QVector<int> sourceRows)
     const int rows = m_count;
     const int added = sourceRows.size();
     auto before = [this](int left, int right) { return rowBefore(left, right); };
-    // Each new row's final row: the old rows before it plus the new ones.
+    // Each new row's final row: the old rows before it plus the new ones. The new rows come sorted and a flood's land
+    // together (the newest at one end), so each is sought from the one before in steps that double: a few
+    // comparisons for a row next to the last, log n for one far from it.
     QVector<int> at(added);
-    int bits = 1;
-    while ((1 << bits) < rows) {
-        ++bits;
-    }
     const int* const order = m_slots.constData() + m_front;
-    if (qint64(added) * bits < rows) {
-        const int* from = order;
-        for (int i = 0; i < added; ++i) {
-            from = std::upper_bound(from, order + rows, sourceRows.at(i), before);
-            at[i] = int(from - order) + i;
+    int position = 0;
+    for (int i = 0; i < added; ++i) {
+        const int row = sourceRows.at(i);
+        int low = position;
+        int step = 1;
+        while (low + step <= rows && !rowBefore(row, order[low + step - 1])) {
+            low += step;
+            step *= 2;
         }
-    } else {
-        for (int i = 0, old = 0; i < added; ++i) {
-            while (old < rows && !rowBefore(sourceRows.at(i), order[old])) {
-                ++old;
-            }
-            at[i] = old + i;
-        }
+        position = int(std::upper_bound(order + low, order + qMin(low + step - 1, rows), row, before) - order);
+        at[i] = position + i;
     }
     int lowestLast = 0;
     while (lowestLast + 1 < added && at.at(lowestLast + 1) == at.at(lowestLast) + 1) {

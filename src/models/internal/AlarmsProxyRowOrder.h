@@ -151,7 +151,6 @@ private:
     QVector<QVariant> m_keys; // keyCount() per source row
     QVector<int> m_changedRows; // source rows repainted in the batch under way
     QVector<QPair<int, int>> m_pendingRemovals; // in announced order, the highest first
-    QVector<int> m_renumbered; // kept between batches: the new numbers of the rows above the lowest removed one
     // The view: rows below m_splitRow in slot m_front + row, the others in slot m_tailBase + row; m_viewRows rows in
     // all. Outside a batch m_splitRow is m_count and m_tailBase m_front.
     int m_splitRow = 0;
