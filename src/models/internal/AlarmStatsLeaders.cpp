@@ -31,6 +31,12 @@ bool AlarmStatsLeaders::before(const Item& a, const Item& b) const
     if (keyA != keyB) {
         return keyA > keyB;
     }
+    // Identities order by time first: the milliseconds kept with the items decide most ties without the identities'
+    // QDateTimes (an invalid time has no milliseconds and leaves it to the identities).
+    constexpr qint64 invalid = std::numeric_limits<qint64>::min();
+    if (a.time != b.time && a.time != invalid && b.time != invalid) {
+        return a.time < b.time;
+    }
     return *a.ident < *b.ident;
 }
 
@@ -40,14 +46,8 @@ std::vector<AlarmStatsLeaders::Item>::iterator AlarmStatsLeaders::position(const
         [this](const Item& leader, const Item& value) { return before(leader, value); });
 }
 
-void AlarmStatsLeaders::added(const Item& item)
+void AlarmStatsLeaders::insert(const Item& item)
 {
-    if (!item.data->isMemberOf(m_type)) {
-        return;
-    }
-    if (!m_complete && (m_leaders.empty() || !before(item, m_leaders.back()))) {
-        return; // after the leaders, or they are gone: a refill will see it
-    }
     m_leaders.insert(position(item), item);
     if (int(m_leaders.size()) > capacity()) {
         m_leaders.pop_back();
@@ -79,21 +79,6 @@ void AlarmStatsLeaders::beginRefill()
     m_leaders.clear();
     m_complete = true;
     m_offered = 0;
-}
-
-void AlarmStatsLeaders::offer(const Item& item)
-{
-    if (!item.data->isMemberOf(m_type)) {
-        return;
-    }
-    ++m_offered;
-    if (int(m_leaders.size()) == capacity() && !before(item, m_leaders.back())) {
-        return;
-    }
-    m_leaders.insert(position(item), item);
-    if (int(m_leaders.size()) > capacity()) {
-        m_leaders.pop_back();
-    }
 }
 
 void AlarmStatsLeaders::endRefill()

@@ -31,7 +31,8 @@ public:
     enum Order { Worst, Newest };
 
     // The counted alarm one leader stands for; stable while the table holds it. The orders are compared as numbers
-    // taken once per summary (rankOf(), timeOf()): a search among the leaders then reads no QDateTime.
+    // taken once per summary (rankOf(), timeOf()): a search among the leaders then reads no QDateTime. A valid time is
+    // the identity's own, so that it also breaks ties in identity order, which compares times first.
     struct Item
     {
         const AlarmIdent* ident;
@@ -54,8 +55,18 @@ public:
     FilterStatistics::StatisticsType type() const { return m_type; }
     Order order() const { return m_order; }
 
-    // Told of every alarm stored in the table or taken from it (alarms not of the type are ignored).
-    void added(const Item& item);
+    // Told of every alarm stored in the table or taken from it (alarms not of the type are ignored). Inline up to
+    // the test that rejects most alarms: the table tells every leaders of every alarm it stores.
+    void added(const Item& item)
+    {
+        if (!item.data->isMemberOf(m_type)) {
+            return;
+        }
+        if (!m_complete && (m_leaders.empty() || !beforeLast(item))) {
+            return; // after the leaders, or they are gone: a refill will see it
+        }
+        insert(item);
+    }
     void removed(const Item& item);
     // The table was emptied.
     void clear();
@@ -64,7 +75,17 @@ public:
     bool needsRefill() const { return m_leaders.empty() && !m_complete; }
     // A walk over all counted alarms: begin, offer each, end.
     void beginRefill();
-    void offer(const Item& item);
+    void offer(const Item& item)
+    {
+        if (!item.data->isMemberOf(m_type)) {
+            return;
+        }
+        ++m_offered;
+        if (int(m_leaders.size()) == capacity() && !beforeLast(item)) {
+            return;
+        }
+        insert(item);
+    }
     void endRefill();
 
     // The first alarm in the order; null when none of the type is stored. Valid only when !needsRefill().
@@ -72,6 +93,16 @@ public:
 
 private:
     bool before(const Item& a, const Item& b) const;
+    // before(item, the last leader); there is one.
+    bool beforeLast(const Item& item) const
+    {
+        const Item& last = m_leaders.back();
+        const qint64 key = m_order == Worst ? item.rank : item.time;
+        const qint64 lastKey = m_order == Worst ? last.rank : last.time;
+        return key > lastKey || (key == lastKey && before(item, last));
+    }
+    // Puts item among the leaders in order; the last one falls off when they are more than capacity().
+    void insert(const Item& item);
     // Where item is or would go among the leaders.
     std::vector<Item>::iterator position(const Item& item);
 
