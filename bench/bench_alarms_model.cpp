@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStringList>
 #include <QVector>
 
 #ifdef __GLIBC__
@@ -52,7 +53,8 @@
 // alarms in scattered rows with and without a view. The baseline replays the rows our model announced, its cells
 // made before its clock starts. Run from an optimised build (scripts/bench.sh). Lines starting with "@" are the
 // figures: id | what | ours | baseline | unit.
-// Arguments: -n <alarms>[,<alarms>...] -blocking <ms> -model 1 (no baseline).
+// Arguments: -n <alarms>[,<alarms>...] -blocking <ms> -model 1 (no baseline) -rows <group>[,<group>...] (only the
+// filling and these: memory12, open, burst, single, removal).
 namespace {
 
 const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
@@ -295,6 +297,7 @@ public:
     QVector<int> m_sizes { 1000, 10000, 100000 };
     int m_blocking = 0;
     bool m_withBaseline = true; // "-model 1": our model alone, for profiling
+    QStringList m_groups; // "-rows open,single": only these groups of rows (and the filling); empty: all
 
 private:
     QSharedPointer<AlarmsModel> makeModel()
@@ -818,7 +821,7 @@ private:
         report(QStringLiteral("memory") + suffix, QStringLiteral("heap per alarm held by the model") + at,
             modelBytes / n, baseBytes / n, "B");
         heap = heapBytes();
-        {
+        if (wants("memory12")) {
             const auto counters = makeCounters(model);
             QCoreApplication::processEvents(); // what the statistics opened together shared is let go
             const double counterBytes = heapBytes() - heap;
@@ -826,18 +829,30 @@ private:
                 (modelBytes + counterBytes) / n, baseBytes / n, "B");
         }
 
-        openings(model, at, suffix);
+        if (wants("open")) {
+            openings(model, at, suffix);
+        }
+        if (!wants("burst") && !wants("single") && !wants("removal")) {
+            finishCase(model, keeper);
+            return;
+        }
 
         // Bursts of 10 000 transitions into the model alone.
-        times = bursts(*model, base);
-        const Timing burstAlone = times.first;
-        report(QStringLiteral("burst") + suffix, QStringLiteral("10000 transitions, batches of 1000, model alone") + at,
-            times.first.totalMs, times.second.totalMs, "ms");
+        Timing burstAlone;
+        if (wants("burst")) {
+            times = bursts(*model, base);
+            burstAlone = times.first;
+            report(QStringLiteral("burst") + suffix,
+                QStringLiteral("10000 transitions, batches of 1000, model alone") + at, times.first.totalMs,
+                times.second.totalMs, "ms");
+        }
 
         // Single transitions into the model alone.
-        times = singles(*model, base);
-        report(QStringLiteral("single") + suffix + QStringLiteral(".alone"),
-            QStringLiteral("single transition, model alone") + at, times.first.totalMs, times.second.totalMs, "ms");
+        if (wants("single")) {
+            times = singles(*model, base);
+            report(QStringLiteral("single") + suffix + QStringLiteral(".alone"),
+                QStringLiteral("single transition, model alone") + at, times.first.totalMs, times.second.totalMs, "ms");
+        }
 
         // Building a view.
         QElapsedTimer timer;
@@ -858,12 +873,17 @@ private:
         }
 
         // Single transitions with the view.
-        times = singles(*model, base);
-        report(QStringLiteral("single") + suffix, QStringLiteral("single transition, model + 1 view") + at,
-            times.first.totalMs, times.second.totalMs, "ms");
+        if (wants("single")) {
+            times = singles(*model, base);
+            report(QStringLiteral("single") + suffix, QStringLiteral("single transition, model + 1 view") + at,
+                times.first.totalMs, times.second.totalMs, "ms");
+        }
 
         // Bursts with 1 and 3 views.
         for (int count : { 1, 3 }) {
+            if (!wants("burst")) {
+                break;
+            }
             while (int(views.size()) < count) {
                 views.push_back(makeView());
                 if (m_withBaseline) {
@@ -886,7 +906,13 @@ private:
 
         // The flood under a screen: the 3 views and a grid of 12 statistics cells. The baseline replays the rows
         // under its 3 views, which have nothing like the statistics.
-        {
+        if (wants("burst")) {
+            while (int(views.size()) < 3) {
+                views.push_back(makeView());
+                if (m_withBaseline) {
+                    baseViews.push_back(makeBaselineView(base, m_columns));
+                }
+            }
             const auto counters = makeCounters(model);
             times = bursts(*model, base);
             const QString id = QStringLiteral("burst3view12stats") + suffix;
@@ -902,6 +928,10 @@ private:
         }
         views.clear();
         baseViews.clear();
+        if (!wants("removal")) {
+            finishCase(model, keeper);
+            return;
+        }
 
         // A tenth of the alarms removed in scattered rows, first from the model alone; the alarms are made up again
         // before the same with a view.
@@ -922,12 +952,19 @@ private:
             QStringLiteral("  against the model alone") + at, times.first.totalMs, removalAlone.totalMs, "ms");
         views.clear();
         baseViews.clear();
+        finishCase(model, keeper);
+    }
 
+    void finishCase(QSharedPointer<AlarmsModel>& model, SystemKeeper& keeper)
+    {
         model->removeConsumer(&keeper);
         QObject::disconnect(model.data(), nullptr, nullptr, nullptr);
         model.clear();
         BenchAlarmSource::forget();
     }
+
+    // Whether the rows of group (memory12, open, burst, single, removal) are measured.
+    bool wants(const char* group) const { return m_groups.isEmpty() || m_groups.contains(QLatin1String(group)); }
 
     MsgLoggingOwner m_log;
     AlarmFactory m_factory;
@@ -958,6 +995,8 @@ int main(int argc, char** argv)
             }
         } else if (arguments.at(i) == QLatin1String("-blocking")) {
             bench.m_blocking = value.toInt();
+        } else if (arguments.at(i) == QLatin1String("-rows")) {
+            bench.m_groups = value.split(QLatin1Char(','));
         } else if (arguments.at(i) == QLatin1String("-model")) {
             bench.m_withBaseline = value.toInt() == 0;
         }

@@ -61,8 +61,6 @@ AlarmsModel::AlarmsModel(const AlarmModelConfiguration& config, QObject* parent)
     , m_config(config)
     , m_colorUsage(&config)
 {
-    // Before anything else can connect to this model.
-    m_statsSummaries.reset(new AlarmStatsSummaries(this));
     // Logs into the buffer of the configuration; the caller's object may go, the model's copy stays.
     addLogProducer(&m_config);
     MSG_DEBUG(this) << "[AlarmsModel::AlarmsModel] this " << address(this);

@@ -225,7 +225,8 @@ protected:
     QMap<AlarmIdent, bool> m_modifiedIdents;
     QVector<AlarmPtr> m_rowsToAppend;
     QVector<AlarmsModelRowObserver*> m_rowObservers; // not owned
-    // Owned; made first in the constructor, so that it hears every row signal before any statistics does.
+    // Owned; made when the first statistics comes, so that it hears every row signal before any statistics does and
+    // a model without statistics pays nothing per row signal.
     QScopedPointer<AlarmStatsSummaries> m_statsSummaries;
     ColorUsageCounter m_colorUsage;
     QTimer m_timer;

@@ -7,6 +7,9 @@
 #include "PropertyId.h"
 #include "PropertyKey.h"
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 QString addressText(const void* address)
@@ -28,6 +31,56 @@ void considerCandidates(FilterStatistics::Statistics& record, const AlarmStatsTa
         if (item) {
             record.consider(*item->ident, *item->data);
         }
+    }
+}
+
+// Whether b's time is later than a's, as QDateTime compares them; the milliseconds kept with the entries decide
+// unless a time is invalid.
+bool laterTime(const AlarmStatsTable::Entry& a, const AlarmStatsTable::Entry& b)
+{
+    constexpr qint64 invalid = std::numeric_limits<qint64>::min();
+    if (a.time != invalid && b.time != invalid) {
+        return a.time < b.time;
+    }
+    return a.data.time < b.data.time;
+}
+
+// A reset record counting the summaries of a recount: what newMatchingAlarm() for each in turn leaves, the first
+// worst and the first newest in their order, compared by the numbers the entries keep. A record that traces takes
+// them one by one.
+void countAll(FilterStatistics::Statistics& record, const std::vector<AlarmStatsTable::EntryRef>& summaries)
+{
+    if (record.isLogged(MsgLoggerEnums::Debug)) {
+        for (const AlarmStatsTable::EntryRef& summary : summaries) {
+            record.newMatchingAlarm(summary->data);
+        }
+        return;
+    }
+    const AlarmStatsTable::Entry* worst = nullptr;
+    const AlarmStatsTable::Entry* newest = nullptr;
+    int count = 0;
+    for (const AlarmStatsTable::EntryRef& summary : summaries) {
+        const AlarmStatsTable::Entry& entry = *summary;
+        if (!entry.data.isMemberOf(record.type)) {
+            continue;
+        }
+        ++count;
+        if (!worst) {
+            worst = &entry;
+            newest = &entry;
+            continue;
+        }
+        if (entry.rank > worst->rank) {
+            worst = &entry;
+        }
+        if (laterTime(*newest, entry)) {
+            newest = &entry;
+        }
+    }
+    record.count += count;
+    if (worst && !record.onlyAlarmCount) {
+        record.worstAlarm = worst->data;
+        record.lastTs = newest->data.time;
     }
 }
 
@@ -420,10 +473,9 @@ bool FilterStatistics::alarmMacthes(const QSharedPointer<AlarmInstance>& alarm, 
     return m_filter.isNull() || m_filter->alarmMatches(alarm);
 }
 
-bool FilterStatistics::addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm, int recountRows)
+bool FilterStatistics::addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm)
 {
-    AlarmStatsTable::EntryRef summary = recountRows >= 0 ? m_summaries->recountSummaryAt(row, recountRows, alarm)
-                                                         : m_summaries->summaryAt(row, alarm);
+    AlarmStatsTable::EntryRef summary = m_summaries->summaryAt(row, alarm);
     bool changedAny = false;
     for (Statistics& record : m_statistics) {
         changedAny |= record.newMatchingAlarm(summary->data);
@@ -545,6 +597,8 @@ void FilterStatistics::modelReset()
     }
     const int rows = m_model->rowCount();
     SystemWish wish;
+    // The summaries first, so that the table is sized once for all of them.
+    std::vector<AlarmStatsTable::EntryRef> matches;
     for (int row = rows - 1; row >= 0; --row) {
         const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
         if (!alarm) {
@@ -552,9 +606,17 @@ void FilterStatistics::modelReset()
             break;
         }
         if (alarmMacthes(alarm, wish)) {
-            addNewMatch(row, alarm, rows);
+            matches.push_back(m_summaries->recountSummaryAt(row, rows, alarm));
         }
     }
+    for (Statistics& record : m_statistics) {
+        countAll(record, matches);
+    }
+    m_alarmsData->reserve(int(matches.size()));
+    for (AlarmStatsTable::EntryRef& summary : matches) {
+        m_alarmsData->put(std::move(summary));
+    }
+    matches.clear();
     calculateColorsIfNeeded();
     emit changed(this);
 }

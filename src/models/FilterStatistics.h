@@ -146,8 +146,8 @@ private:
         bool connect = false;
     };
     bool alarmMacthes(const QSharedPointer<AlarmInstance>& alarm, SystemWish& wish) const;
-    // row: where the model announces alarm now; or, in a recount, where it is among recountRows (else -1).
-    bool addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm, int recountRows = -1);
+    // row: where the model announces alarm now.
+    bool addNewMatch(int row, const QSharedPointer<AlarmInstance>& alarm);
     bool removeAlarm(int row, const QSharedPointer<AlarmInstance>& alarm);
     bool updateExistingAlarm(int row, const QSharedPointer<AlarmInstance>& alarm, bool matches);
     void reset();

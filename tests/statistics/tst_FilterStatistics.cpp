@@ -336,6 +336,9 @@ private slots:
     void statisticsJoiningAndLeavingOneModel();
     void statisticsOpenedTogetherAnswerAsOpenedAlone();
     void rowChangedInPlaceTwiceIsReadTwice();
+    void recountAnswersAsCountingOneByOne_data();
+    void recountAnswersAsCountingOneByOne();
+    void countsHoldWhileTheTablesGrow_data();
     void countsHoldWhileTheTablesGrow();
 
 private:
@@ -1019,16 +1022,100 @@ void tst_FilterStatistics::rowChangedInPlaceTwiceIsReadTwice()
     QCOMPARE(heardFirst.size(), 2);
 }
 
+// A recount counts the summaries of all rows at once unless the records trace every step, when it hands them to the
+// records one by one: both answer as the plain recount, down to which of equally ranked alarms is the worst and which
+// of equal times is kept, whether the statistics open together (one set of summaries) or each in a pass of its own.
+void tst_FilterStatistics::recountAnswersAsCountingOneByOne_data()
+{
+    QTest::addColumn<int>("priorities");
+    QTest::addColumn<QString>("filterJson");
+    QTest::addColumn<bool>("together");
+
+    const QString everything = QString(pumpFilter).replace(QStringLiteral("pump*"), QStringLiteral("?*"));
+    QTest::newRow("one rank, pumps, together") << 1 << QString(pumpFilter) << true;
+    QTest::newRow("one rank, all, alone") << 1 << everything << false;
+    QTest::newRow("three ranks, pumps, alone") << 3 << QString(pumpFilter) << false;
+    QTest::newRow("three ranks, all, together") << 3 << everything << true;
+}
+
+void tst_FilterStatistics::recountAnswersAsCountingOneByOne()
+{
+    QFETCH(int, priorities);
+    QFETCH(QString, filterJson);
+    QFETCH(bool, together);
+    const ModelPtr shared = model();
+    QRandomGenerator random(77);
+    QStringList tokens;
+    for (int i = 0; i < 150; ++i) {
+        const bool came = random.bounded(3) != 0;
+        tokens << QStringLiteral("%1%2%3#%4/%5%6=p%7%8,f%9:%7")
+                      .arg(QChar('a' + random.bounded(4)))
+                      .arg(random.bounded(20))
+                      .arg(came ? 'c' : 'w')
+                      .arg(random.bounded(2))
+                      .arg(random.bounded(2) == 0 ? "n" : "")
+                      .arg(random.bounded(3) == 0 ? "v" : "")
+                      .arg(random.bounded(priorities))
+                      .arg(came ? 'c' : 'w')
+                      .arg(i);
+    }
+    deliver(tokens.join(QLatin1Char(' ')));
+    QVERIFY(shared->rowCount() > 60);
+
+    const auto open = [&](MsgLoggerEnums::LogSeverity threshold) {
+        if (!together) {
+            QCoreApplication::processEvents(); // nothing kept from the statistics opened before
+        }
+        m_log.setLogUserLogThreshold(threshold);
+        std::unique_ptr<FilterStatistics> stats(
+            new FilterStatistics(&m_log, QStringLiteral("cell"), filter(filterJson), false));
+        stats->setModel(shared);
+        m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
+        return stats;
+    };
+    const auto traced = open(MsgLoggerEnums::Debug);
+    const auto quiet = open(MsgLoggerEnums::Warning);
+    const auto countOnly = [&]() {
+        std::unique_ptr<FilterStatistics> stats(
+            new FilterStatistics(&m_log, QStringLiteral("count"), filter(filterJson), true));
+        stats->setModel(shared);
+        return stats;
+    }();
+    const FullSearchStatistics reference(shared, filter(filterJson));
+    QVERIFY(logged(QStringLiteral("new matching alarm")));
+    QCOMPARE(numbersText(*traced), reference.text());
+    QCOMPARE(numbersText(*quiet), reference.text());
+    QVERIFY(quiet->getAlarmCount(FilterStatistics::Total) > 30);
+    for (const Type type : { FilterStatistics::Total, FilterStatistics::NotAck, FilterStatistics::New }) {
+        QCOMPARE(countOnly->getAlarmCount(type), quiet->getAlarmCount(type));
+        QVERIFY(countOnly->getAlarmBackColor(type).isEmpty());
+        QVERIFY(!countOnly->getLastTime(type).isValid());
+    }
+}
+
 // Batches that take the count of counted alarms past several sizes at which the tables grow, removing and changing
-// alarms counted before while a table moves its entries: after each batch every number equals a recount.
+// alarms counted before while a table moves its entries: after each batch every number equals a recount. The
+// statistics join the model before the first batch, or after it, when their tables are sized by their recount.
+void tst_FilterStatistics::countsHoldWhileTheTablesGrow_data()
+{
+    QTest::addColumn<int>("joinAfterRound");
+
+    QTest::newRow("joined empty") << -1;
+    QTest::newRow("sized by a recount") << 0;
+    QTest::newRow("sized by a larger recount") << 2;
+}
+
 void tst_FilterStatistics::countsHoldWhileTheTablesGrow()
 {
+    QFETCH(int, joinAfterRound);
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
     const ModelPtr shared = model();
     FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
     FilterStatistics all(&m_log, QStringLiteral("all"), SourceAndFilter(&m_log), true);
-    stats.setModel(shared);
-    all.setModel(shared);
+    if (joinAfterRound < 0) {
+        stats.setModel(shared);
+        all.setModel(shared);
+    }
     const int perRound = 40;
     for (int round = 0; round < 7; ++round) {
         QStringList tokens;
@@ -1044,6 +1131,12 @@ void tst_FilterStatistics::countsHoldWhileTheTablesGrow()
             tokens << QStringLiteral("a%1c/nk=q%2,f%1:%2").arg(number).arg(number % 3); // acknowledged, another rank
         }
         deliver(tokens.join(QLatin1Char(' ')));
+        if (round == joinAfterRound) {
+            stats.setModel(shared);
+            all.setModel(shared);
+        } else if (round < joinAfterRound) {
+            continue;
+        }
         FilterStatistics recount(&m_log, QStringLiteral("recount"), filter(pumpFilter), false);
         recount.setModel(shared);
         FilterStatistics allRecount(&m_log, QStringLiteral("recount"), SourceAndFilter(&m_log), true);

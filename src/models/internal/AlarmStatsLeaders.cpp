@@ -7,7 +7,7 @@ AlarmStatsLeaders::AlarmStatsLeaders(FilterStatistics::StatisticsType type, Orde
     : m_type(type)
     , m_order(order)
 {
-    m_leaders.reserve(capacity() + 1);
+    m_leaders.reserve(size_t(maxSize() + 1));
 }
 
 qint64 AlarmStatsLeaders::rankOf(const FilterStatistics::AlarmStatsData& data)
@@ -31,26 +31,26 @@ bool AlarmStatsLeaders::before(const Item& a, const Item& b) const
     if (keyA != keyB) {
         return keyA > keyB;
     }
+    // Identities order by time first: the milliseconds kept with the items decide most ties without the identities'
+    // QDateTimes (an invalid time has no milliseconds and leaves it to the identities).
+    constexpr qint64 invalid = std::numeric_limits<qint64>::min();
+    if (a.time != b.time && a.time != invalid && b.time != invalid) {
+        return a.time < b.time;
+    }
     return *a.ident < *b.ident;
 }
 
 std::vector<AlarmStatsLeaders::Item>::iterator AlarmStatsLeaders::position(const Item& item)
 {
     return std::lower_bound(m_leaders.begin(), m_leaders.end(), item,
-        [this](const Item& leader, const Item& value) { return before(leader, value); });
+        [this](const Item& leader, const Item& value) { return before(value, leader); });
 }
 
-void AlarmStatsLeaders::added(const Item& item)
+void AlarmStatsLeaders::insert(const Item& item)
 {
-    if (!item.data->isMemberOf(m_type)) {
-        return;
-    }
-    if (!m_complete && (m_leaders.empty() || !before(item, m_leaders.back()))) {
-        return; // after the leaders, or they are gone: a refill will see it
-    }
     m_leaders.insert(position(item), item);
-    if (int(m_leaders.size()) > capacity()) {
-        m_leaders.pop_back();
+    if (int(m_leaders.size()) > maxSize()) {
+        m_leaders.erase(m_leaders.begin(), m_leaders.end() - capacity());
         m_complete = false;
     }
 }
@@ -59,6 +59,9 @@ void AlarmStatsLeaders::removed(const Item& item)
 {
     if (!item.data->isMemberOf(m_type)) {
         return;
+    }
+    if (!m_complete && !m_leaders.empty() && before(m_leaders.front(), item)) {
+        return; // after the last leader: the leaders are the first alarms of the order
     }
     // Found by address, not by order: an entry about to be let go must never stay behind.
     const auto found = std::find_if(
@@ -81,22 +84,7 @@ void AlarmStatsLeaders::beginRefill()
     m_offered = 0;
 }
 
-void AlarmStatsLeaders::offer(const Item& item)
-{
-    if (!item.data->isMemberOf(m_type)) {
-        return;
-    }
-    ++m_offered;
-    if (int(m_leaders.size()) == capacity() && !before(item, m_leaders.back())) {
-        return;
-    }
-    m_leaders.insert(position(item), item);
-    if (int(m_leaders.size()) > capacity()) {
-        m_leaders.pop_back();
-    }
-}
-
 void AlarmStatsLeaders::endRefill()
 {
-    m_complete = m_offered <= capacity();
+    m_complete = m_offered == int(m_leaders.size());
 }

@@ -13,15 +13,16 @@
 //   Newest: later time first (a valid time before an invalid one), then the smaller identity
 //
 // That is exactly the alarm a walk over all counted alarms would pick, whatever the walk's order. The leaders are the
-// first few alarms of that order (a prefix of it, at most capacity()), or all of them while they fit:
+// first few alarms of that order (a prefix of it, at least capacity() and at most maxSize()), or all of them while
+// they fit:
 //
 //   every alarm of the type, in order:   a1 a2 a3 a4 a5 a6 ... an
 //   leaders:                             a1 a2 a3                 (complete: false)
 //
-// An alarm that comes joins when it sorts before the last leader (the last one falls off when full), or at the end
+// An alarm that comes joins when it sorts before the last leader (the last ones fall off when full), or at the end
 // while the leaders hold every alarm of the type. An alarm that goes leaves them. When the last leader has gone while
 // other alarms remain, refill() takes the first ones from a walk over all counted alarms: one walk per capacity()
-// leaders lost, not one per change. Memory: capacity() pointers, whatever the number of alarms.
+// leaders lost, not one per change. Memory: maxSize() items, whatever the number of alarms.
 //
 // The entries are borrowed from the table that stores the counted alarms: it tells every change before it lets an
 // entry go. Threads: UI thread only, as the table.
@@ -31,7 +32,8 @@ public:
     enum Order { Worst, Newest };
 
     // The counted alarm one leader stands for; stable while the table holds it. The orders are compared as numbers
-    // taken once per summary (rankOf(), timeOf()): a search among the leaders then reads no QDateTime.
+    // taken once per summary (rankOf(), timeOf()): a search among the leaders then reads no QDateTime. A valid time is
+    // the identity's own, so that it also breaks ties in identity order, which compares times first.
     struct Item
     {
         const AlarmIdent* ident;
@@ -51,11 +53,23 @@ public:
     AlarmStatsLeaders(FilterStatistics::StatisticsType type, Order order);
 
     static constexpr int capacity() { return 64; }
+    // The most leaders kept before the last ones fall off, down to capacity().
+    static constexpr int maxSize() { return capacity() * 3 / 2; }
     FilterStatistics::StatisticsType type() const { return m_type; }
     Order order() const { return m_order; }
 
-    // Told of every alarm stored in the table or taken from it (alarms not of the type are ignored).
-    void added(const Item& item);
+    // Told of every alarm stored in the table or taken from it (alarms not of the type are ignored). Inline up to
+    // the test that rejects most alarms: the table tells every leaders of every alarm it stores.
+    void added(const Item& item)
+    {
+        if (!item.data->isMemberOf(m_type)) {
+            return;
+        }
+        if (!m_complete && (m_leaders.empty() || !beforeLast(item))) {
+            return; // after the leaders, or they are gone: a refill will see it
+        }
+        insert(item);
+    }
     void removed(const Item& item);
     // The table was emptied.
     void clear();
@@ -64,20 +78,42 @@ public:
     bool needsRefill() const { return m_leaders.empty() && !m_complete; }
     // A walk over all counted alarms: begin, offer each, end.
     void beginRefill();
-    void offer(const Item& item);
+    void offer(const Item& item)
+    {
+        if (!item.data->isMemberOf(m_type)) {
+            return;
+        }
+        ++m_offered;
+        if (int(m_leaders.size()) >= capacity() && !beforeLast(item)) {
+            return;
+        }
+        insert(item);
+    }
     void endRefill();
 
     // The first alarm in the order; null when none of the type is stored. Valid only when !needsRefill().
-    const Item* first() const { return m_leaders.empty() ? nullptr : &m_leaders.front(); }
+    const Item* first() const { return m_leaders.empty() ? nullptr : &m_leaders.back(); }
 
 private:
     bool before(const Item& a, const Item& b) const;
+    // before(item, the last leader); there is one.
+    bool beforeLast(const Item& item) const
+    {
+        const Item& last = m_leaders.front();
+        const qint64 key = m_order == Worst ? item.rank : item.time;
+        const qint64 lastKey = m_order == Worst ? last.rank : last.time;
+        return key > lastKey || (key == lastKey && before(item, last));
+    }
+    // Puts item among the leaders in order; past maxSize() the last ones fall off, down to capacity().
+    void insert(const Item& item);
     // Where item is or would go among the leaders.
     std::vector<Item>::iterator position(const Item& item);
 
     FilterStatistics::StatisticsType m_type;
     Order m_order;
-    std::vector<Item> m_leaders; // in order
+    // Last first: the alarm that comes is mostly the newest, and joins at the end. Up to maxSize(), so that the ones
+    // that fall off go a few dozen at a time, not one at each alarm that comes.
+    std::vector<Item> m_leaders;
     bool m_complete = true; // the leaders are every stored alarm of the type
     int m_offered = 0; // alarms of the type seen by the refill in progress
 };

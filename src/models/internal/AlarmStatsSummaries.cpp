@@ -30,18 +30,26 @@ AlarmStatsSummaries::AlarmStatsSummaries(AlarmsModel* model)
 
 AlarmStatsSummaries::~AlarmStatsSummaries() = default;
 
-AlarmStatsSummaries* AlarmStatsSummaries::of(const AlarmsModel& model)
+AlarmStatsSummaries* AlarmStatsSummaries::of(AlarmsModel& model)
 {
-    return (model.*(&SummarisedAlarmsModel::m_statsSummaries)).data();
+    QScopedPointer<AlarmStatsSummaries>& summaries = model.*(&SummarisedAlarmsModel::m_statsSummaries);
+    if (!summaries) {
+        summaries.reset(new AlarmStatsSummaries(&model));
+    }
+    return summaries.data();
 }
 
 void AlarmStatsSummaries::announced(int first, int last)
 {
-    m_rows.clear();
+    if (!m_rows.empty()) {
+        m_rows.clear();
+    }
     m_first = first;
     m_count = first >= 0 && last >= first ? last - first + 1 : 0;
     // The rows or their alarms change: what a recount saw before may be gone.
-    dropRecounted();
+    if (!m_recounted.empty()) {
+        dropRecounted();
+    }
 }
 
 AlarmStatsSummaries::Row* AlarmStatsSummaries::rowAt(int row, const QSharedPointer<AlarmInstance>& alarm)

@@ -13,11 +13,11 @@ class AlarmsModel;
 // The summaries of the shared model's rows, made once for every statistics over the model.
 //
 // The statistics cells of a screen hear the same row signals one after another, and each would read the same
-// properties of the same alarms to summarise them. The model makes this object first thing in its constructor, so it
-// is connected before anything else and every announcement reaches it before any statistics: it lets go of the
-// summaries of the one before (and of all at the end of a batch). The first statistics asking for a row's summary
-// makes it; the others get the same entry. A summary is handed out only for the alarm it was made of, at the row it
-// was announced at; any other question gets a summary made afresh.
+// properties of the same alarms to summarise them. The first statistics given the model makes this object before it
+// connects to the model itself, so every announcement reaches it before any statistics (and a model without
+// statistics has none to tell): it lets go of the summaries of the one before (and of all at the end of a batch). The
+// first statistics asking for a row's summary makes it; the others get the same entry. A summary is handed out only for
+// the alarm it was made of, at the row it was announced at; any other question gets a summary made afresh.
 //
 // Statistics opened together (a grid of cells given the model one after another) each count every row: the first
 // one's summaries of the rows are kept for the others until the model announces anything or the event loop runs
@@ -30,8 +30,8 @@ public:
     explicit AlarmStatsSummaries(AlarmsModel* model);
     ~AlarmStatsSummaries() override;
 
-    // The one of model.
-    static AlarmStatsSummaries* of(const AlarmsModel& model);
+    // The one of model, made at the first call: a statistics calls it before it connects to the model's signals.
+    static AlarmStatsSummaries* of(AlarmsModel& model);
 
     // The summary of alarm, found at row while the rows are announced; row -1 (outside an announcement): made afresh.
     AlarmStatsTable::EntryRef summaryAt(int row, const QSharedPointer<AlarmInstance>& alarm);

@@ -51,12 +51,24 @@ namespace {
 // capacity before it is full, so the move ends long before.
 constexpr int slotsMovedPerStep = 4;
 
+// The slot where an entry of hash is looked for first. Any capacity: a recount sizes its table to the alarms it
+// counts, not to the next power of two.
+int homeSlot(uint hash, int capacity)
+{
+    return int(hash % uint(capacity));
+}
+
+int nextSlot(int slot, int capacity)
+{
+    return slot + 1 == capacity ? 0 : slot + 1;
+}
+
 } // namespace
 
 int AlarmStatsTable::Slots::slotIn(const QVector<Entry*>& entries, const AlarmIdent& ident, uint hash)
 {
-    const int mask = entries.size() - 1;
-    for (int slot = int(hash) & mask;; slot = (slot + 1) & mask) {
+    const int capacity = entries.size();
+    for (int slot = homeSlot(hash, capacity);; slot = nextSlot(slot, capacity)) {
         const Entry* entry = entries.at(slot);
         if (!entry || (entry->hash == hash && entry->ident == ident)) {
             return slot;
@@ -66,10 +78,10 @@ int AlarmStatsTable::Slots::slotIn(const QVector<Entry*>& entries, const AlarmId
 
 void AlarmStatsTable::Slots::takeAt(QVector<Entry*>& entries, int hole)
 {
-    const int mask = entries.size() - 1;
+    const int capacity = entries.size();
     entries[hole] = nullptr;
-    for (int slot = (hole + 1) & mask; entries.at(slot); slot = (slot + 1) & mask) {
-        const int home = int(entries.at(slot)->hash) & mask;
+    for (int slot = nextSlot(hole, capacity); entries.at(slot); slot = nextSlot(slot, capacity)) {
+        const int home = homeSlot(entries.at(slot)->hash, capacity);
         const bool homeAfterHole = hole <= slot ? (home > hole && home <= slot) : (home > hole || home <= slot);
         if (!homeAfterHole) {
             entries[hole] = entries.at(slot);
@@ -149,6 +161,24 @@ void AlarmStatsTable::Slots::clear()
     m_cursor = 0;
 }
 
+void AlarmStatsTable::Slots::reserve(int count)
+{
+    // At most 80 % used, as put() keeps it, with a tenth more for the alarms that come next: a table filled to the
+    // limit would start growing, a move of every entry, with the first alarm of the next flood.
+    const int capacity = qMax(16, int((qint64(count) * 11 + 7) / 8));
+    if (capacity <= m_entries.size()) {
+        return;
+    }
+    moveSome(m_old.size());
+    QVector<Entry*> entries(capacity, nullptr);
+    for (Entry* entry : qAsConst(m_entries)) {
+        if (entry) {
+            entries[slotIn(entries, entry->ident, entry->hash)] = entry;
+        }
+    }
+    m_entries.swap(entries);
+}
+
 void AlarmStatsTable::Slots::startGrowing()
 {
     m_old.swap(m_entries);
@@ -218,7 +248,9 @@ AlarmStatsTable::Entry* AlarmStatsTable::share(const AlarmIdent& ident, uint has
     Slots& latest = latestEntries();
     Entry* entry = latest.find(ident, hash);
     if (!entry || !sameData(entry->data, data)) {
-        entry = new Entry { ident, data, hash, 0, AlarmStatsLeaders::rankOf(data), AlarmStatsLeaders::timeOf(data) };
+        // The identity keeps its time in milliseconds: asking the local-time QDateTime would convert it again.
+        const qint64 time = data.time.isValid() ? ident.getTimeMSecs() : AlarmStatsLeaders::timeOf(data);
+        entry = new Entry { ident, data, hash, 0, AlarmStatsLeaders::rankOf(data), time };
         latest.put(entry);
     }
     ++entry->references;

@@ -67,6 +67,8 @@ public:
     bool isEmpty() const { return m_slots.size() == 0; }
     // Stores entry in place of the one of the same identity, which is answered (null when there was none). One look-up.
     EntryRef put(EntryRef entry);
+    // Room for count alarms and a few more, so that storing them grows nothing.
+    void reserve(int count) { m_slots.reserve(count); }
     // Takes out the entry of ident (hash: hashOf(ident)); null when the alarm is not counted.
     EntryRef take(const AlarmIdent& ident, uint hash);
     void clear();
@@ -105,6 +107,9 @@ public:
         // Takes out the entry of that identity; answers it (or null).
         Entry* take(const AlarmIdent& ident, uint hash);
         void clear();
+        // Room for count entries and a few more, made at once: a recount knows how many it stores, and growing a
+        // step at a time would move every entry again on the way.
+        void reserve(int count);
         // Calls visit(Entry*) for every entry, in no particular order.
         template <class Visit> void forEachEntry(Visit visit) const
         {
@@ -125,8 +130,8 @@ public:
         // Moves the entries of the next few old slots; ends the growing when none is left.
         void moveSome(int slotCount);
 
-        QVector<Entry*> m_entries; // capacity a power of two, at most 80 % used with m_old (a pointer takes 10 to
-                                   // 20 B per alarm); null: free
+        QVector<Entry*> m_entries; // at most 80 % used with m_old (a pointer takes 10 to 20 B per alarm; 11 B
+                                   // when sized at once by reserve()); null: free
         int m_size = 0; // in m_entries
         QVector<Entry*> m_old; // while growing: the array being emptied into m_entries; else empty
         int m_oldSize = 0;
