@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <climits>
+
 bool HostProject::load(const QString& file, const QString& pluginLevel, QString& error)
 {
     SimAlerts::instance(); // reads the project's alarm script and answers alert queries
@@ -19,13 +21,19 @@ bool HostProject::load(const QString& file, const QString& pluginLevel, QString&
         error = QStringLiteral("cannot load project %1: %2").arg(file, in.errorString());
         return false;
     }
-    QByteArray json = in.readAll();
+    // The parser copies what it keeps, so a plant-size file is read through a mapping rather than copied whole
+    // into memory first; the mapping goes once the text is parsed.
+    const qint64 size = in.size();
+    const uchar* mapped = size > 0 && size <= qint64(INT_MAX) ? in.map(0, size) : nullptr;
+    QByteArray json = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(size)) : in.readAll();
     QJsonObject root = QJsonDocument::fromJson(json).object();
     // A text that is no JSON object goes to the loader as it is, which names the fault; a sound one goes as the
     // object read, so that a large project is neither written again nor parsed twice.
     const bool sound = !root.isEmpty();
     if (sound) {
         json.clear();
+        if (mapped)
+            in.unmap(const_cast<uchar*>(mapped));
         if (QDir(pluginLevel).exists(QStringLiteral("bin/plugins"))) {
             QJsonArray levels = root.value(QStringLiteral("projectPaths")).toArray();
             levels.append(QDir(pluginLevel).absolutePath());

@@ -22,6 +22,24 @@ QJsonObject demoPump(const QJsonArray& dps)
     return QJsonObject();
 }
 
+// A range without the keys that only repeat what the loader takes when they are left out: "detail" (the range's
+// place from 1), "ackable" true, "sum" false, "dest", "prior" and "ackType" 0. A plant-size
+// project carries tens of thousands of ranges, and each key left out is parse time saved.
+QJsonObject withoutDefaults(QJsonObject range, int index)
+{
+    if (range.value(QStringLiteral("detail")) == QJsonValue(index + 1))
+        range.remove(QStringLiteral("detail"));
+    if (range.value(QStringLiteral("ackable")) == QJsonValue(true))
+        range.remove(QStringLiteral("ackable"));
+    if (range.value(QStringLiteral("sum")) == QJsonValue(false))
+        range.remove(QStringLiteral("sum"));
+    for (const QString& number : { QStringLiteral("dest"), QStringLiteral("prior"), QStringLiteral("ackType") }) {
+        if (range.value(number) == QJsonValue(0))
+            range.remove(number);
+    }
+    return range;
+}
+
 // The pattern's texts that name it, renamed.
 QJsonObject renamed(QJsonObject pump, const QString& name, int point)
 {
@@ -34,18 +52,22 @@ QJsonObject renamed(QJsonObject pump, const QString& name, int point)
         it.value() = it.value().toString().replace(QLatin1String("pump1"), name);
     root.insert(QStringLiteral("comment"), comment);
     elements.insert(QStringLiteral("."), root);
-    QJsonObject alarm = elements.value(QStringLiteral("alarm")).toObject();
-    QJsonObject alert = alarm.value(QStringLiteral("alert")).toObject();
-    QJsonArray ranges = alert.value(QStringLiteral("ranges")).toArray();
-    for (int i = 0; i < ranges.size(); ++i) {
-        QJsonObject range = ranges.at(i).toObject();
-        if (range.contains(QStringLiteral("panelParams")))
-            range.insert(QStringLiteral("panelParams"), QJsonArray { QStringLiteral("$dp:") + name });
-        ranges.replace(i, range);
+    for (auto element = elements.begin(); element != elements.end(); ++element) {
+        QJsonObject object = element.value().toObject();
+        QJsonObject alert = object.value(QStringLiteral("alert")).toObject();
+        QJsonArray ranges = alert.value(QStringLiteral("ranges")).toArray();
+        if (ranges.isEmpty())
+            continue;
+        for (int i = 0; i < ranges.size(); ++i) {
+            QJsonObject range = withoutDefaults(ranges.at(i).toObject(), i);
+            if (range.contains(QStringLiteral("panelParams")))
+                range.insert(QStringLiteral("panelParams"), QJsonArray { QStringLiteral("$dp:") + name });
+            ranges.replace(i, range);
+        }
+        alert.insert(QStringLiteral("ranges"), ranges);
+        object.insert(QStringLiteral("alert"), alert);
+        element.value() = object;
     }
-    alert.insert(QStringLiteral("ranges"), ranges);
-    alarm.insert(QStringLiteral("alert"), alert);
-    elements.insert(QStringLiteral("alarm"), alarm);
     pump.insert(QStringLiteral("elements"), elements);
     return pump;
 }

@@ -61,8 +61,10 @@ SimProjectBuilder& SimProjectBuilder::addSystem(SystemNumType number, const QStr
         fail(QStringLiteral("system name %1 is used twice").arg(name));
     else if (own && m_project.ownSystem() != 0)
         fail(QStringLiteral("system %1 cannot be the own system too").arg(name));
-    else
+    else {
         m_project.systems.append(SimSystem { number, name, own || connected, own });
+        m_lastElement.clear();
+    }
     return *this;
 }
 
@@ -266,6 +268,7 @@ SimProject SimProjectBuilder::takeProject()
 {
     SimProject project = std::move(m_project);
     m_project = SimProject();
+    m_lastElement.clear();
     finish(project);
     return project;
 }
@@ -314,13 +317,17 @@ SimElement* SimProjectBuilder::element(const QString& name, DpIdentifier* id)
 {
     if (!isOk())
         return nullptr;
-    DpIdentifier found;
-    if (!m_project.resolve(name, found) || found.getConfig() != 0) {
-        fail(QStringLiteral("unknown element %1").arg(name));
-        return nullptr;
+    DpIdentifier found = m_lastId;
+    if (name.isEmpty() || name != m_lastElement) {
+        if (!m_project.resolve(name, found) || found.getConfig() != 0) {
+            fail(QStringLiteral("unknown element %1").arg(name));
+            return nullptr;
+        }
+        if (found.getEl() == 0)
+            found.setEl(DpIdentifier::RootElement);
+        m_lastElement = name;
+        m_lastId = found;
     }
-    if (found.getEl() == 0)
-        found.setEl(DpIdentifier::RootElement);
     if (id)
         *id = found;
     return m_project.element(found);

@@ -72,4 +72,9 @@ private:
 
     SimProject m_project;
     QString m_error;
+    // The element named last: a loader sets value, comment, alert etc. of one element in a row, and resolving its
+    // name for each was most of the builder's share of loading a plant-size project. Names only gain elements, so it
+    // stays right until a system is added or the project is taken.
+    QString m_lastElement;
+    DpIdentifier m_lastId;
 };

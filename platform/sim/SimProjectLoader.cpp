@@ -26,6 +26,41 @@ QMap<QString, SimSectionReader*>& sectionReaders()
     return readers;
 }
 
+// A key path in the file ("dps[2].elements.state"), spelled out only when a failure names it: a plant-size project
+// has hundreds of thousands of places and nearly never an error. Refers to its parent: lives on the stack only.
+class Place
+{
+public:
+    Place() = default;
+    Place(const QString& key)
+        : m_key(key)
+    {
+    }
+    Place(const Place& parent, const QString& key)
+        : m_parent(&parent)
+        , m_key(key)
+    {
+    }
+    Place(const Place& parent, int index)
+        : m_parent(&parent)
+        , m_index(index)
+    {
+    }
+
+    QString text() const
+    {
+        const QString parent = m_parent ? m_parent->text() : QString();
+        if (m_index >= 0)
+            return QStringLiteral("%1[%2]").arg(parent).arg(m_index);
+        return parent.isEmpty() ? m_key : parent + QLatin1Char('.') + m_key;
+    }
+
+private:
+    const Place* m_parent = nullptr; // not owned
+    QString m_key;
+    int m_index = -1;
+};
+
 // Reads one project file into a builder; every failure names its place (a key path) in the file.
 class Reader
 {
@@ -39,27 +74,28 @@ public:
     const QStringList& unknownKeys() const { return m_unknownKeys; }
 
 private:
-    bool fail(const QString& place, const QString& message)
+    bool fail(const Place& place, const QString& message)
     {
-        if (m_error.isEmpty())
-            m_error = place.isEmpty() ? message : QStringLiteral("%1: %2").arg(place, message);
+        if (m_error.isEmpty()) {
+            const QString text = place.text();
+            m_error = text.isEmpty() ? message : QStringLiteral("%1: %2").arg(text, message);
+        }
         return false;
     }
     // The builder's first error, at `place`.
-    bool check(const SimProjectBuilder& builder, const QString& place)
+    bool check(const SimProjectBuilder& builder, const Place& place)
     {
         return builder.isOk() || fail(place, builder.error());
     }
-    bool onlyKeys(const QJsonObject& object, const QStringList& keys, const QString& place);
-    bool need(const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& place);
-    bool optional(const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& place);
-    bool readLangText(const QJsonValue& value, const QString& place, LangText& text);
+    bool onlyKeys(const QJsonObject& object, const QStringList& keys, const Place& place);
+    bool need(const QJsonObject& object, const QString& key, QJsonValue::Type type, const Place& place);
+    bool optional(const QJsonObject& object, const QString& key, QJsonValue::Type type, const Place& place);
+    bool readLangText(const QJsonValue& value, const Place& place, LangText& text);
     bool readSystems(const QJsonValue& value, SimProjectBuilder& builder);
     bool readTypes(const QJsonValue& value, SimProjectBuilder& builder);
     bool readDps(const QJsonValue& value, SimProjectBuilder& builder);
-    bool readElement(
-        const QJsonObject& object, const QString& element, const QString& place, SimProjectBuilder& builder);
-    bool readAlert(const QJsonValue& value, const QString& place, SimElementAlertConfig& config);
+    bool readElement(const QJsonObject& object, const QString& element, const Place& place, SimProjectBuilder& builder);
+    bool readAlert(const QJsonValue& value, const Place& place, SimElementAlertConfig& config);
     bool readCtrlLibraries(const QJsonValue& value, SimProjectBuilder& builder);
     QString path(const QString& value) const;
     // Texts that repeat over many data points (colour names, alert and comment texts) are held once, shared by every
@@ -73,6 +109,7 @@ private:
     QString m_error;
     QSet<QString> m_texts;
     QHash<QByteArray, LangText> m_langTexts; // by the texts of all languages, each ended by a 0 byte
+    QHash<QString, LangText> m_plainTexts; // by the one text given for every language
 };
 
 QString Reader::shared(const QString& text)
@@ -86,8 +123,11 @@ QString Reader::shared(const QString& text)
 LangText Reader::shared(const LangText& text)
 {
     QByteArray key;
-    for (int i = 0; i < text.getNumberOfLanguages(); ++i)
-        key += text.getText(i).toByteArray() + '\0';
+    key.reserve(64);
+    for (int i = 0; i < text.getNumberOfLanguages(); ++i) {
+        key += text.getText(i).toByteArray();
+        key += '\0';
+    }
     const auto found = m_langTexts.constFind(key);
     return found != m_langTexts.constEnd() ? *found : *m_langTexts.insert(key, text);
 }
@@ -110,47 +150,52 @@ QString typeText(QJsonValue::Type type)
     }
 }
 
-QString at(const QString& place, const QString& key)
+bool Reader::onlyKeys(const QJsonObject& object, const QStringList& keys, const Place& place)
 {
-    return place.isEmpty() ? key : place + QLatin1Char('.') + key;
-}
-
-QString at(const QString& place, int index)
-{
-    return QStringLiteral("%1[%2]").arg(place).arg(index);
-}
-
-bool Reader::onlyKeys(const QJsonObject& object, const QStringList& keys, const QString& place)
-{
+    // Looking the known keys up is cheaper than making a text of every key the object has; the walk that names the
+    // unknown key runs only when the counts differ.
+    int known = 0;
+    for (const QString& key : keys)
+        known += object.contains(key) ? 1 : 0;
+    if (known == object.size())
+        return true;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (!keys.contains(it.key()))
             return fail(
-                at(place, it.key()), QStringLiteral("unknown key (known: %1)").arg(keys.join(QStringLiteral(", "))));
+                Place(place, it.key()), QStringLiteral("unknown key (known: %1)").arg(keys.join(QStringLiteral(", "))));
     }
     return true;
 }
 
-bool Reader::need(const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& place)
+bool Reader::need(const QJsonObject& object, const QString& key, QJsonValue::Type type, const Place& place)
 {
     if (!object.contains(key))
-        return fail(at(place, key), QStringLiteral("missing"));
+        return fail(Place(place, key), QStringLiteral("missing"));
     return optional(object, key, type, place);
 }
 
-bool Reader::optional(const QJsonObject& object, const QString& key, QJsonValue::Type type, const QString& place)
+bool Reader::optional(const QJsonObject& object, const QString& key, QJsonValue::Type type, const Place& place)
 {
-    if (object.contains(key) && object.value(key).type() != type)
-        return fail(at(place, key), QStringLiteral("expected %1").arg(typeText(type)));
+    const QJsonValue value = object.value(key);
+    if (!value.isUndefined() && value.type() != type)
+        return fail(Place(place, key), QStringLiteral("expected %1").arg(typeText(type)));
     return true;
 }
 
-bool Reader::readLangText(const QJsonValue& value, const QString& place, LangText& text)
+bool Reader::readLangText(const QJsonValue& value, const Place& place, LangText& text)
 {
     text = LangText();
     if (value.isString()) {
+        const QString plain = value.toString();
+        const auto found = m_plainTexts.constFind(plain);
+        if (found != m_plainTexts.constEnd()) {
+            text = *found;
+            return true;
+        }
         for (int i = 0; i < m_languages.size(); ++i)
-            text.setText(i, CharString(value.toString().toLatin1()));
+            text.setText(i, CharString(plain.toLatin1()));
         text = shared(text);
+        m_plainTexts.insert(plain, text);
         return true;
     }
     if (!value.isObject())
@@ -159,9 +204,9 @@ bool Reader::readLangText(const QJsonValue& value, const QString& place, LangTex
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const int language = m_languages.indexOf(it.key());
         if (language < 0)
-            return fail(at(place, it.key()), QStringLiteral("not a language of the project"));
+            return fail(Place(place, it.key()), QStringLiteral("not a language of the project"));
         if (!it.value().isString())
-            return fail(at(place, it.key()), QStringLiteral("expected a text"));
+            return fail(Place(place, it.key()), QStringLiteral("expected a text"));
         text.setText(language, CharString(it.value().toString().toLatin1()));
     }
     text = shared(text);
@@ -177,26 +222,26 @@ bool Reader::read(const QJsonObject& root, SimProjectBuilder& builder, QString& 
         if (!known.contains(it.key()))
             m_unknownKeys.append(it.key());
     }
-    bool ok = optional(root, QStringLiteral("languages"), QJsonValue::Array, QString())
-        && optional(root, QStringLiteral("activeLanguage"), QJsonValue::Double, QString())
-        && optional(root, QStringLiteral("projectPaths"), QJsonValue::Array, QString())
-        && optional(root, QStringLiteral("productPath"), QJsonValue::String, QString());
+    bool ok = optional(root, QStringLiteral("languages"), QJsonValue::Array, Place())
+        && optional(root, QStringLiteral("activeLanguage"), QJsonValue::Double, Place())
+        && optional(root, QStringLiteral("projectPaths"), QJsonValue::Array, Place())
+        && optional(root, QStringLiteral("productPath"), QJsonValue::String, Place());
     if (ok && root.contains(QStringLiteral("languages"))) {
         QStringList languages;
         const QJsonArray array = root.value(QStringLiteral("languages")).toArray();
         for (int i = 0; ok && i < array.size(); ++i) {
             if (!array.at(i).isString())
-                ok = fail(at(QStringLiteral("languages"), i), QStringLiteral("expected a text"));
+                ok = fail(Place(Place(QStringLiteral("languages")), i), QStringLiteral("expected a text"));
             languages.append(array.at(i).toString());
         }
         if (ok) {
             m_languages = languages;
             builder.setLanguages(languages, root.value(QStringLiteral("activeLanguage")).toInt(0));
-            ok = check(builder, QStringLiteral("languages"));
+            ok = check(builder, Place(QStringLiteral("languages")));
         }
     } else if (ok && root.contains(QStringLiteral("activeLanguage"))) {
         builder.setLanguages(m_languages, root.value(QStringLiteral("activeLanguage")).toInt());
-        ok = check(builder, QStringLiteral("activeLanguage"));
+        ok = check(builder, Place(QStringLiteral("activeLanguage")));
     }
     ok = ok && readSystems(root.value(QStringLiteral("systems")), builder)
         && readTypes(root.value(QStringLiteral("types")), builder)
@@ -205,25 +250,25 @@ bool Reader::read(const QJsonObject& root, SimProjectBuilder& builder, QString& 
     const QJsonArray paths = root.value(QStringLiteral("projectPaths")).toArray();
     for (int i = 0; ok && i < paths.size(); ++i) {
         if (!paths.at(i).isString() || paths.at(i).toString().isEmpty())
-            ok = fail(at(QStringLiteral("projectPaths"), i), QStringLiteral("expected a directory"));
+            ok = fail(Place(Place(QStringLiteral("projectPaths")), i), QStringLiteral("expected a directory"));
         else
             builder.addProjectPath(path(paths.at(i).toString()));
     }
     if (ok && root.contains(QStringLiteral("productPath")))
         builder.setProductPath(path(root.value(QStringLiteral("productPath")).toString()));
-    ok = ok && check(builder, QStringLiteral("projectPaths"));
+    ok = ok && check(builder, Place(QStringLiteral("projectPaths")));
     error = m_error;
     return ok;
 }
 
 bool Reader::readSystems(const QJsonValue& value, SimProjectBuilder& builder)
 {
-    const QString place = QStringLiteral("systems");
+    const Place place(QStringLiteral("systems"));
     if (!value.isArray() || value.toArray().isEmpty())
         return fail(place, QStringLiteral("expected an array of at least one system"));
     const QJsonArray systems = value.toArray();
     for (int i = 0; i < systems.size(); ++i) {
-        const QString here = at(place, i);
+        const Place here(place, i);
         if (!systems.at(i).isObject())
             return fail(here, QStringLiteral("expected an object"));
         const QJsonObject system = systems.at(i).toObject();
@@ -238,7 +283,7 @@ bool Reader::readSystems(const QJsonValue& value, SimProjectBuilder& builder)
             return false;
         const double number = system.value(QStringLiteral("number")).toDouble();
         if (number != double(int(number)))
-            return fail(at(here, QStringLiteral("number")), QStringLiteral("expected a whole number"));
+            return fail(Place(here, QStringLiteral("number")), QStringLiteral("expected a whole number"));
         builder.addSystem(int(number), system.value(QStringLiteral("name")).toString(),
             system.value(QStringLiteral("own")).toBool(false), system.value(QStringLiteral("connected")).toBool(true));
         if (!check(builder, here))
@@ -251,14 +296,14 @@ bool Reader::readSystems(const QJsonValue& value, SimProjectBuilder& builder)
 
 bool Reader::readTypes(const QJsonValue& value, SimProjectBuilder& builder)
 {
-    const QString place = QStringLiteral("types");
+    const Place place(QStringLiteral("types"));
     if (value.isUndefined())
         return true;
     if (!value.isArray())
         return fail(place, QStringLiteral("expected an array"));
     const QJsonArray types = value.toArray();
     for (int i = 0; i < types.size(); ++i) {
-        const QString here = at(place, i);
+        const Place here(place, i);
         if (!types.at(i).isObject())
             return fail(here, QStringLiteral("expected an object"));
         const QJsonObject type = types.at(i).toObject();
@@ -271,14 +316,15 @@ bool Reader::readTypes(const QJsonValue& value, SimProjectBuilder& builder)
         if (type.contains(QStringLiteral("rootType"))) {
             rootType = SimValueCodec::typeByName(type.value(QStringLiteral("rootType")).toString());
             if (rootType == NOTYPE_VAR)
-                return fail(at(here, QStringLiteral("rootType")),
+                return fail(Place(here, QStringLiteral("rootType")),
                     QStringLiteral("unknown value type (known: %1)")
                         .arg(SimValueCodec::typeNames().join(QStringLiteral(", "))));
         }
         QList<QPair<QString, VariableType>> elements;
         const QJsonArray array = type.value(QStringLiteral("elements")).toArray();
+        const Place elementsPlace(here, QStringLiteral("elements"));
         for (int e = 0; e < array.size(); ++e) {
-            const QString elementPlace = at(at(here, QStringLiteral("elements")), e);
+            const Place elementPlace(elementsPlace, e);
             if (!array.at(e).isObject())
                 return fail(elementPlace, QStringLiteral("expected an object"));
             const QJsonObject element = array.at(e).toObject();
@@ -289,7 +335,7 @@ bool Reader::readTypes(const QJsonValue& value, SimProjectBuilder& builder)
             const VariableType elementType
                 = SimValueCodec::typeByName(element.value(QStringLiteral("type")).toString());
             if (elementType == NOTYPE_VAR)
-                return fail(at(elementPlace, QStringLiteral("type")),
+                return fail(Place(elementPlace, QStringLiteral("type")),
                     QStringLiteral("unknown value type (known: %1)")
                         .arg(SimValueCodec::typeNames().join(QStringLiteral(", "))));
             elements.append(qMakePair(element.value(QStringLiteral("path")).toString(), elementType));
@@ -303,22 +349,20 @@ bool Reader::readTypes(const QJsonValue& value, SimProjectBuilder& builder)
 
 bool Reader::readDps(const QJsonValue& value, SimProjectBuilder& builder)
 {
-    const QString place = QStringLiteral("dps");
+    const Place place(QStringLiteral("dps"));
     if (value.isUndefined())
         return true;
     if (!value.isArray())
         return fail(place, QStringLiteral("expected an array"));
     const QJsonArray dps = value.toArray();
+    static const QStringList keys = { QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("system"),
+        QStringLiteral("number"), QStringLiteral("elements") };
     for (int i = 0; i < dps.size(); ++i) {
-        const QString here = at(place, i);
+        const Place here(place, i);
         if (!dps.at(i).isObject())
             return fail(here, QStringLiteral("expected an object"));
         const QJsonObject dp = dps.at(i).toObject();
-        if (!onlyKeys(dp,
-                { QStringLiteral("name"), QStringLiteral("type"), QStringLiteral("system"), QStringLiteral("number"),
-                    QStringLiteral("elements") },
-                here)
-            || !need(dp, QStringLiteral("name"), QJsonValue::String, here)
+        if (!onlyKeys(dp, keys, here) || !need(dp, QStringLiteral("name"), QJsonValue::String, here)
             || !need(dp, QStringLiteral("type"), QJsonValue::String, here)
             || !optional(dp, QStringLiteral("system"), QJsonValue::String, here)
             || !optional(dp, QStringLiteral("number"), QJsonValue::Double, here)
@@ -326,15 +370,16 @@ bool Reader::readDps(const QJsonValue& value, SimProjectBuilder& builder)
             return false;
         const double number = dp.value(QStringLiteral("number")).toDouble(0);
         if (number < 0 || number > 4294967295.0 || number != double(qint64(number)))
-            return fail(at(here, QStringLiteral("number")), QStringLiteral("expected a whole number from 1"));
+            return fail(Place(here, QStringLiteral("number")), QStringLiteral("expected a whole number from 1"));
         const QString name = dp.value(QStringLiteral("name")).toString();
         const QString system = dp.value(QStringLiteral("system")).toString();
         builder.addDp(name, dp.value(QStringLiteral("type")).toString(), system, DpIdType(number));
         if (!check(builder, here))
             return false;
         const QJsonObject elements = dp.value(QStringLiteral("elements")).toObject();
+        const Place elementsPlace(here, QStringLiteral("elements"));
         for (auto it = elements.constBegin(); it != elements.constEnd(); ++it) {
-            const QString elementPlace = at(at(here, QStringLiteral("elements")), it.key());
+            const Place elementPlace(elementsPlace, it.key());
             if (!it.value().isObject())
                 return fail(elementPlace, QStringLiteral("expected an object"));
             const QString path = it.key() == QLatin1String(".") ? QString() : it.key();
@@ -348,13 +393,11 @@ bool Reader::readDps(const QJsonValue& value, SimProjectBuilder& builder)
 }
 
 bool Reader::readElement(
-    const QJsonObject& object, const QString& element, const QString& place, SimProjectBuilder& builder)
+    const QJsonObject& object, const QString& element, const Place& place, SimProjectBuilder& builder)
 {
-    if (!onlyKeys(object,
-            { QStringLiteral("value"), QStringLiteral("comment"), QStringLiteral("alias"), QStringLiteral("format"),
-                QStringLiteral("unit"), QStringLiteral("alert") },
-            place)
-        || !optional(object, QStringLiteral("alias"), QJsonValue::String, place)
+    static const QStringList keys = { QStringLiteral("value"), QStringLiteral("comment"), QStringLiteral("alias"),
+        QStringLiteral("format"), QStringLiteral("unit"), QStringLiteral("alert") };
+    if (!onlyKeys(object, keys, place) || !optional(object, QStringLiteral("alias"), QJsonValue::String, place)
         || !optional(object, QStringLiteral("format"), QJsonValue::String, place)
         || !optional(object, QStringLiteral("unit"), QJsonValue::String, place))
         return false;
@@ -364,7 +407,7 @@ bool Reader::readElement(
         return fail(place, QStringLiteral("the type has no such element"));
     if (object.contains(QStringLiteral("value"))) {
         const QJsonValue value = object.value(QStringLiteral("value"));
-        const QString here = at(place, QStringLiteral("value"));
+        const Place here(place, QStringLiteral("value"));
         const SimDpType::Element* typeElement = project.typeElement(
             DpIdentifier(id.getSystem(), id.getDp(), id.getEl() == 0 ? DpIdentifier::RootElement : id.getEl()));
         if (!typeElement || typeElement->valueType == NOTYPE_VAR)
@@ -386,7 +429,7 @@ bool Reader::readElement(
     }
     if (object.contains(QStringLiteral("comment"))) {
         LangText comment;
-        if (!readLangText(object.value(QStringLiteral("comment")), at(place, QStringLiteral("comment")), comment))
+        if (!readLangText(object.value(QStringLiteral("comment")), Place(place, QStringLiteral("comment")), comment))
             return false;
         builder.setComment(element, comment);
     }
@@ -398,56 +441,69 @@ bool Reader::readElement(
         builder.setUnit(element, object.value(QStringLiteral("unit")).toString());
     if (object.contains(QStringLiteral("alert"))) {
         SimElementAlertConfig config;
-        if (!readAlert(object.value(QStringLiteral("alert")), at(place, QStringLiteral("alert")), config))
+        if (!readAlert(object.value(QStringLiteral("alert")), Place(place, QStringLiteral("alert")), config))
             return false;
         builder.setAlertConfig(element, config);
     }
     return check(builder, place);
 }
 
-bool Reader::readAlert(const QJsonValue& value, const QString& place, SimElementAlertConfig& config)
+// The texts of an alert range: "fontStyle", "panel", then a colour pair per state ("cameUnackColor",
+// "cameUnackForeColor", "cameAckColor", ...), in the order the error for an unknown key names them.
+struct RangeKeys
+{
+    RangeKeys()
+    {
+        texts = QStringList { QStringLiteral("fontStyle"), QStringLiteral("panel") };
+        const QString states[] = { QStringLiteral("cameUnack"), QStringLiteral("cameAck"), QStringLiteral("wentUnack"),
+            QStringLiteral("wentAck") };
+        for (const QString& state : states)
+            texts << state + QStringLiteral("Color") << state + QStringLiteral("ForeColor");
+        numbers << QStringLiteral("detail") << QStringLiteral("prior") << QStringLiteral("ackType")
+                << QStringLiteral("dest");
+        flags << QStringLiteral("ackable") << QStringLiteral("ackOblig") << QStringLiteral("sum");
+        all = texts + numbers + flags
+            + QStringList { QStringLiteral("text"), QStringLiteral("abbr"), QStringLiteral("panelParams") };
+    }
+
+    QStringList texts;
+    QStringList numbers;
+    QStringList flags;
+    QStringList all;
+};
+
+bool Reader::readAlert(const QJsonValue& value, const Place& place, SimElementAlertConfig& config)
 {
     if (!value.isObject())
         return fail(place, QStringLiteral("expected an object"));
     const QJsonObject object = value.toObject();
-    if (!onlyKeys(object, { QStringLiteral("ranges") }, place)
-        || !need(object, QStringLiteral("ranges"), QJsonValue::Array, place))
+    static const QStringList keys = { QStringLiteral("ranges") };
+    if (!onlyKeys(object, keys, place) || !need(object, QStringLiteral("ranges"), QJsonValue::Array, place))
         return false;
+    static const RangeKeys rangeKeys;
     const QJsonArray ranges = object.value(QStringLiteral("ranges")).toArray();
+    const Place rangesPlace(place, QStringLiteral("ranges"));
+    config.ranges.reserve(ranges.size());
     for (int i = 0; i < ranges.size(); ++i) {
-        const QString here = at(at(place, QStringLiteral("ranges")), i);
+        const Place here(rangesPlace, i);
         if (!ranges.at(i).isObject())
             return fail(here, QStringLiteral("expected an object"));
         const QJsonObject range = ranges.at(i).toObject();
         SimElementAlertConfig::Range entry;
-        // "cameUnackColor", "cameUnackForeColor", "cameAckColor", ... one pair per state.
-        const QVector<QPair<QString, SimElementAlertConfig::StateColors*>> states
-            = { { QStringLiteral("cameUnack"), &entry.cameUnack }, { QStringLiteral("cameAck"), &entry.cameAck },
-                  { QStringLiteral("wentUnack"), &entry.wentUnack }, { QStringLiteral("wentAck"), &entry.wentAck } };
-        QStringList texts = { QStringLiteral("fontStyle"), QStringLiteral("panel") };
-        for (const auto& state : states)
-            texts << state.first + QStringLiteral("Color") << state.first + QStringLiteral("ForeColor");
-        static const QStringList numbers
-            = { QStringLiteral("detail"), QStringLiteral("prior"), QStringLiteral("ackType"), QStringLiteral("dest") };
-        static const QStringList flags
-            = { QStringLiteral("ackable"), QStringLiteral("ackOblig"), QStringLiteral("sum") };
-        if (!onlyKeys(range,
-                texts + numbers + flags
-                    + QStringList { QStringLiteral("text"), QStringLiteral("abbr"), QStringLiteral("panelParams") },
-                here))
+        if (!onlyKeys(range, rangeKeys.all, here))
             return false;
-        for (const QString& key : texts) {
+        for (const QString& key : rangeKeys.texts) {
             if (!optional(range, key, QJsonValue::String, here))
                 return false;
         }
-        for (const QString& key : numbers) {
+        for (const QString& key : rangeKeys.numbers) {
             if (!optional(range, key, QJsonValue::Double, here))
                 return false;
             const double number = range.value(key).toDouble(0);
             if (number != double(int(number)))
-                return fail(at(here, key), QStringLiteral("expected a whole number"));
+                return fail(Place(here, key), QStringLiteral("expected a whole number"));
         }
-        for (const QString& key : flags) {
+        for (const QString& key : rangeKeys.flags) {
             if (!optional(range, key, QJsonValue::Bool, here))
                 return false;
         }
@@ -460,23 +516,26 @@ bool Reader::readAlert(const QJsonValue& value, const QString& place, SimElement
         entry.ackable = range.value(QStringLiteral("ackable")).toBool(true);
         entry.ackOblig = range.value(QStringLiteral("ackOblig")).toBool(false);
         entry.sum = range.value(QStringLiteral("sum")).toBool(false);
-        for (const auto& state : states) {
-            state.second->color = shared(range.value(state.first + QStringLiteral("Color")).toString());
-            state.second->foreColor = shared(range.value(state.first + QStringLiteral("ForeColor")).toString());
+        entry.fontStyle = shared(range.value(rangeKeys.texts.at(0)).toString());
+        entry.panel = shared(range.value(rangeKeys.texts.at(1)).toString());
+        SimElementAlertConfig::StateColors* const states[]
+            = { &entry.cameUnack, &entry.cameAck, &entry.wentUnack, &entry.wentAck };
+        for (int s = 0; s < 4; ++s) {
+            states[s]->color = shared(range.value(rangeKeys.texts.at(2 + 2 * s)).toString());
+            states[s]->foreColor = shared(range.value(rangeKeys.texts.at(3 + 2 * s)).toString());
         }
-        entry.fontStyle = shared(range.value(QStringLiteral("fontStyle")).toString());
-        entry.panel = shared(range.value(QStringLiteral("panel")).toString());
         const QJsonArray params = range.value(QStringLiteral("panelParams")).toArray();
+        const Place paramsPlace(here, QStringLiteral("panelParams"));
         for (int p = 0; p < params.size(); ++p) {
             if (!params.at(p).isString())
-                return fail(at(at(here, QStringLiteral("panelParams")), p), QStringLiteral("expected a text"));
+                return fail(Place(paramsPlace, p), QStringLiteral("expected a text"));
             entry.panelParams.append(params.at(p).toString());
         }
         if (range.contains(QStringLiteral("text"))
-            && !readLangText(range.value(QStringLiteral("text")), at(here, QStringLiteral("text")), entry.text))
+            && !readLangText(range.value(QStringLiteral("text")), Place(here, QStringLiteral("text")), entry.text))
             return false;
         if (range.contains(QStringLiteral("abbr"))
-            && !readLangText(range.value(QStringLiteral("abbr")), at(here, QStringLiteral("abbr")), entry.abbr))
+            && !readLangText(range.value(QStringLiteral("abbr")), Place(here, QStringLiteral("abbr")), entry.abbr))
             return false;
         config.ranges.append(entry);
     }
@@ -485,19 +544,19 @@ bool Reader::readAlert(const QJsonValue& value, const QString& place, SimElement
 
 bool Reader::readCtrlLibraries(const QJsonValue& value, SimProjectBuilder& builder)
 {
-    const QString place = QStringLiteral("ctrlLibraries");
+    const Place place(QStringLiteral("ctrlLibraries"));
     if (value.isUndefined())
         return true;
     if (!value.isObject())
         return fail(place, QStringLiteral("expected an object of libraries"));
     const QJsonObject libraries = value.toObject();
     for (auto library = libraries.constBegin(); library != libraries.constEnd(); ++library) {
-        const QString libraryPlace = at(place, library.key());
+        const Place libraryPlace(place, library.key());
         if (!library.value().isObject())
             return fail(libraryPlace, QStringLiteral("expected an object of functions"));
         const QJsonObject functions = library.value().toObject();
         for (auto function = functions.constBegin(); function != functions.constEnd(); ++function) {
-            const QString here = at(libraryPlace, function.key());
+            const Place here(libraryPlace, function.key());
             if (!function.value().isObject())
                 return fail(here, QStringLiteral("expected an object"));
             const QJsonObject definition = function.value().toObject();
@@ -515,16 +574,16 @@ bool Reader::readCtrlLibraries(const QJsonValue& value, SimProjectBuilder& build
                 QString error;
                 std::unique_ptr<Variable> probe(SimValueCodec::fromJson(it.value(), error));
                 if (!error.isEmpty())
-                    return fail(at(at(here, QStringLiteral("byFirstArgument")), it.key()), error);
+                    return fail(Place(Place(here, QStringLiteral("byFirstArgument")), it.key()), error);
             }
             const QJsonValue fallback = definition.value(QStringLiteral("result"));
             QString error;
             std::unique_ptr<Variable> probe(SimValueCodec::fromJson(fallback, error));
             if (!error.isEmpty())
-                return fail(at(here, QStringLiteral("result")), error);
+                return fail(Place(here, QStringLiteral("result")), error);
             const int delay = definition.value(QStringLiteral("delayMs")).toInt(0);
             if (delay < 0)
-                return fail(at(here, QStringLiteral("delayMs")), QStringLiteral("expected 0 or more"));
+                return fail(Place(here, QStringLiteral("delayMs")), QStringLiteral("expected 0 or more"));
             builder.addCtrlFunction(
                 library.key(), function.key(),
                 [results, fallback](const RecVar& args) -> Variable* {

@@ -198,6 +198,63 @@ void tst_SimProjectLoader::errorsNameThePlace_data()
         QJsonObject { { "xx", "text" } }) << "dps[0].elements.a.comment.xx: not a language";
     QTest::newRow("bad CTRL result") << minimalWith("ctrlLibraries/lib/f/result", QJsonObject { { "k", QJsonValue() } })
                                      << "ctrlLibraries.lib.f.result: k: null";
+    // Every place an error can name, with the whole text where it is ours.
+    const auto range = [](const QJsonObject& range) {
+        return minimalWith("dps/0/elements/a/alert", QJsonObject { { "ranges", QJsonArray { range } } });
+    };
+    const QString rangePlace = "dps[0].elements.a.alert.ranges[0]";
+    QTest::newRow("languages not an array") << minimalWith("languages", "en") << "languages: expected an array";
+    QTest::newRow("language not a text") << minimalWith("languages", QJsonArray { "en_US.utf8", 1 })
+                                         << "languages[1]: expected a text";
+    QTest::newRow("no language") << minimalWith("languages", QJsonArray {})
+                                 << "languages: a project needs at least one language, each with a name";
+    QTest::newRow("project path not a directory")
+        << minimalWith("projectPaths", QJsonArray { "a", "" }) << "projectPaths[1]: expected a directory";
+    QTest::newRow("system number not whole")
+        << minimalWith("systems/0/number", 4.5) << "systems[0].number: expected a whole number";
+    QTest::newRow("type element not an object")
+        << minimalWith("types/0/elements/0", 1) << "types[0].elements[0]: expected an object";
+    QTest::newRow("unknown root type") << minimalWith("types/0/rootType", "matrix")
+                                       << "types[0].rootType: unknown value type (known: ";
+    QTest::newRow("data point without name")
+        << minimalWith("dps/0", QJsonObject { { "type", "T" } }) << "dps[0].name: missing";
+    QTest::newRow("data point number not whole")
+        << minimalWith("dps/0/number", 1.5) << "dps[0].number: expected a whole number from 1";
+    QTest::newRow("element not an object")
+        << minimalWith("dps/0/elements/a", 3) << "dps[0].elements.a: expected an object";
+    QTest::newRow("unknown element key names the known") << minimalWith("dps/0/elements/a/colour",
+        "red") << "dps[0].elements.a.colour: unknown key (known: value, comment, alias, format, unit, alert)";
+    QTest::newRow("comment text not a text") << minimalWith("dps/0/elements/a/comment",
+        QJsonObject { { "en_US.utf8", 1 } }) << "dps[0].elements.a.comment.en_US.utf8: expected a text";
+    QTest::newRow("alert not an object") << minimalWith("dps/0/elements/a/alert", 1)
+                                         << "dps[0].elements.a.alert: expected an object";
+    QTest::newRow("alert without ranges")
+        << minimalWith("dps/0/elements/a/alert", QJsonObject()) << "dps[0].elements.a.alert.ranges: missing";
+    QTest::newRow("second range not an object")
+        << minimalWith("dps/0/elements/a/alert", QJsonObject { { "ranges", QJsonArray { QJsonObject(), 1 } } })
+        << "dps[0].elements.a.alert.ranges[1]: expected an object";
+    QTest::newRow("unknown range key names the known") << range({ { "colour", "red" } })
+                                                       << rangePlace
+            + ".colour: unknown key (known: fontStyle, panel, cameUnackColor, cameUnackForeColor, cameAckColor, "
+              "cameAckForeColor, wentUnackColor, wentUnackForeColor, wentAckColor, wentAckForeColor, detail, prior, "
+              "ackType, dest, ackable, ackOblig, sum, text, abbr, panelParams)";
+    QTest::newRow("range number not whole")
+        << range({ { "detail", 1.5 } }) << rangePlace + ".detail: expected a whole number";
+    QTest::newRow("range colour not a text")
+        << range({ { "cameAckColor", 1 } }) << rangePlace + ".cameAckColor: expected a text";
+    QTest::newRow("range flag not a flag") << range({ { "sum", 1 } }) << rangePlace + ".sum: expected true or false";
+    QTest::newRow("panel parameter not a text")
+        << range({ { "panelParams", QJsonArray { "a", 2 } } }) << rangePlace + ".panelParams[1]: expected a text";
+    QTest::newRow("range text in an unknown language") << range({ { "text", QJsonObject { { "xx", "t" } } } })
+                                                       << rangePlace + ".text.xx: not a language of the project";
+    QTest::newRow("range abbreviation not a text")
+        << range({ { "abbr", 1 } }) << rangePlace + ".abbr: expected a text or an object of texts per language";
+    QTest::newRow("bad CTRL result by argument") << minimalWith(
+        "ctrlLibraries/lib/f/byFirstArgument", QJsonObject { { "x", QJsonObject { { "k", QJsonValue() } } } })
+                                                 << "ctrlLibraries.lib.f.byFirstArgument.x: k: null";
+    QTest::newRow("negative CTRL delay") << minimalWith(
+        "ctrlLibraries/lib/f", QJsonObject { { "result", 1 }, { "delayMs", -1 } })
+                                         << "ctrlLibraries.lib.f.delayMs: expected 0 or more";
 }
 
 void tst_SimProjectLoader::errorsNameThePlace()
