@@ -304,6 +304,29 @@ private:
     Record m_records[FilterStatistics::TypeCount];
 };
 
+// count random alarms in AlarmTokens' notation: of four letters, each with a number below `elements`, came or went,
+// alert count 0 or 1, by chance needing acknowledgement, "valve" and (with `comments`) commented, a priority below
+// `priorities` that names its colours.
+QString randomAlarms(QRandomGenerator& random, int count, int elements, int priorities, bool comments)
+{
+    QStringList tokens;
+    for (int i = 0; i < count; ++i) {
+        const bool came = random.bounded(3) != 0;
+        tokens << QStringLiteral("%1%2%3#%4/%5%6%7=p%8%9,f%10:%8")
+                      .arg(QChar('a' + random.bounded(4)))
+                      .arg(random.bounded(elements))
+                      .arg(came ? 'c' : 'w')
+                      .arg(random.bounded(2))
+                      .arg(random.bounded(2) == 0 ? "n" : "")
+                      .arg(random.bounded(3) == 0 ? "v" : "")
+                      .arg(comments && random.bounded(4) == 0 ? "m" : "")
+                      .arg(random.bounded(priorities))
+                      .arg(came ? 'c' : 'w')
+                      .arg(i);
+    }
+    return tokens.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class tst_FilterStatistics : public AlarmTokensTest
@@ -917,26 +940,7 @@ void tst_FilterStatistics::statisticsOpenedTogetherAnswerAsOpenedAlone()
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
     const ModelPtr shared = model();
     QRandomGenerator random(1218);
-    const auto randomTokens = [&random](int size) {
-        QStringList tokens;
-        for (int i = 0; i < size; ++i) {
-            const int priority = random.bounded(3);
-            const bool came = random.bounded(3) != 0;
-            tokens << QStringLiteral("%1%2%3#%4/%5%6%7=p%8%9,f%10:%8")
-                          .arg(QChar('a' + random.bounded(4)))
-                          .arg(random.bounded(30))
-                          .arg(came ? 'c' : 'w')
-                          .arg(random.bounded(2))
-                          .arg(random.bounded(2) == 0 ? "n" : "")
-                          .arg(random.bounded(3) == 0 ? "v" : "")
-                          .arg(random.bounded(4) == 0 ? "m" : "")
-                          .arg(priority)
-                          .arg(came ? 'c' : 'w')
-                          .arg(i);
-        }
-        return tokens.join(QLatin1Char(' '));
-    };
-    deliver(randomTokens(120));
+    deliver(randomAlarms(random, 120, 30, 3, true));
     const QString valveFilter = QString(pumpFilter).replace(QStringLiteral("pump*"), QStringLiteral("valve*"));
     std::vector<std::unique_ptr<FilterStatistics>> together;
     QStringList filters;
@@ -977,7 +981,7 @@ void tst_FilterStatistics::statisticsOpenedTogetherAnswerAsOpenedAlone()
 
     // A batch between two openings.
     open(pumpFilter);
-    deliver(randomTokens(40));
+    deliver(randomAlarms(random, 40, 30, 3, true));
     QCOMPARE(open(pumpFilter), numbersText(*openAlone(pumpFilter)));
 
     // Every one has followed what came since it opened.
@@ -1045,21 +1049,7 @@ void tst_FilterStatistics::recountAnswersAsCountingOneByOne()
     QFETCH(bool, together);
     const ModelPtr shared = model();
     QRandomGenerator random(77);
-    QStringList tokens;
-    for (int i = 0; i < 150; ++i) {
-        const bool came = random.bounded(3) != 0;
-        tokens << QStringLiteral("%1%2%3#%4/%5%6=p%7%8,f%9:%7")
-                      .arg(QChar('a' + random.bounded(4)))
-                      .arg(random.bounded(20))
-                      .arg(came ? 'c' : 'w')
-                      .arg(random.bounded(2))
-                      .arg(random.bounded(2) == 0 ? "n" : "")
-                      .arg(random.bounded(3) == 0 ? "v" : "")
-                      .arg(random.bounded(priorities))
-                      .arg(came ? 'c' : 'w')
-                      .arg(i);
-    }
-    deliver(tokens.join(QLatin1Char(' ')));
+    deliver(randomAlarms(random, 150, 20, priorities, false));
     QVERIFY(shared->rowCount() > 60);
 
     const auto open = [&](MsgLoggerEnums::LogSeverity threshold) {
