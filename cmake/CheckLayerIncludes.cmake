@@ -18,7 +18,8 @@ foreach(layer ${LAYERS})
         message(FATAL_ERROR "no folder src/${layer} in ${ROOT}")
     endif()
 endforeach()
-set(platform_dirs ${ROOT}/platform/api ${ROOT}/platform/alertquery)
+# The platform's folders on every include path; platform/ itself is one too, so "sim/X.h" reaches the simulator.
+set(platform_dirs ${ROOT}/platform/api ${ROOT}/platform/alertquery ${ROOT}/platform)
 
 # The folder a header lives in, as "layer:<n>:<name>", "internal:<n>:<name>", "platform" or "sim"; empty for headers
 # outside the rule (Qt, the tests, generated forms).

@@ -16,13 +16,13 @@ class DpMsgAnswer;
 class QueryBuilder;
 
 // Parses one alert answer or update of one system on a source's thread pool and reports the alarms, or that the
-// platform reported an error, through a signal that the source receives queued in the UI thread. Every signal
-// carries the query id of the hot link that made the runnable, so that the source can drop a replaced query's
-// results.
+// platform reported an error, through a signal. The source receives it directly on the pool thread and queues the
+// result for the UI thread itself, so that results that finish together cross once. Every signal carries the query
+// id of the hot link that made the runnable, so that the source can drop a replaced query's results.
 //
 // Threads: made in the UI thread during a hot link callback; run() on a pool thread, which deletes the runnable
 // afterwards (auto-delete). It holds its own copy of the platform answer, because the platform's object lives only
-// during the callback, and a strong reference to the query builder, which it only reads. Nothing is locked.
+// during the callback, and a strong reference to the query builder, which it only reads. It locks nothing itself.
 class ALARMMODELS_EXPORT HotLinkProcessorRunnable : public QObject, public QRunnable, public MsgLoggingProducer
 {
     Q_OBJECT

@@ -83,6 +83,7 @@ void tst_MsgLoggerModel::defaults()
 void tst_MsgLoggerModel::temporaryThreshold()
 {
     MsgLoggerModel buffer;
+    QAbstractItemModelTester tester(&buffer);
     QSignalSpy settings(&buffer, &MsgLoggerModel::settingsChanged);
     buffer.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 60000);
     QCOMPARE(settings.count(), 1);
@@ -104,6 +105,7 @@ void tst_MsgLoggerModel::temporaryThresholdAboveUserThreshold()
     TestOwner owner;
     owner.setLogUserLogThreshold(MsgLoggerEnums::Info);
     const QSharedPointer<MsgLoggerModel> buffer = owner.getLogBuffer();
+    QAbstractItemModelTester tester(buffer.data());
     QVERIFY(buffer->isLogged(MsgLoggerEnums::Warning));
     buffer->temporaryChangeLogThreshold(MsgLoggerEnums::Critical, 60000);
     QVERIFY(!buffer->isLogged(MsgLoggerEnums::Warning));
@@ -115,6 +117,7 @@ void tst_MsgLoggerModel::temporaryThresholdAboveUserThreshold()
 void tst_MsgLoggerModel::temporaryThresholdLapsesOnceAcrossThreads()
 {
     MsgLoggerModel buffer;
+    QAbstractItemModelTester tester(&buffer);
     std::atomic<int> lapses { 0 };
     connect(
         &buffer, &MsgLoggerModel::settingsChanged, &buffer, [&lapses] { ++lapses; }, Qt::DirectConnection);
@@ -213,6 +216,7 @@ void tst_MsgLoggerModel::lastOfSeverity()
 
     const QDateTime base(QDate(2024, 5, 1), QTime(12, 0));
     MsgLoggerModel buffer;
+    QAbstractItemModelTester tester(&buffer);
     buffer.addMessage(base.addSecs(1), MsgLoggerEnums::Critical, "c1");
     buffer.addMessage(base.addSecs(2), MsgLoggerEnums::Warning, "w2");
     buffer.addMessage(base.addSecs(3), MsgLoggerEnums::Critical, "c3");
@@ -258,6 +262,7 @@ void tst_MsgLoggerModel::table()
 void tst_MsgLoggerModel::headers()
 {
     MsgLoggerModel buffer;
+    QAbstractItemModelTester tester(&buffer);
     QCOMPARE(buffer.headerData(0, Qt::Horizontal).toString(), QString("Time"));
     QCOMPARE(buffer.headerData(1, Qt::Horizontal).toString(), QString("Severity"));
     QCOMPARE(buffer.headerData(2, Qt::Horizontal).toString(), QString("Message"));

@@ -1,3 +1,4 @@
+#include "ModelTesters.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggingOwner.h"
 #include "MsgLoggingProducer.h"
@@ -13,6 +14,9 @@
 class TestOwner : public MsgLoggingOwner
 {
 public:
+    // Copies share the buffer and its tester.
+    TestOwner() { attachModelTesters(getLogBuffer().data()); }
+
     using MsgLoggingOwner::setLogAddTime;
     using MsgLoggingOwner::setLogFunc;
     using MsgLoggingOwner::setLogThreshold;

@@ -1,5 +1,6 @@
 #include "ModelRowSelection.h"
 
+#include <QAbstractItemModelTester>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -70,6 +71,7 @@ private slots:
 
 private:
     QStandardItemModel m_model;
+    QAbstractItemModelTester m_tester { &m_model };
 };
 
 void tst_ModelRowSelection::init()

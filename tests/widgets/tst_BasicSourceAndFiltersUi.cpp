@@ -3,6 +3,7 @@
 #include "AlarmScreenConfiguration.h"
 #include "BasicSourceAndFiltersUi.h"
 #include "FilterRuleContainer.h"
+#include "HeldAnimationClock.h"
 #include "QuickCellFilter.h"
 #include "QuickFilterEditor.h"
 #include "SourceUiLong.h"
@@ -121,11 +122,13 @@ void tst_BasicSourceAndFiltersUi::quickFilterLine()
     QCOMPARE(changed.size(), 1);
 }
 
-// The line edit's clear button fades with an animation of its own that Qt deletes only on a tick of the animation
-// timer after the button is gone; without one more turn of the event loop it would be reported as leaked.
+// The line edit's clear button fades with an animation of its own that Qt deletes only after a tick of the animation
+// timer once the button is gone; left running, it would be reported as leaked. The test holds that clock and runs
+// the fades to their end.
 void tst_BasicSourceAndFiltersUi::cleanupTestCase()
 {
-    QTest::qWait(50);
+    HeldAnimationClock clock;
+    QVERIFY(clock.finishAnimations());
 }
 
 QTEST_MAIN(tst_BasicSourceAndFiltersUi)
