@@ -55,15 +55,11 @@ void AlarmSourceProject::queueResult(Result&& result)
 
 namespace {
 
-bool sharesAnAlarm(const AlarmMap& a, const AlarmMap& b)
+// A batch is taken in identity order: the later update may join only when each of its alarms comes after every alarm
+// of the earlier ones, so that new rows are still appended in arrival order and no alarm is in two of them.
+bool follows(const AlarmMap& batch, const AlarmMap& next)
 {
-    const AlarmMap& smaller = a.size() <= b.size() ? a : b;
-    const AlarmMap& larger = a.size() <= b.size() ? b : a;
-    for (auto it = smaller.constBegin(); it != smaller.constEnd(); ++it) {
-        if (larger.contains(it.key()))
-            return true;
-    }
-    return false;
+    return batch.isEmpty() || next.isEmpty() || batch.lastKey() < next.firstKey();
 }
 
 } // namespace
@@ -83,11 +79,12 @@ void AlarmSourceProject::handOverResults()
             asyncResultError(result.queryId, result.system);
             continue;
         }
-        // An alarm in two updates keeps both: the model sees each state it went through.
+        // An alarm in two updates keeps both, and an update that would be taken before an earlier one waits: the
+        // model sees each state an alarm went through, and new alarms in the order they came.
         while (merges && result.update && i + 1 < results.size()) {
             const Result& next = results.at(i + 1);
             if (next.error || !next.update || next.queryId != result.queryId || next.system != result.system
-                || sharesAnAlarm(result.alarms, next.alarms))
+                || !follows(result.alarms, next.alarms))
                 break;
             result.alarms.insert(next.alarms);
             ++i;

@@ -24,7 +24,9 @@ class HotLinkProcessorRunnable;
 // the pool finished them. The query id of the builder is checked when the answer arrives and again when the result
 // arrives: answers and results of a replaced query never reach processNewAlarms. Results that finish while the UI
 // thread is busy wait together for it: one queued hand-over takes all of them, and a source that merges updates
-// (mergesUpdates) gets consecutive updates of one system as one batch, as long as no alarm is in two of them.
+// (mergesUpdates) gets consecutive updates of one system as one batch, as long as each update's alarms all come after
+// the batch's alarms in identity order (the order in which a model takes a batch): no alarm is in two of them, and
+// new alarms are still appended in the order they came.
 //
 // Threads: UI thread, except the parsing on the pool and the hand-over's list, which the pool thread fills under
 // m_resultsLock. The pool is owned; destroying the source waits for the runnables already started; their queued

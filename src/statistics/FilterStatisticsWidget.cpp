@@ -1,5 +1,6 @@
 #include "FilterStatisticsWidget.h"
 
+#include "AlarmsModel.h"
 #include "ColorEngine.h"
 #include "FilterStatisticsValue.h"
 #include "WildcardConfig.h"
@@ -78,6 +79,7 @@ FilterStatisticsWidget::~FilterStatisticsWidget()
     // The consumer part deletes the statistics after this part is gone; nothing may reach these slots meanwhile.
     if (statistics)
         QObject::disconnect(statistics, nullptr, this, nullptr);
+    QObject::disconnect(m_batchEnd);
 }
 
 QString FilterStatisticsWidget::text() const
@@ -96,14 +98,25 @@ void FilterStatisticsWidget::setFilter(const QString& name, const SourceAndFilte
 {
     FilterStatisticsValueConsumer::setFilter(name, filter);
     QObject::connect(statistics, &FilterStatistics::changed, this, &FilterStatisticsWidget::statsSourceChanged);
-    statsSourceChanged(statistics);
+    followModelBatches();
+    refresh();
 }
 
 void FilterStatisticsWidget::setModel(const QSharedPointer<AlarmsModel>& newModel)
 {
     FilterStatisticsValueConsumer::setModel(newModel);
+    followModelBatches();
     if (statistics)
-        statsSourceChanged(statistics);
+        refresh();
+}
+
+void FilterStatisticsWidget::followModelBatches()
+{
+    QObject::disconnect(m_batchEnd);
+    m_batchEnd = QMetaObject::Connection();
+    if (model)
+        m_batchEnd = QObject::connect(
+            model.data(), &AlarmsModel::updateBatchCompleted, this, &FilterStatisticsWidget::modelBatchCompleted);
 }
 
 void FilterStatisticsWidget::setBackColorSource(StatsColorSource source)
@@ -121,17 +134,44 @@ void FilterStatisticsWidget::setForeColorSource(StatsColorSource source)
 void FilterStatisticsWidget::setTextTemplate(const QString& text)
 {
     FilterStatisticsValueConsumer::setTextTemplate(text);
-    statsSourceChanged(statistics);
+    refresh();
 }
 
 void FilterStatisticsWidget::setTooTipTemplate(const QString& text)
 {
     FilterStatisticsValueConsumer::setTooTipTemplate(text);
-    statsSourceChanged(statistics);
+    refresh();
 }
 
 void FilterStatisticsWidget::statsSourceChanged(const FilterStatistics* stats)
 {
+    if (stats != statistics)
+        return;
+    m_statsPending = true;
+    if (m_refreshQueued)
+        return;
+    // Changes outside a model batch (a system dropped, late properties, a recount) have no batch end to wait for.
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(this, &FilterStatisticsWidget::pendingRefresh, Qt::QueuedConnection);
+}
+
+void FilterStatisticsWidget::modelBatchCompleted()
+{
+    if (m_statsPending)
+        refresh();
+}
+
+void FilterStatisticsWidget::pendingRefresh()
+{
+    m_refreshQueued = false;
+    if (m_statsPending)
+        refresh();
+}
+
+void FilterStatisticsWidget::refresh()
+{
+    m_statsPending = false;
+    const FilterStatistics* const stats = statistics;
     for (FilterStatisticsValue* processor : qAsConst(processors))
         processor->isChanged(stats);
     currentText = textTemplate;
@@ -141,8 +181,11 @@ void FilterStatisticsWidget::statsSourceChanged(const FilterStatistics* stats)
         currentText.replace(it.key(), replacement);
         currentToolTip.replace(it.key(), replacement);
     }
-    m_label->setText(currentText);
-    setNewToolTip(currentToolTip);
+    // Only what differs is written: each write costs the label a layout, a repaint or an event.
+    if (m_label->text() != currentText)
+        m_label->setText(currentText);
+    if (m_label->toolTip() != currentToolTip)
+        setNewToolTip(currentToolTip);
     applyNewColor(true);
     emit statsChanged(stats);
     emit statsContentChanged(filterDpName, getStatisticsAsMap());
@@ -181,19 +224,25 @@ void FilterStatisticsWidget::applyNewColor(bool textJustWritten)
 {
     const QColor back = activeColor(backColorSourceProcessor);
     const QColor fore = activeColor(foreColorSourceProcessor);
-    if (back.isValid()) {
-        QPalette palette = m_label->palette();
-        palette.setBrush(QPalette::All, backgroundRole(), QBrush(back));
+    QPalette palette = m_label->palette();
+    bool paletteChanged = false;
+    auto setBrush = [&palette, &paletteChanged](QPalette::ColorRole role, const QColor& color) {
+        const QBrush brush(color);
+        for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+            if (!palette.isBrushSet(group, role) || palette.brush(group, role) != brush) {
+                palette.setBrush(QPalette::All, role, brush);
+                paletteChanged = true;
+                return;
+            }
+        }
+    };
+    if (back.isValid())
+        setBrush(backgroundRole(), back);
+    if (fore.isValid())
+        setBrush(foregroundRole(), fore);
+    if (paletteChanged)
         m_label->setPalette(palette);
-        m_label->setAutoFillBackground(true);
-    } else {
-        m_label->setAutoFillBackground(false);
-    }
-    if (fore.isValid()) {
-        QPalette palette = m_label->palette();
-        palette.setBrush(QPalette::All, foregroundRole(), QBrush(fore));
-        m_label->setPalette(palette);
-    }
+    m_label->setAutoFillBackground(back.isValid());
     if (textHasColorKey && !textJustWritten) {
         currentText = replaceKeys(textTemplate, statistics);
         m_label->setText(currentText);

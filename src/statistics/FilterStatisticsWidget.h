@@ -17,6 +17,11 @@ class FilterStatisticsValue;
 // colour sources and keep blinking with the colour engine; the strips turn yellow while the cell's filter equals
 // the one the screen applies. Mouse presses and releases on the label and strips are passed on as signals.
 //
+// A statistics reports each range of rows the model announces; the cell takes its statistics' state once, when the
+// model's batch ends (updateBatchCompleted), and writes only the texts and colours that differ from those shown. A
+// change outside a batch (a system dropped, late properties, a recount) is taken at the next turn of the event loop.
+// Setting a filter, a model or a template takes the state at once.
+//
 // Threads: UI thread only; colour blinks come from the colour engine's timer in that thread. The label and strips
 // are Qt children; the consumer part owns the statistics and the processors.
 class ALARMMODELS_EXPORT FilterStatisticsWidget : public QFrame, public FilterStatisticsValueConsumer
@@ -55,9 +60,15 @@ protected:
 
 private slots:
     void statsSourceChanged(const FilterStatistics* stats);
+    void modelBatchCompleted();
+    void pendingRefresh();
     void blinkHandler(QString colorName, QColor color);
 
 private:
+    // Takes the statistics' state and writes what differs from what the cell shows.
+    void refresh();
+    // After the statistics' own slot, so that a search at the batch end has reported before the cell takes its state.
+    void followModelBatches();
     QString getReplacementString(
         const FilterStatisticsValue* value, const FilterStatistics* stats, const QString& key) const;
     QString replaceKeys(const QString& text, const FilterStatistics* stats) const;
@@ -67,4 +78,7 @@ private:
 
     QLabel* m_label; // child
     QVector<QWidget*> m_strips; // children: top, left, bottom, right
+    QMetaObject::Connection m_batchEnd; // the model's updateBatchCompleted
+    bool m_statsPending = false; // the statistics changed since the cell last took their state
+    bool m_refreshQueued = false;
 };

@@ -1,7 +1,9 @@
 #include "AbstractAlarmSource.h"
+#include "AlarmInstance.h"
 #include "AlarmModelConfiguration.h"
 #include "AlarmSourceOnline.h"
 #include "AlarmsModel.h"
+#include "AlarmsModelInspector.h"
 #include "SimTestProject.h"
 #include "SystemConnectionsControl.h"
 #include "TestLog.h"
@@ -46,6 +48,30 @@ void deliver()
     while (Manager::dispatch(0) > 0) { }
 }
 
+// The parsing pool of a source, reached as a class derived from it would reach it.
+struct PoolAccess : AlarmSourceProject
+{
+    using AlarmSourceProject::threadPool;
+};
+
+// Waits until the source has parsed every answer delivered so far; their results then wait for the UI thread
+// together.
+void waitForParsing(const AlarmsModel& model)
+{
+    auto* source = dynamic_cast<AlarmSourceProject*>(AlarmsModelInspector::source(model).data());
+    QVERIFY(source);
+    QThreadPool& (AlarmSourceProject::*pool)() = &PoolAccess::threadPool;
+    (source->*pool)().waitForDone();
+}
+
+QString elementsOf(const AlarmsModel& model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.getAlarmAtRow(row)->getIdent().getDataPointName(Qt::DisplayRole).toString());
+    return names.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 // The shared models over the online source that getInstance makes for them, fed by the simulated alerts.
@@ -55,9 +81,11 @@ class tst_AlarmsModelOnline : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void cleanupTestCase();
 
     void twoModelsShareOneConnection();
+    void alertsOfOneMillisecondInArrivalOrder();
 
 private:
     QSharedPointer<AlarmsModel> model(const QString& json);
@@ -75,6 +103,11 @@ void tst_AlarmsModelOnline::init()
                  .install(&error),
         qPrintable(error));
     m_log.clear();
+}
+
+void tst_AlarmsModelOnline::cleanup()
+{
+    SimAlerts::instance().setFixedTime(0);
 }
 
 void tst_AlarmsModelOnline::cleanupTestCase()
@@ -136,6 +169,32 @@ void tst_AlarmsModelOnline::twoModelsShareOneConnection()
 
     a->removeConsumer(&viewA);
     b->removeConsumer(&viewB);
+}
+
+// Two alerts of the same millisecond, pump2 before pump1, each its own update: their rows come in that order, as
+// when each update was a batch of its own.
+void tst_AlarmsModelOnline::alertsOfOneMillisecondInArrivalOrder()
+{
+    Consumer view(&m_log);
+    const QSharedPointer<AlarmsModel> shared = model(QStringLiteral("{}"));
+    QVERIFY(shared);
+    QAbstractItemModelTester tester(shared.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    shared->addConsumer(&view);
+    QVERIFY(shared->connectToSystem(&view, QStringLiteral("System1")));
+    deliver();
+    waitForParsing(*shared);
+    QCoreApplication::processEvents();
+    QCOMPARE(shared->rowCount(), 0);
+
+    SimAlerts::instance().setFixedTime(QDateTime(QDate(2026, 12, 18), QTime(6, 0), Qt::UTC).toMSecsSinceEpoch());
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("pump2.state"), 1));
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("pump1.state"), 1));
+    deliver();
+    waitForParsing(*shared);
+    QTRY_COMPARE(shared->rowCount(), 2);
+    QCOMPARE(elementsOf(*shared), QStringLiteral("pump2 pump1"));
+
+    shared->removeConsumer(&view);
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmsModelOnline)

@@ -70,6 +70,10 @@ public:
     }
     void updateAlarms(const AlarmMap& alarms, bool) override
     {
+        QStringList names;
+        for (const QSharedPointer<AlarmInstance>& alarm : alarms)
+            names.append(alarm->getIdent().getDataPointName(Qt::DisplayRole).toString());
+        batches.append(names.join(QLatin1Char(' ')));
         for (const QSharedPointer<AlarmInstance>& alarm : alarms) {
             const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
             if (getAutoConnection(system) != Disconnect)
@@ -101,6 +105,7 @@ public:
     const MsgLoggingProducer* targetLogProducer() const override { return &log; }
 
     using LogHolder::log;
+    QStringList batches; // the data points of each batch taken, in its order
 
 protected:
     QString instanceTypeName() const override { return QStringLiteral("FakeModel"); }
@@ -159,6 +164,22 @@ SimElementAlertConfig oneRange()
 
 using ModelPtr = QSharedPointer<FakeModel>;
 
+// The parsing pool of a source, reached as a class derived from it would reach it.
+struct PoolAccess : AlarmSourceProject
+{
+    using AlarmSourceProject::threadPool;
+};
+
+// Waits until the source has parsed every answer delivered so far; their results then wait for the UI thread
+// together.
+void waitForParsing(AbstractAlarmSource& source)
+{
+    auto* project = dynamic_cast<AlarmSourceProject*>(&source);
+    QVERIFY(project);
+    QThreadPool& (AlarmSourceProject::*pool)() = &PoolAccess::threadPool;
+    (project->*pool)().waitForDone();
+}
+
 } // namespace
 
 class tst_AlarmSourceOnline : public QObject
@@ -182,6 +203,8 @@ private slots:
     void errorAnswerKeepsTheConnection();
     void testInstanceCannotConnect();
     void newQueryFilterParamsReconnectForTheNewestModel();
+    void updatesThatWaitTogether_data();
+    void updatesThatWaitTogether();
 
 private:
     QSharedPointer<AbstractAlarmSource> makeSource();
@@ -214,6 +237,7 @@ void tst_AlarmSourceOnline::init()
 
 void tst_AlarmSourceOnline::cleanup()
 {
+    SimAlerts::instance().setFixedTime(0);
     SimRuntime::instance().setAlertQueryHandler(&SimAlerts::instance());
     m_queries = CountingQueries();
 }
@@ -458,6 +482,43 @@ void tst_AlarmSourceOnline::newQueryFilterParamsReconnectForTheNewestModel()
     // Only the newest model is told, through the log of its connections.
     QVERIFY(b->log.texts(MsgLoggerEnums::Debug)
                 .contains(QStringLiteral("AlarmSource::addConnectionToSystem(): connected to System1")));
+}
+
+void tst_AlarmSourceOnline::updatesThatWaitTogether_data()
+{
+    // "pump2+1": pump2 comes 1 ms after the first alert; each alert is an update of its own.
+    QTest::addColumn<QStringList>("arrivals");
+    QTest::addColumn<QStringList>("batches");
+    QTest::newRow("one millisecond, in identity order: one batch")
+        << QStringList { "pump1+0", "pump2+0" } << QStringList { "pump1 pump2" };
+    QTest::newRow("one millisecond, against it: a batch each, in arrival order")
+        << QStringList { "pump2+0", "pump1+0" } << QStringList { "pump2", "pump1" };
+    QTest::newRow("later times: one batch") << QStringList { "pump2+0", "pump1+1" } << QStringList { "pump2 pump1" };
+}
+
+void tst_AlarmSourceOnline::updatesThatWaitTogether()
+{
+    QFETCH(QStringList, arrivals);
+    QFETCH(QStringList, batches);
+    const QSharedPointer<AbstractAlarmSource> source = makeSource();
+    const ModelPtr a = addModel(*source, QStringLiteral("a"));
+    QVERIFY(a->connect(*source, QStringLiteral("System1")));
+    deliver();
+    waitForParsing(*source);
+    QCoreApplication::processEvents(); // the first answer, empty
+    QCOMPARE(a->alarmCount(QStringLiteral("System1")), 0);
+    a->batches.clear();
+
+    const qint64 start = QDateTime(QDate(2026, 12, 18), QTime(6, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const QString& arrival : arrivals) {
+        SimAlerts::instance().setFixedTime(start + arrival.section(QLatin1Char('+'), 1).toInt());
+        QVERIFY(SimAlerts::instance().came(arrival.section(QLatin1Char('+'), 0, 0) + QStringLiteral(".state"), 1));
+    }
+    deliver();
+    // The UI thread takes no result meanwhile: all of them wait for the same hand-over.
+    waitForParsing(*source);
+    QTRY_COMPARE(a->alarmCount(QStringLiteral("System1")), arrivals.size());
+    QCOMPARE(a->batches, batches);
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmSourceOnline)

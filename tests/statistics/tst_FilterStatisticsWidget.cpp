@@ -50,10 +50,12 @@ private slots:
     void mouseButtons();
     void contentMap();
     void newFilterKeepsTheModelOnItsSource();
+    void oneRefreshPerBatch();
 
 private:
     ModelPtr model();
     void deliver(const QString& tokens);
+    void configure(FilterStatisticsWidget& cell, const ModelPtr& shared);
     // The cell's text and its four coloured strips around it: its direct children, the strips made first.
     QLabel* label(FilterStatisticsWidget& cell) const
     {
@@ -354,6 +356,68 @@ void tst_FilterStatisticsWidget::newFilterKeepsTheModelOnItsSource()
     QVERIFY(cell.setDpData(QStringLiteral("Everything"), AllJson));
     deliver(QStringLiteral("bc"));
     QCOMPARE(cell.text(), QStringLiteral("Everything: 2"));
+}
+
+void tst_FilterStatisticsWidget::configure(FilterStatisticsWidget& cell, const ModelPtr& shared)
+{
+    cell.setBackColorSource(C::TotalBg);
+    cell.setForeColorSource(C::NotAckedFg);
+    cell.setTextTemplate(QStringLiteral("%{total} %{notAck} %{came} %{totalBg}"));
+    cell.setTooTipTemplate(QStringLiteral("%{totalTime} %{notAckFg}"));
+    cell.setModel(shared);
+    QVERIFY(cell.setDpData(QStringLiteral("All"), AllJson));
+}
+
+// A batch announces its changes in several ranges, each a change of the statistics; the cell takes their state once,
+// at the batch end, and then shows what a cell made afterwards shows. A change outside a batch reaches it with the
+// event loop.
+void tst_FilterStatisticsWidget::oneRefreshPerBatch()
+{
+    const ModelPtr shared = model();
+    FilterStatisticsWidget cell(&m_log);
+    configure(cell, shared);
+    deliver(QStringLiteral("a1c=Green,Yellow b1c=Green,Yellow c1c=Green,Yellow d1c=Green,Yellow e1c=Green,Yellow"));
+    QCOMPARE(cell.text(), QStringLiteral("5 0 5 #008000"));
+
+    const FilterStatistics* stats = nullptr;
+    int refreshes = 0;
+    QObject::connect(&cell, &FilterStatisticsWidget::statsChanged, [&](const FilterStatistics* source) {
+        stats = source;
+        ++refreshes;
+    });
+    cell.setTextTemplate(QStringLiteral("%{total} %{notAck} %{came} %{totalBg}"));
+    QVERIFY(stats);
+    refreshes = 0;
+    int statsChanges = 0;
+    QObject::connect(stats, &FilterStatistics::changed, [&statsChanges] { ++statsChanges; });
+    QSignalSpy content(&cell, &FilterStatisticsWidget::statsContentChanged);
+
+    // Rows 0, 2 and 4 change in place (three ranges), and one alarm is appended.
+    deliver(QStringLiteral("a1c/n=Green,Yellow c1c/n=Green,Yellow e1c/n=Green,Yellow g1c=Yellow,Green:99"));
+    QVERIFY2(statsChanges >= 4, qPrintable(QString::number(statsChanges)));
+    QCOMPARE(refreshes, 1);
+    QCOMPARE(content.count(), 1);
+    QCOMPARE(content.last().at(1).toMap(), cell.getStatisticsAsMap());
+    QCOMPARE(cell.text(), QStringLiteral("6 3 6 #ffff00"));
+    QVERIFY(label(cell)->toolTip().endsWith(QStringLiteral(" #ffff00")));
+
+    FilterStatisticsWidget fresh(&m_log);
+    configure(fresh, shared);
+    QCOMPARE(cell.text(), fresh.text());
+    QCOMPARE(label(cell)->toolTip(), label(fresh)->toolTip());
+    for (QWidget* strip : strips(cell))
+        QCOMPARE(strip->toolTip(), label(fresh)->toolTip());
+    QCOMPARE(backOf(label(cell)), backOf(label(fresh)));
+    QCOMPARE(label(cell)->palette().color(cell.foregroundRole()), label(fresh)->palette().color(cell.foregroundRole()));
+    QCOMPARE(cell.getStatisticsAsMap(), fresh.getStatisticsAsMap());
+
+    // Dropping a system is no batch: the cell follows once the event loop runs.
+    shared->removeSystem(QStringLiteral("Sys1"), false);
+    QTRY_COMPARE(cell.text(), QStringLiteral("0 0 0 "));
+    QCOMPARE(refreshes, 2);
+    QCOMPARE(content.count(), 2);
+    QCOMPARE(backOf(label(cell)), QStringLiteral("-"));
+    QCOMPARE(label(cell)->toolTip(), QStringLiteral(" "));
 }
 
 QTEST_MAIN(tst_FilterStatisticsWidget)
