@@ -64,6 +64,7 @@ private slots:
     void acknowledgesAGoneAlarmWhichThenLeaves();
     void acknowledgesAll();
     void structuredFilterFromThePanelPlugin();
+    void unreadableValueStopsTheFilterSet();
     void opensSystemConnections();
     void normalSessionSaysNothingOnStandardError();
 
@@ -525,6 +526,44 @@ void tst_AlarmScreenPage::structuredFilterFromThePanelPlugin()
     QTRY_VERIFY(!column(ElementColumn).isEmpty());
     for (const QString& shown : column(ElementColumn))
         QVERIFY2(shown.contains(QStringLiteral("tank")), qPrintable(shown));
+}
+
+// An operator types a priority that is no number beside an element pattern and applies: nothing of the set is
+// applied, the priority field is marked and the message line says why. With the priority mended the set applies.
+void tst_AlarmScreenPage::unreadableValueStopsTheFilterSet()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System1:tank1.level")), 10000);
+    const QStringList unfiltered = column(ElementColumn);
+    auto* structured = m_page->findChild<TabbedStructuredFilterUi*>();
+    QVERIFY(structured);
+    auto* tabs = structured->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    emit tabs->tabBarClicked(tabs->count() - 1);
+    QTRY_COMPARE(structured->findChildren<WEditFilterRuleNumbers*>().size(), 1);
+    auto* priority
+        = structured->findChild<WEditFilterRuleNumbers*>()->findChild<QLineEdit*>(QStringLiteral("txtInput"));
+    QVERIFY(priority);
+    const QColor normal = priority->palette().color(priority->backgroundRole());
+    structured->findChild<SingleLineTextEdit*>(QStringLiteral("text_dpElement"))
+        ->setPlainText(QStringLiteral("*tank*"));
+    QTest::keyClicks(priority, QStringLiteral("abc"));
+    QVERIFY(priority->palette().color(priority->backgroundRole()) != normal);
+
+    structured->findChild<QToolButton*>(QStringLiteral("buttonApply"))->click();
+    const QString message = dump().value(QStringLiteral("message")).toString();
+    QVERIFY2(message.startsWith(QStringLiteral("Filter not applied: Priority (Filter #1: Include): Failed to parse: "))
+            && message.contains(QStringLiteral("[abc]")),
+        qPrintable(message));
+    QCOMPARE(column(ElementColumn), unfiltered);
+
+    priority->selectAll();
+    QTest::keyClicks(priority, QStringLiteral(">0"));
+    QCOMPARE(priority->palette().color(priority->backgroundRole()), normal);
+    structured->findChild<QToolButton*>(QStringLiteral("buttonApply"))->click();
+    QTRY_VERIFY(column(ElementColumn) != unfiltered);
+    for (const QString& shown : column(ElementColumn))
+        QVERIFY2(shown.contains(QStringLiteral("tank")), qPrintable(shown));
+    QCOMPARE(dump().value(QStringLiteral("message")).toString(), QString());
 }
 
 // The tool bar opens the view's "System Connections" dialog, which lists the systems of the project.
