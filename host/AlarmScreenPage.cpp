@@ -502,7 +502,6 @@ void AlarmScreenPage::showMessage(const QString& text)
 void AlarmScreenPage::addProblem(const QString& text)
 {
     m_problems.append(text);
-    MSG_CRITICAL(this) << text;
 }
 
 QJsonObject AlarmScreenPage::dump() const
