@@ -60,6 +60,7 @@ private slots:
     void groupsIntoATree();
     void groupsEachPriorityApart();
     void newGroupsOpenAsTheOperatorLeftThem();
+    void aGroupClosedAfterExpandAllStaysClosed();
     void acknowledgesTheSelectedAlarm();
     void acknowledgesAGoneAlarmWhichThenLeaves();
     void acknowledgesAll();
@@ -412,6 +413,30 @@ void tst_AlarmScreenPage::newGroupsOpenAsTheOperatorLeftThem()
     QCOMPARE(dump().value(QStringLiteral("message")).toString(), QStringLiteral("1 alarm acknowledged"));
     QVERIFY(!alerts.elementAlerts(QStringLiteral("pump2.alarm")).waitsForAck);
     QVERIFY(alerts.elementAlerts(QStringLiteral("pump5.state")).waitsForAck);
+}
+
+// After "Expand all" the operator closes System2's group; a new group arrives open, System2's stays closed until
+// "Expand all" again.
+void tst_AlarmScreenPage::aGroupClosedAfterExpandAllStaysClosed()
+{
+    const QString system2Pump = QStringLiteral("System2:pump1.state");
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(system2Pump), 10000);
+    action(QStringLiteral("Group by system and priority"))->setChecked(true);
+    action(QStringLiteral("Expand all"))->trigger();
+    QVERIFY2(shownTree().contains(system2Pump), qPrintable(shownTree()));
+    const QModelIndex system2 = group(QStringLiteral("System2: "));
+    QVERIFY2(system2.isValid(), qPrintable(shownTree()));
+    table()->collapse(system2);
+    QVERIFY2(!shownTree().contains(system2Pump), qPrintable(shownTree()));
+
+    // Priority 255 on System1: a group of its own.
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("pump5.state"), 5));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        shownTree().contains(QStringLiteral("[255: 1]; System1:pump5.state")), qPrintable(shownTree()), 10000);
+    QVERIFY2(!shownTree().contains(system2Pump), qPrintable(shownTree()));
+
+    action(QStringLiteral("Expand all"))->trigger();
+    QVERIFY2(shownTree().contains(system2Pump), qPrintable(shownTree()));
 }
 
 // An operator selects an alarm and acknowledges it from the row's context menu: the platform acknowledges it, and
