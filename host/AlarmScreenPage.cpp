@@ -228,6 +228,9 @@ void AlarmScreenPage::buildPanel()
 
     connect(m_panel, &SourceAndFiltersUi::applyStructuredFilter, this,
         [this](SourceAndFilter filter, int) { applyPanelFilter(filter); });
+    // A field the filter cannot read stops the whole set: the field is marked, the message line says which.
+    connect(m_panel, &SourceAndFiltersUi::filterNotApplied, this,
+        [this](const QString& reason) { showMessage(QStringLiteral("Filter not applied: %1").arg(reason)); });
     connect(m_panel, &SourceAndFiltersUi::structuredFilterChanged, this,
         [this] { m_panel->compareWithFilter(m_proxy->getStructuredFilter(), true); });
     connect(m_panel, &SourceAndFiltersUi::quickFilterChanged, this, [this](QuickCellFilter filter) {
@@ -269,6 +272,8 @@ void AlarmScreenPage::applyPanelFilter(const SourceAndFilter& filter)
     } else if (m_proxy->getSourceMode() != before) {
         showMessage(m_proxy->getSourceMode() == Constants::Online ? QStringLiteral("Live alarms")
                                                                   : QStringLiteral("History query started"));
+    } else if (m_message->text().startsWith(QLatin1String("Filter not applied"))) {
+        showMessage(QString()); // it is applied now
     }
     m_panel->compareWithFilter(m_proxy->getStructuredFilter(), true);
     m_panel->connectedSystemsChanged(m_proxy->getConnectedSystems());
@@ -497,7 +502,6 @@ void AlarmScreenPage::showMessage(const QString& text)
 void AlarmScreenPage::addProblem(const QString& text)
 {
     m_problems.append(text);
-    MSG_CRITICAL(this) << text;
 }
 
 QJsonObject AlarmScreenPage::dump() const

@@ -3,6 +3,7 @@
 #include "SimAlerts.h"
 #include "SimProjectLoader.h"
 #include "SimRuntime.h"
+#include "TextVar.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,9 @@ bool HostProject::load(const QString& file, const QString& pluginLevel, QString&
     QString loadError;
     if (!(sound ? SimProjectLoader::loadJson(root, baseDir, loadError)
                 : SimProjectLoader::loadJson(json, baseDir, loadError))) {
+        // A project is a JSON object: a file that does not start as one is some other file given by mistake.
+        if (!sound && !json.trimmed().startsWith('{'))
+            loadError = QStringLiteral("not a project file (a project is a JSON object): %1").arg(loadError);
         error = QStringLiteral("cannot load project %1: %2").arg(file, loadError);
         return false;
     }
@@ -60,6 +64,17 @@ QStringList HostProject::dataPointsOfType(const QString& typeName)
             names.append(dp.name);
     }
     return names;
+}
+
+QString HostProject::textValue(const QString& dpe)
+{
+    const SimProject& project = SimRuntime::instance().project();
+    DpIdentifier id;
+    if (!project.resolve(dpe, id))
+        return QString();
+    const SimElement* element = project.element(id);
+    const auto* text = element ? dynamic_cast<const TextVar*>(element->value()) : nullptr;
+    return text ? QString::fromUtf8(text->getValue()) : QString();
 }
 
 QString HostProject::notOfType(

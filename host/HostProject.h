@@ -18,6 +18,9 @@ public:
         const QString& option, const QString& name, const QString& typeName, const QString& kind, const QString& kinds);
     // The data points of type `typeName` on the own system, in project order.
     static QStringList dataPointsOfType(const QString& typeName);
+    // The current value of the text element `dpe` ("FilterAll.FilterJSON"); null when there is no such element or it
+    // holds no text.
+    static QString textValue(const QString& dpe);
 
     HostProject() = delete;
 };

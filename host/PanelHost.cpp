@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -62,6 +63,7 @@ PanelHost::~PanelHost()
 
 bool PanelHost::start(const Options& options, QString& error)
 {
+    m_echoProblems = options.echoProblems;
     if (!loadProject(options.projectFile, error))
         return false;
     // A project without alarm screen configuration still shows its statistics; the screen page says why it is empty.
@@ -90,6 +92,15 @@ bool PanelHost::start(const Options& options, QString& error)
 void PanelHost::showStatus()
 {
     const QStringList all = problems();
+    if (m_echoProblems) {
+        QTextStream err(stderr);
+        for (const QString& problem : all) {
+            if (!m_echoed.contains(problem)) {
+                m_echoed.insert(problem);
+                err << problem << '\n';
+            }
+        }
+    }
     const QString text = all.isEmpty() ? QStringLiteral("Project %1").arg(m_projectName) : all.join(QLatin1Char('\n'));
     if (text == m_status->text())
         return;
@@ -155,8 +166,7 @@ QStringList PanelHost::problems() const
 
 void PanelHost::addProblem(const QString& text)
 {
-    m_problems.append(text);
-    MSG_CRITICAL(this) << text;
+    m_problems.append(text); // to standard error with the status line
 }
 
 QByteArray PanelHost::dump() const

@@ -3,6 +3,7 @@
 #include "MsgLoggingOwner.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,8 @@ class QTabWidget;
 class StatisticsPage;
 
 // The window of the panel host over a simulated project: the alarm screen page and the statistics page as tabs, and
-// a status line with what went wrong while the host runs on. Problems are also logged at Critical, which the log
-// buffer writes to the console.
+// a status line with what went wrong while the host runs on. Each problem also goes to standard error once, within a
+// second of showing in the status line, unless the caller lists them itself (Options::echoProblems).
 //
 // UI thread only; the dispatch scheduler delivers the platform's answers. Owns its pages (Qt children).
 class PanelHost : public QWidget, public MsgLoggingOwner
@@ -36,6 +37,8 @@ public:
         Qt::Orientation orientation = Qt::Vertical;
         bool useSpoiler = false;
         Page page = Page::Screen;
+        // False for a run that lists the problems when it ends, after a dump or screenshot.
+        bool echoProblems = true;
     };
 
     explicit PanelHost(QWidget* parent = nullptr);
@@ -66,4 +69,6 @@ private:
     QSharedPointer<ColorEngine> m_colors; // the process-wide engine, null until start
     QString m_projectName;
     QStringList m_problems;
+    bool m_echoProblems = true;
+    QSet<QString> m_echoed; // the problems written to standard error
 };

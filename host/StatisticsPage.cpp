@@ -5,6 +5,7 @@
 #include "AlarmsProxyModel.h"
 #include "BaseExternWidget.h"
 #include "ColorEngine.h"
+#include "FilterRuleContainer.h"
 #include "FilterStatisticsView.h"
 #include "FilterStatisticsWidget.h"
 #include "HostProject.h"
@@ -13,6 +14,7 @@
 #include "SynchDpAccess.h"
 #include "SysConnectMonitor.h"
 #include "UserSettings.h"
+#include "WildcardConfig.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -175,10 +177,43 @@ void StatisticsPage::attachModel()
     ReachableSystems::follow(m_proxy, this);
 }
 
+QStringList StatisticsPage::problems() const
+{
+    QStringList all = m_problems;
+    if (!m_view)
+        return all;
+    for (const QString& id : m_view->getAllIds()) {
+        // Only a cell without statistics can have refused its filter; one that waits for it reads it fine.
+        if (!m_view->getFilterStatistics(id).contains(QStringLiteral("error")))
+            continue;
+        const QString problem = filterProblem(id);
+        if (!problem.isEmpty())
+            all.append(problem);
+    }
+    return all;
+}
+
+QString StatisticsPage::filterProblem(const QString& filterDp) const
+{
+    // Straight from the project: a read through the manager would dispatch other answers while the page is asked.
+    const QString json = HostProject::textValue(filterDp + QStringLiteral(".FilterJSON"));
+    if (json.isNull())
+        return QString(); // the cell says itself that it has no filter data point
+    FilterCheck& check = m_filterChecks[filterDp];
+    if (check.json.isNull() || check.json != json) {
+        QString error;
+        const bool read = !FilterRuleContainer::createFromJson(WildcardConfig(this), json, error).isNull();
+        check.json = json;
+        check.problem = read
+            ? QString()
+            : QStringLiteral("filter %1 of the statistics cell: Error parsing filter config: %2").arg(filterDp, error);
+    }
+    return check.problem;
+}
+
 void StatisticsPage::addProblem(const QString& text)
 {
     m_problems.append(text);
-    MSG_CRITICAL(this) << text;
 }
 
 QJsonObject StatisticsPage::dump() const

@@ -2,6 +2,7 @@
 
 #include "MsgLoggingOwner.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPointer>
@@ -40,13 +41,17 @@ public:
     // Every cell's template values with the text and tooltip it shows, keyed by filter data point name; the number
     // of table rows.
     QJsonObject dump() const;
-    QStringList problems() const { return m_problems; }
+    // Also a cell whose filter data point holds a filter the cell cannot read: the cell counts nothing.
+    QStringList problems() const;
 
 private:
     bool loadEwo(const QString& file, QString& error);
     void configureView(const Options& options);
     void attachModel();
     void addProblem(const QString& text);
+    // Why the filter of the cell of `filterDp` is refused, empty when it is not; the last answer is kept for the
+    // text it was given, which may be large.
+    QString filterProblem(const QString& filterDp) const;
 
     QLibrary m_library;
     BaseExternWidget* m_ewo = nullptr; // owned
@@ -55,4 +60,10 @@ private:
     QTreeView* m_table; // child
     AlarmsProxyModel* m_proxy = nullptr; // child
     QStringList m_problems;
+    struct FilterCheck
+    {
+        QString json;
+        QString problem;
+    };
+    mutable QHash<QString, FilterCheck> m_filterChecks; // by filter data point
 };

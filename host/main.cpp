@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <QTimer>
 
@@ -66,6 +67,11 @@ QString unwritableReason(const QString& file)
             .arg(file, folder.filePath());
     if (!folder.isWritable() || (info.exists() && !info.isWritable()))
         return QStringLiteral("cannot save a screenshot to %1: no permission to write there").arg(file);
+    // The permission bits do not tell all (root, read-only and virtual file systems): a file made there does.
+    QTemporaryFile probe(QDir(folder.absoluteFilePath()).filePath(QStringLiteral(".alarmscreen-host-XXXXXX")));
+    if (!probe.open())
+        return QStringLiteral("cannot save a screenshot to %1: no file can be made in the folder %2 (%3)")
+            .arg(file, folder.filePath(), probe.errorString());
     return QString();
 }
 
@@ -175,6 +181,11 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    if (parser.isSet(project) && parser.value(project).trimmed().isEmpty()) {
+        err << "--project needs a file name\n";
+        return 2;
+    }
+
     PanelHost::Options options;
     options.setDp = parser.value(set);
     options.screenConfigDp = parser.value(screenConfig);
@@ -218,6 +229,8 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    // A run that ends after a dump or screenshot lists its problems then, once.
+    options.echoProblems = !exits;
     qtMessageHandler = qInstallMessageHandler(quietMessageHandler);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("alarmscreen-host"));

@@ -3,6 +3,7 @@
 #include "SimAlerts.h"
 #include "SimProject.h"
 #include "SimRuntime.h"
+#include "SimValueCodec.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -185,6 +187,19 @@ bool SimAlertScript::readStep(
     if (step.action == Action::Obsolete && step.value.isValid() && step.value.type() != QVariant::Bool) {
         error = QStringLiteral("%1.value: expected true or false").arg(place);
         return false;
+    }
+    // A value the element cannot take fails the project now, not as a warning when the step runs.
+    const bool setsValue
+        = step.action == Action::Came || step.action == Action::Went || step.action == Action::SetValue;
+    const SimDpType::Element* typeElement = project.typeElement(id);
+    if (setsValue && step.value.isValid() && typeElement && typeElement->valueType != NOTYPE_VAR) {
+        QString problem;
+        const std::unique_ptr<Variable> converted(
+            SimValueCodec::fromVariant(typeElement->valueType, step.value, problem));
+        if (!converted) {
+            error = QStringLiteral("%1.value: %2").arg(place, problem);
+            return false;
+        }
     }
     if (step.action == Action::Comment) {
         step.text = object.value(QStringLiteral("text")).toString();

@@ -56,6 +56,26 @@ bool isWholeNumber(const QVariant& value, double& number)
     return ok && std::isfinite(number) && std::floor(number) == number;
 }
 
+// What a value that is not the expected kind is, for the error: its text alone says nothing for a list.
+QString describe(const QVariant& value)
+{
+    switch (int(value.type())) {
+    case QVariant::List:
+    case QVariant::StringList:
+        return QStringLiteral("a list");
+    case QVariant::Map:
+        return QStringLiteral("an object");
+    case QVariant::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QVariant::Invalid:
+        return QStringLiteral("nothing");
+    default:
+        if (value.isNull())
+            return QStringLiteral("null");
+        return QStringLiteral("\"%1\"").arg(value.toString());
+    }
+}
+
 // A number within [low, high], from a number or a numeric text.
 bool integerIn(const QVariant& value, double low, double high, double& number, QString& error)
 {
@@ -63,7 +83,7 @@ bool integerIn(const QVariant& value, double low, double high, double& number, Q
     const bool numeric = type == QVariant::Int || type == QVariant::UInt || type == QVariant::LongLong
         || type == QVariant::ULongLong || type == QVariant::Double || type == QMetaType::Float;
     if (!numeric || !isWholeNumber(value, number)) {
-        error = QStringLiteral("expected a whole number, got \"%1\"").arg(value.toString());
+        error = QStringLiteral("expected a whole number, got %1").arg(describe(value));
         return false;
     }
     if (number < low || number > high) {

@@ -123,11 +123,11 @@ void TreeNodesState::restoreState() const
         return;
     }
     const QScopedValueRollback<bool> restoring(m_restoring, true);
+    // After "expand all" a new group opens, but a group the user closed since stays closed.
     if (m_expandAll) {
         m_treeView->expandAll();
-    } else {
-        restoreNode(m_rootState, QModelIndex());
     }
+    restoreNode(m_rootState, QModelIndex());
 }
 
 void TreeNodesState::restoreNode(const SingleNodeState& node, const QModelIndex& index) const
@@ -175,13 +175,15 @@ void TreeNodesState::nodeExpansionChanged(const QModelIndex& index, bool expande
     for (QModelIndex step = index; step.isValid(); step = step.parent()) {
         path.prepend(step.data(Qt::EditRole));
     }
-    // Rows on the way that were never recorded are created collapsed.
+    // Rows on the way that were never recorded are created as the view shows them: collapsed, or expanded after
+    // "expand all".
     SingleNodeState* node = &m_rootState;
     for (const QVariant& value : qAsConst(path)) {
         const SingleNodeState::ValueKey key { value };
         auto found = node->m_children.find(key);
         if (found == node->m_children.end()) {
             found = node->m_children.insert(key, SingleNodeState(value));
+            found.value().m_expanded = m_expandAll;
         }
         node = &found.value();
     }

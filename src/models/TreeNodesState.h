@@ -66,7 +66,8 @@ public:
     // Keeps the state of the leading grouping levels the new rules share with the stored ones (same role and
     // property, level by level) and forgets the rest; then stores the configuration.
     void setGroupingConfig(const GroupingConfiguration& configuration);
-    // Marks every recorded row expanded; until collapseAll or reset, restoreState expands the whole tree.
+    // Marks every recorded row expanded; until collapseAll or reset, restoreState expands the whole tree but for the
+    // rows collapsed since, which stay collapsed until the next expandAll.
     void expandAll();
     // Marks every recorded row collapsed.
     void collapseAll();

@@ -15,6 +15,20 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+namespace {
+
+const int EchoedJsonChars = 500;
+
+// The start of a refused view set text, enough to recognize it: a text of megabytes would flood the console.
+QString jsonExcerpt(const QString& json)
+{
+    if (json.size() <= EchoedJsonChars)
+        return json;
+    return QStringLiteral("%1... (%2 characters in all)").arg(json.left(EchoedJsonChars)).arg(json.size());
+}
+
+} // namespace
+
 // ---- FilterConfigHotLink ----
 
 FilterStatisticsView::FilterConfigHotLink::FilterConfigHotLink(FilterStatisticsView* view)
@@ -161,7 +175,7 @@ QString FilterStatisticsView::newDpData(const QString& setName, const QString& b
         } else {
             MSG_CRITICAL(this) << "Error parsing JSON for filter set " << setName << ": " << m_config.getError();
         }
-        MSG_WARNING(this) << "input JSON text is: " << setJson;
+        MSG_WARNING(this) << "input JSON text is: " << jsonExcerpt(setJson);
         const QString error = m_config.getError();
         m_config.reset();
         return error;

@@ -97,6 +97,17 @@ FilterRuleSet SingleFilterTab::getFilterSet(bool matchCase)
     return set;
 }
 
+QStringList SingleFilterTab::getInputErrors() const
+{
+    QStringList errors;
+    for (const WFilter* editor : editors()) {
+        const QString error = editor->getInputError();
+        if (!error.isEmpty())
+            errors.append(QStringLiteral("%1 (%2): %3").arg(editor->getColumnId(), getName(), error));
+    }
+    return errors;
+}
+
 void SingleFilterTab::setMatchCase(bool matchCase)
 {
     for (WFilter* editor : editors()) {

@@ -47,6 +47,8 @@ public:
     WFilter::FilterDisplayResult displayRuleSet(const FilterRuleSet& set, bool matchCase, QString& error);
     // The editors' filters; editors without a condition add nothing.
     FilterRuleSet getFilterSet(bool matchCase);
+    // One text per editor whose input getFilterSet leaves out: "Priority (Filter #1: Include): " and the reason.
+    QStringList getInputErrors() const;
     void setMatchCase(bool matchCase);
 
     // Gives the completions to the editors of their property; `systems` choose the lists of per-system completions.

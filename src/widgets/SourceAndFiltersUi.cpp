@@ -149,6 +149,19 @@ void SourceAndFiltersUi::compareWithFilter(const SourceAndFilter& filter, bool a
     }
 }
 
+bool SourceAndFiltersUi::refuseUnreadInput()
+{
+    // A filter that silently lacks a condition the user typed would show alarms the user meant to hide.
+    const QStringList errors = m_structuredFilterUi != nullptr ? m_structuredFilterUi->getInputErrors() : QStringList();
+    if (errors.isEmpty()) {
+        return false;
+    }
+    const QString reason = errors.join(QStringLiteral("; "));
+    MSG_WARNING(this) << "Filter not applied: " << reason;
+    emit filterNotApplied(reason);
+    return true;
+}
+
 void SourceAndFiltersUi::setAppliedQuickFilter(const QuickCellFilter& filter)
 {
     if (m_quickFilterEditor != nullptr) {
@@ -203,11 +216,17 @@ void SourceAndFiltersUi::setStructuredFilterUI(StructuredFilterUi* structured)
 
 void SourceAndFiltersUi::applyFilterRequest()
 {
+    if (refuseUnreadInput()) {
+        return;
+    }
     emit applyStructuredFilter(getFilter(), StructuredFilterUi::UserFilter);
 }
 
 void SourceAndFiltersUi::requestToApplyStructuredFilter(SourceAndFilter filter, int type)
 {
+    if (type == StructuredFilterUi::UserFilter && refuseUnreadInput()) {
+        return;
+    }
     if (m_sourceUi != nullptr) {
         m_sourceUi->addToFilter(filter);
     }

@@ -76,10 +76,14 @@ signals:
     void filterActionRequested(QString action);
     // The quick filter line finished editing a valid filter.
     void quickFilterChanged(QuickCellFilter filter);
+    // The user's Apply was refused: a value editor holds input that its filter would leave out (`reason` names the
+    // fields, see StructuredFilterUi::getInputErrors). Nothing was applied.
+    void filterNotApplied(QString reason);
     // For derived panels; the base never emits it.
     void oldDataVisibilityChanged(bool visible);
 
 public slots:
+    // Both refuse the user's filter (UserFilter) with filterNotApplied while an editor holds input it cannot read.
     void applyFilterRequest();
     // Adds the source settings to `filter` in place (its source setters are const) and applies it.
     void requestToApplyStructuredFilter(SourceAndFilter filter, int type);
@@ -92,4 +96,8 @@ protected:
     Qt::TimeSpec m_timeSpec = Qt::LocalTime;
     // Only for the empty filter of a panel without structured filter editor.
     bool m_matchCase = false;
+
+private:
+    // True, with filterNotApplied emitted, when the structured filter editor holds input its filter leaves out.
+    bool refuseUnreadInput();
 };

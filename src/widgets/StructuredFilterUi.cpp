@@ -74,6 +74,17 @@ void StructuredFilterUi::setDefaultFilter(const SourceAndFilter& filter, UserSet
     }
 }
 
+QStringList StructuredFilterUi::getInputErrors() const
+{
+    QStringList errors;
+    for (const WFilter* editor : findChildren<WFilter*>()) {
+        const QString error = editor->getInputError();
+        if (!error.isEmpty())
+            errors.append(QStringLiteral("%1: %2").arg(editor->getColumnId(), error));
+    }
+    return errors;
+}
+
 bool StructuredFilterUi::mayApplySettings() const
 {
     return m_mayApplySettings;

@@ -47,6 +47,9 @@ public:
         const SourceAndFilter& filter, StructuredFilterUi::FilterType type, QString& error)
         = 0;
     virtual void compareWithFilter(const SourceAndFilter& applied, bool) = 0;
+    // One text per value editor whose input the filter cannot hold ("Priority: Failed to parse: ..."); empty when
+    // getFilter holds all that the editors show.
+    virtual QStringList getInputErrors() const;
     // `equal`: the edited filter is the applied one.
     virtual void displayFilterModified(bool equal) = 0;
     virtual bool isUseDefaultFilter() const;

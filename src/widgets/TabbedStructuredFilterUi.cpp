@@ -118,6 +118,14 @@ WFilter::FilterDisplayResult TabbedStructuredFilterUi::displayFilter(
     return result;
 }
 
+QStringList TabbedStructuredFilterUi::getInputErrors() const
+{
+    QStringList errors;
+    for (const SingleFilterTab* tab : filterTabs())
+        errors += tab->getInputErrors();
+    return errors;
+}
+
 void TabbedStructuredFilterUi::compareWithFilter(const SourceAndFilter& applied, bool)
 {
     displayFilterModified(getFilter().isEqual(applied));

@@ -31,6 +31,8 @@ public:
     WFilter::FilterDisplayResult displayFilter(
         const SourceAndFilter& filter, StructuredFilterUi::FilterType type, QString& error) override;
     void compareWithFilter(const SourceAndFilter& applied, bool) override;
+    // Each with the field and the tab's name: "Priority (Filter #1: Include): ...".
+    QStringList getInputErrors() const override;
     void displayFilterModified(bool equal) override;
 
 protected:

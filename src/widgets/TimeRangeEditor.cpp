@@ -46,6 +46,12 @@ void TimeRangeEditor::setTimeSpec(Qt::TimeSpec spec)
     displayTimeRange(true);
 }
 
+void TimeRangeEditor::showEvent(QShowEvent* event)
+{
+    PopupFrame::showEvent(event);
+    displayTimeRange(true);
+}
+
 void TimeRangeEditor::displayTimeRange(bool forced)
 {
     if (!forced && !isVisible())

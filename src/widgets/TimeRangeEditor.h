@@ -13,8 +13,9 @@ class TimeRangeEditor;
 
 // Popup editing the time window of a history query: the kind of window, the count of the "last" kinds, and for an
 // arbitrary window its start and end, each with a button setting it to the current time; the time zone the times
-// are meant in is shown. Edits its own copy of the range given at construction and reports every change with
-// changed(); a range the owner changes later is not pushed back in. Logs through its range.
+// are meant in is shown, each time the popup opens as of that moment. Edits its own copy of the range given at
+// construction and reports every change with changed(); a range the owner changes later is not pushed back in. Logs
+// through its range.
 //
 // UI thread only. Owns its form and its range; owned by its Qt parent.
 class ALARMMODELS_EXPORT TimeRangeEditor : public PopupFrame
@@ -31,6 +32,10 @@ public:
 
 signals:
     void changed(TimeRange range);
+
+protected:
+    // The times of a range counted from now are shown as of the opening, not as of the last change.
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     void typeSelected(QString text);

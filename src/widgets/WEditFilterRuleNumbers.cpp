@@ -2,6 +2,7 @@
 
 #include "ui_WEditFilterRuleNumbers.h"
 
+#include <QApplication>
 #include <QToolTip>
 
 const QString WEditFilterRuleNumbers::toolTipBlank = QStringLiteral("No rules set");
@@ -45,6 +46,13 @@ bool WEditFilterRuleNumbers::setFilter(const QSharedPointer<ValueFilter>& filter
 
 void WEditFilterRuleNumbers::setMatchCase(bool) { }
 
+QString WEditFilterRuleNumbers::getInputError() const
+{
+    if (m_ruleErrors.isEmpty())
+        return QString();
+    return QStringLiteral("Failed to parse: ") + m_ruleErrors.join(QStringLiteral("; "));
+}
+
 Constants::ValueSource WEditFilterRuleNumbers::getSource()
 {
     return WFilter::getSource();
@@ -77,6 +85,10 @@ void WEditFilterRuleNumbers::setFeedback(bool show)
         }
     }
     m_ui->txtInput->setToolTip(tip);
+    QPalette palette = QApplication::palette(m_ui->txtInput);
+    if (!m_ruleErrors.isEmpty())
+        palette.setColor(m_ui->txtInput->backgroundRole(), m_invalidColor);
+    m_ui->txtInput->setPalette(palette);
     if (show)
         QToolTip::showText(m_ui->txtInput->mapToGlobal(QPoint(0, 6)), tip, m_ui->txtInput);
 }

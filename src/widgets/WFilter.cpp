@@ -14,6 +14,11 @@ WFilter::~WFilter() = default;
 
 void WFilter::setCompletionStrings(const QStringList&) { }
 
+QString WFilter::getInputError() const
+{
+    return QString();
+}
+
 QString WFilter::getColumnId() const
 {
     return m_columnId;

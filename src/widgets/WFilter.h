@@ -41,6 +41,8 @@ public:
     virtual void setCompletionStrings(const QStringList& completions);
     virtual QString getColumnId() const;
     virtual Constants::ValueSource getSource();
+    // What the user typed that the filter cannot hold, which getFilter leaves out; empty when all of it is read.
+    virtual QString getInputError() const;
 
 signals:
     // The text typed or chosen for property `propName`, for completions that depend on other filters.

@@ -60,10 +60,12 @@ private slots:
     void groupsIntoATree();
     void groupsEachPriorityApart();
     void newGroupsOpenAsTheOperatorLeftThem();
+    void aGroupClosedAfterExpandAllStaysClosed();
     void acknowledgesTheSelectedAlarm();
     void acknowledgesAGoneAlarmWhichThenLeaves();
     void acknowledgesAll();
     void structuredFilterFromThePanelPlugin();
+    void unreadableValueStopsTheFilterSet();
     void opensSystemConnections();
     void normalSessionSaysNothingOnStandardError();
 
@@ -413,6 +415,30 @@ void tst_AlarmScreenPage::newGroupsOpenAsTheOperatorLeftThem()
     QVERIFY(alerts.elementAlerts(QStringLiteral("pump5.state")).waitsForAck);
 }
 
+// After "Expand all" the operator closes System2's group; a new group arrives open, System2's stays closed until
+// "Expand all" again.
+void tst_AlarmScreenPage::aGroupClosedAfterExpandAllStaysClosed()
+{
+    const QString system2Pump = QStringLiteral("System2:pump1.state");
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(system2Pump), 10000);
+    action(QStringLiteral("Group by system and priority"))->setChecked(true);
+    action(QStringLiteral("Expand all"))->trigger();
+    QVERIFY2(shownTree().contains(system2Pump), qPrintable(shownTree()));
+    const QModelIndex system2 = group(QStringLiteral("System2: "));
+    QVERIFY2(system2.isValid(), qPrintable(shownTree()));
+    table()->collapse(system2);
+    QVERIFY2(!shownTree().contains(system2Pump), qPrintable(shownTree()));
+
+    // Priority 255 on System1: a group of its own.
+    QVERIFY(SimAlerts::instance().came(QStringLiteral("pump5.state"), 5));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        shownTree().contains(QStringLiteral("[255: 1]; System1:pump5.state")), qPrintable(shownTree()), 10000);
+    QVERIFY2(!shownTree().contains(system2Pump), qPrintable(shownTree()));
+
+    action(QStringLiteral("Expand all"))->trigger();
+    QVERIFY2(shownTree().contains(system2Pump), qPrintable(shownTree()));
+}
+
 // An operator selects an alarm and acknowledges it from the row's context menu: the platform acknowledges it, and
 // its row, through the hot link, says so and stops blinking. The other rows stay as they are.
 void tst_AlarmScreenPage::acknowledgesTheSelectedAlarm()
@@ -525,6 +551,44 @@ void tst_AlarmScreenPage::structuredFilterFromThePanelPlugin()
     QTRY_VERIFY(!column(ElementColumn).isEmpty());
     for (const QString& shown : column(ElementColumn))
         QVERIFY2(shown.contains(QStringLiteral("tank")), qPrintable(shown));
+}
+
+// An operator types a priority that is no number beside an element pattern and applies: nothing of the set is
+// applied, the priority field is marked and the message line says why. With the priority mended the set applies.
+void tst_AlarmScreenPage::unreadableValueStopsTheFilterSet()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(column(ElementColumn).contains(QStringLiteral("System1:tank1.level")), 10000);
+    const QStringList unfiltered = column(ElementColumn);
+    auto* structured = m_page->findChild<TabbedStructuredFilterUi*>();
+    QVERIFY(structured);
+    auto* tabs = structured->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+    QVERIFY(tabs);
+    emit tabs->tabBarClicked(tabs->count() - 1);
+    QTRY_COMPARE(structured->findChildren<WEditFilterRuleNumbers*>().size(), 1);
+    auto* priority
+        = structured->findChild<WEditFilterRuleNumbers*>()->findChild<QLineEdit*>(QStringLiteral("txtInput"));
+    QVERIFY(priority);
+    const QColor normal = priority->palette().color(priority->backgroundRole());
+    structured->findChild<SingleLineTextEdit*>(QStringLiteral("text_dpElement"))
+        ->setPlainText(QStringLiteral("*tank*"));
+    QTest::keyClicks(priority, QStringLiteral("abc"));
+    QVERIFY(priority->palette().color(priority->backgroundRole()) != normal);
+
+    structured->findChild<QToolButton*>(QStringLiteral("buttonApply"))->click();
+    const QString message = dump().value(QStringLiteral("message")).toString();
+    QVERIFY2(message.startsWith(QStringLiteral("Filter not applied: Priority (Filter #1: Include): Failed to parse: "))
+            && message.contains(QStringLiteral("[abc]")),
+        qPrintable(message));
+    QCOMPARE(column(ElementColumn), unfiltered);
+
+    priority->selectAll();
+    QTest::keyClicks(priority, QStringLiteral(">0"));
+    QCOMPARE(priority->palette().color(priority->backgroundRole()), normal);
+    structured->findChild<QToolButton*>(QStringLiteral("buttonApply"))->click();
+    QTRY_VERIFY(column(ElementColumn) != unfiltered);
+    for (const QString& shown : column(ElementColumn))
+        QVERIFY2(shown.contains(QStringLiteral("tank")), qPrintable(shown));
+    QCOMPARE(dump().value(QStringLiteral("message")).toString(), QString());
 }
 
 // The tool bar opens the view's "System Connections" dialog, which lists the systems of the project.

@@ -34,6 +34,9 @@ private slots:
     void reportsDamagedColourDatabase();
     void sleepsWhenIdle();
     void screenWithoutOracleArchiveSaysSo();
+    void refusesHugeTextsWithoutEchoingThem_data();
+    void refusesHugeTextsWithoutEchoingThem();
+    void refusesAScriptValueTheElementCannotTake();
 
 private:
     // Runs the host with `arguments`; its exit code, standard output and error.
@@ -43,6 +46,8 @@ private:
     // The demo project, written to `file`, with the alarm script's steps up to `untilMs`, each run once and ten times
     // as fast: after the last step nothing changes.
     static bool writeDemoProjectUntil(int untilMs, const QString& file);
+    // Sets the value of the element `dpe` ("FilterAll.FilterJSON") in the project file.
+    static bool setElementValue(const QString& file, const QString& dpe, const QJsonValue& value);
 
     QString m_host;
 };
@@ -59,6 +64,32 @@ bool tst_PanelHost::writeDemoProjectUntil(int untilMs, const QString& file)
 {
     const QString demo = QFINDTESTDATA("../../platform/demo/demo-project.json");
     return DemoProjectCopy::write(demo, file, DemoProjectCopy::scriptUntil(demo, untilMs, SpeedUp));
+}
+
+bool tst_PanelHost::setElementValue(const QString& file, const QString& dpe, const QJsonValue& value)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject project = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    const QString dp = dpe.section(QLatin1Char('.'), 0, 0);
+    const QString element = dpe.section(QLatin1Char('.'), 1);
+    QJsonArray dps = project.value(QStringLiteral("dps")).toArray();
+    bool found = false;
+    for (int i = 0; i < dps.size(); ++i) {
+        QJsonObject entry = dps.at(i).toObject();
+        if (entry.value(QStringLiteral("name")).toString() != dp)
+            continue;
+        QJsonObject elements = entry.value(QStringLiteral("elements")).toObject();
+        elements.insert(element, QJsonObject { { QStringLiteral("value"), value } });
+        entry.insert(QStringLiteral("elements"), elements);
+        dps.replace(i, entry);
+        found = true;
+    }
+    project.insert(QStringLiteral("dps"), dps);
+    return found && in.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && in.write(QJsonDocument(project).toJson(QJsonDocument::Compact)) > 0;
 }
 
 int tst_PanelHost::run(const QStringList& arguments, QByteArray* out, QByteArray* err, bool withoutDisplay)
@@ -279,6 +310,18 @@ void tst_PanelHost::refusesBadOptions_data()
     QTest::newRow("wait without output") << QStringList { "--after", "500" } << 2
                                          << "--after needs --dump or --screenshot FILE";
     QTest::newRow("nothing to show") << QStringList {} << 2 << "give --dump or --screenshot FILE";
+    QTest::newRow("empty project name") << QStringList { "--project", "", "--dump" } << 2
+                                        << "--project needs a file name";
+    QTest::newRow("blank project name") << QStringList { "--project", " ", "--dump" } << 2
+                                        << "--project needs a file name";
+    const QString readme = QFINDTESTDATA("../../README.md");
+    QTest::newRow("not a project file")
+        << QStringList { "--project", readme, "--dump" } << 1
+        << QStringLiteral("cannot load project %1: not a project file (a project is a JSON object): offset ")
+               .arg(readme);
+    // Refused before the wait: a run that fails after it would take 30 s.
+    QTest::newRow("screenshot folder not writable") << QStringList { "--screenshot", "/proc/shot.png", "--after",
+        "30000" } << 2 << "cannot save a screenshot to /proc/shot.png: no file can be made in the folder /proc (";
     QTest::newRow("empty screenshot name")
         << QStringList { "--screenshot", "" } << 2 << "--screenshot needs a file name";
     QTest::newRow("screenshot folder missing")
@@ -309,6 +352,9 @@ void tst_PanelHost::refusesBadOptions()
     QByteArray err;
     QTEST(run(arguments, nullptr, &err), "code");
     QVERIFY2(QString::fromUtf8(err).contains(message), err.constData());
+    // The host's own words only, once.
+    QVERIFY2(!err.contains("QFSFileEngine"), err.constData());
+    QCOMPARE(err.count(message.toUtf8()), 1);
 }
 
 // Without a display (and no platform chosen) the host reads its options and runs off screen by itself.
@@ -356,7 +402,7 @@ void tst_PanelHost::reportsMissingColourDatabase()
         = QJsonDocument::fromJson(out).object().value(QStringLiteral("problems")).toVariant().toStringList();
     QCOMPARE(problems.filter(QStringLiteral("no colour database found")).size(), 1);
     QVERIFY2(problems.first().contains(dir.path()), qPrintable(problems.join('\n')));
-    QVERIFY(err.contains("no colour database found"));
+    QCOMPARE(err.count("no colour database found"), 1);
 
     // A screenshot with problems fails the same way, after saving the picture.
     const QString shot = dir.filePath(QStringLiteral("shot.png"));
@@ -426,6 +472,8 @@ void tst_PanelHost::reportsDamagedColourDatabase()
     const QStringList damage = problems.filter(QStringLiteral("colour database file ") + colorDb);
     QCOMPARE(damage.size(), 1);
     QVERIFY2(damage.first().contains(problem), qPrintable(damage.first()));
+    // Once on standard error: in the closing list.
+    QCOMPARE(err.count(damage.first().toUtf8()), 1);
     QCOMPARE(problems.filter(QStringLiteral("colour names the colour database does not resolve")).size(), 1);
     QVERIFY2(err.contains("problems:"), err.constData());
     // Each file once, not each line it could not read.
@@ -487,6 +535,82 @@ void tst_PanelHost::screenWithoutOracleArchiveSaysSo()
                  .toString()
                  .startsWith(QStringLiteral("No Oracle archive is configured here")),
         out.constData());
+}
+
+// A view set or a filter of 10 MB is refused; the problem is listed, the run fails, and standard error does not get
+// the text back whole.
+void tst_PanelHost::refusesHugeTextsWithoutEchoingThem_data()
+{
+    QTest::addColumn<QString>("dpe");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("view set") << "StatisticsSet1.SetJSON"
+                              << "applyConfig of StatisticsSet1 failed: ";
+    QTest::newRow("filter") << "FilterAll.FilterJSON"
+                            << "filter FilterAll of the statistics cell: Error parsing filter config: ";
+}
+
+void tst_PanelHost::refusesHugeTextsWithoutEchoingThem()
+{
+    QFETCH(QString, dpe);
+    QFETCH(QString, problem);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("project.json"));
+    QVERIFY(writeDemoProjectUntil(1000, file));
+    const QString huge = QStringLiteral("{\"x\": \"%1\"}").arg(QString(10 * 1024 * 1024, QLatin1Char('a')));
+    QVERIFY(setElementValue(file, dpe, huge));
+    QByteArray out;
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--project"), file, QStringLiteral("--dump"), QStringLiteral("--after"),
+                     QStringLiteral("1500") },
+                 &out, &err),
+        3);
+    const QJsonObject dump = QJsonDocument::fromJson(out).object();
+    const QStringList problems = dump.value(QStringLiteral("problems")).toVariant().toStringList().filter(problem);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().size() > problem.size() && problems.first().size() < 1000, qPrintable(problems.first()));
+    QVERIFY2(err.size() < 100000, err.left(2000).constData());
+    QVERIFY2(err.contains(problems.first().toUtf8()), err.left(2000).constData());
+    QVERIFY(!err.contains(QByteArray(1000, 'a')));
+}
+
+// A step of the alarm script whose value the element cannot take fails the project with the step and the reason.
+void tst_PanelHost::refusesAScriptValueTheElementCannotTake()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("project.json"));
+    QVERIFY(writeDemoProjectUntil(2000, file));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QJsonObject project = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    QJsonArray script = project.value(QStringLiteral("alarmScript")).toArray();
+    int step = -1;
+    for (int i = 0; i < script.size() && step < 0; ++i) {
+        QJsonObject entry = script.at(i).toObject();
+        if (entry.value(QStringLiteral("came")).toString() == QLatin1String("pump1.state")
+            && entry.contains(QStringLiteral("value"))) {
+            entry.insert(QStringLiteral("value"), QJsonArray { 3 });
+            script.replace(i, entry);
+            step = i;
+        }
+    }
+    QVERIFY(step >= 0);
+    project.insert(QStringLiteral("alarmScript"), script);
+    QVERIFY(in.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    in.write(QJsonDocument(project).toJson());
+    in.close();
+
+    QByteArray err;
+    QCOMPARE(run({ QStringLiteral("--project"), file, QStringLiteral("--dump"), QStringLiteral("--after"),
+                     QStringLiteral("1000") },
+                 nullptr, &err),
+        1);
+    const QString expected
+        = QStringLiteral("cannot load project %1: alarmScript[%2].value: expected a whole number, got a list")
+              .arg(file)
+              .arg(step);
+    QVERIFY2(QString::fromUtf8(err).contains(expected), err.constData());
 }
 
 QTEST_MAIN(tst_PanelHost)

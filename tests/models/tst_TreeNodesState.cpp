@@ -179,6 +179,7 @@ private slots:
     void recordedState();
     void restoreAfterRebuild_data();
     void restoreAfterRebuild();
+    void restoreOnInsertedGroupAfterExpandAll();
     void groupingChangeKeepsSharedLevels_data();
     void groupingChangeKeepsSharedLevels();
     void viewSignalWhileRestoringChangesNothing_data();
@@ -189,7 +190,8 @@ private slots:
     void groupingProxyRestoredAfterRebuild();
 
 private:
-    // "+A/X" expands the row A/X in the view, "-A" collapses A; "expandAll", "collapseAll" and "reset" call the state.
+    // "+A/X" expands the row A/X in the view, "-A" collapses A; "expandAll", "collapseAll" and "reset" call the state;
+    // "ExpandAll" expands the state and the view; "viewExpandsAll" the view alone, unrecorded.
     void act(const QString& actions);
     // The recorded tree, one line per node as printState writes it.
     QStringList dump();
@@ -226,6 +228,14 @@ void tst_TreeNodesState::act(const QString& actions)
     for (const QString& action : actions.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (action == QLatin1String("expandAll")) {
             m_state->expandAll();
+        } else if (action == QLatin1String("ExpandAll")) {
+            // As the screen's "Expand all": the state, then the view, whose expansions are recorded.
+            m_state->expandAll();
+            m_view->expandAll();
+        } else if (action == QLatin1String("viewExpandsAll")) {
+            // Rows the view shows expanded unrecorded, as a restore leaves new groups.
+            const QSignalBlocker unrecorded(m_view.get());
+            m_view->expandAll();
         } else if (action == QLatin1String("collapseAll")) {
             m_state->collapseAll();
         } else if (action == QLatin1String("reset")) {
@@ -277,6 +287,9 @@ void tst_TreeNodesState::recordedState_data()
         << "+A/X +B -B expandAll"
         << QStringList { "mainValue: , expanded 1", "  mainValue: A, expanded 1", "    mainValue: X, expanded 1",
                "  mainValue: B, expanded 1" };
+    QTest::newRow("after expandAll, the rows on the way are recorded open")
+        << "expandAll viewExpandsAll -A/X"
+        << QStringList { "mainValue: , expanded 1", "  mainValue: A, expanded 1", "    mainValue: X, expanded 0" };
     QTest::newRow("collapseAll marks every recorded row collapsed")
         << "+A +A/X +B expandAll collapseAll"
         << QStringList { root, "  mainValue: A, expanded 0", "    mainValue: X, expanded 0",
@@ -314,8 +327,20 @@ void tst_TreeNodesState::restoreAfterRebuild_data()
         << "+A +A/Y +A/Y/1 +B" << QStringList { "B/X/1", "A/X/1" } << false << "A B";
     QTest::newRow("expandAll: the whole tree, recorded rows or not")
         << "+A -A expandAll" << reversed << false << allGroupsBut({});
-    QTest::newRow("expandAll, then a collapse: still the whole tree")
-        << "+A expandAll -A" << reversed << false << allGroupsBut({});
+    QTest::newRow("expandAll, then a collapse: that row stays collapsed")
+        << "+A expandAll -A" << reversed << false << allGroupsBut({ "A" });
+    QTest::newRow("expandAll, then a collapse below rows never recorded")
+        << "ExpandAll -B/X" << reversed << false << allGroupsBut({ "B/X" });
+    QStringList withNewGroup = TreePaths;
+    withNewGroup << QStringLiteral("C/Z/3");
+    QStringList newGroupOpen = AllGroups;
+    newGroupOpen << QStringLiteral("C") << QStringLiteral("C/Z") << QStringLiteral("C/Z/3");
+    newGroupOpen.removeOne(QStringLiteral("A"));
+    newGroupOpen.sort();
+    QTest::newRow("expandAll, a collapse, a new group: it opens, the collapsed row not")
+        << "ExpandAll -A" << withNewGroup << false << newGroupOpen.join(QLatin1Char(' '));
+    QTest::newRow("expandAll again opens the rows collapsed by hand")
+        << "ExpandAll -A -B/X ExpandAll" << reversed << false << allGroupsBut({});
     QTest::newRow("collapseAll replays every recorded row collapsed")
         << "+A +B/X collapseAll" << reversed << true << allGroupsBut({ "A", "B", "B/X" });
     QTest::newRow("expandAll, then collapseAll") << "+A expandAll collapseAll" << reversed << false << "";
@@ -349,6 +374,37 @@ void tst_TreeNodesState::restoreAfterRebuild()
     QCOMPARE(m_log.messages(), QStringList());
     QCOMPARE(expandedRows(*m_view), expanded);
     QCOMPARE(dump(), recorded);
+}
+
+// As the alarm screen does: after "Expand all" the state is replayed whenever a group row arrives. The new group
+// opens; the one the user closed since stays closed.
+void tst_TreeNodesState::restoreOnInsertedGroupAfterExpandAll()
+{
+    act("ExpandAll -A -B/X");
+    connect(m_model.get(), &QAbstractItemModel::rowsInserted, m_state.get(), &TreeNodesState::restoreState);
+
+    auto* group = new GroupItem(QStringLiteral("C"));
+    auto* child = new GroupItem(QStringLiteral("Z"));
+    child->appendRow(new QStandardItem(QStringLiteral("alarm")));
+    group->appendRow(child);
+    m_model->appendRow(group);
+
+    QStringList expected = AllGroups;
+    expected << QStringLiteral("C") << QStringLiteral("C/Z");
+    expected.removeOne(QStringLiteral("A"));
+    expected.removeOne(QStringLiteral("B/X"));
+    expected.sort();
+    QCOMPARE(expandedRows(*m_view), expected.join(QLatin1Char(' ')));
+
+    // The new group opened unrecorded; closing its child and a further group keep it open, the child closed.
+    act("-C/Z");
+    m_model->appendRow(new GroupItem(QStringLiteral("D")));
+    m_model->item(m_model->rowCount() - 1)->appendRow(new QStandardItem(QStringLiteral("alarm")));
+    expected.removeOne(QStringLiteral("C/Z"));
+    expected << QStringLiteral("D");
+    expected.sort();
+    QCOMPARE(expandedRows(*m_view), expected.join(QLatin1Char(' ')));
+    QCOMPARE(m_log.messages(), QStringList());
 }
 
 void tst_TreeNodesState::groupingChangeKeepsSharedLevels_data()

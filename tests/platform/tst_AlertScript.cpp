@@ -154,7 +154,7 @@ void tst_AlertScript::stepsWithNothingToDoSayNothing()
         QJsonObject { { "came", "pump2.state" }, { "range", 1 }, { "at", 1 } },
         QJsonObject { { "ack", "pump2.state" }, { "at", 2 } },
         QJsonObject { { "ack", "pump2.state" }, { "at", 3 } },
-        QJsonObject { { "setValue", "pump2.speed" }, { "value", "fast" }, { "at", 4 } },
+        QJsonObject { { "setValue", "pump2" }, { "value", 1 }, { "at", 4 } },
     };
     QString error;
     QVERIFY2(load(project(script), error), qPrintable(error));
@@ -166,8 +166,8 @@ void tst_AlertScript::stepsWithNothingToDoSayNothing()
     QCOMPARE(historyText("pump1"), QString());
     QCOMPARE(historyText("pump2"), QStringLiteral("C1a"));
     QCOMPARE(scriptMessages.size(), 1);
-    QVERIFY2(scriptMessages.first().startsWith(QStringLiteral("alarmScript: pump2.speed")),
-        qPrintable(scriptMessages.join('\n')));
+    QVERIFY2(
+        scriptMessages.first().startsWith(QStringLiteral("alarmScript: pump2")), qPrintable(scriptMessages.join('\n')));
 }
 
 // "ago" steps make history: they run before the step at 0 ms, oldest first, with their times in the past.
@@ -237,6 +237,12 @@ void tst_AlertScript::refusedScriptsNameThePlace_data()
     QTest::newRow("value without value") << QJsonValue(
         QJsonArray { QJsonObject { { "setValue", "pump1.speed" }, { "at", 1 } } })
                                          << "alarmScript[0].value: missing";
+    QTest::newRow("a value the element cannot take")
+        << QJsonValue(QJsonArray { QJsonObject { { "setValue", "pump2.speed" }, { "value", "fast" }, { "at", 4 } } })
+        << "alarmScript[0].value: expected a number";
+    QTest::newRow("a list for a whole number") << QJsonValue(QJsonArray {
+        QJsonObject { { "came", "pump1.state" }, { "range", 1 }, { "value", QJsonArray { 3 } }, { "at", 1 } } })
+                                               << "alarmScript[0].value: expected a whole number, got a list";
 }
 
 void tst_AlertScript::refusedScriptsNameThePlace()

@@ -117,6 +117,8 @@ private slots:
     void numbersToolTip();
     void numbersEmpty();
     void numbersRoundTrip();
+    void numbersMarkUnreadInput_data();
+    void numbersMarkUnreadInput();
 
 private:
     TestLog m_log;
@@ -584,6 +586,53 @@ void tst_FilterEditors::numbersRoundTrip()
     QVERIFY(given->isValueMatch(7));
     QVERIFY(!given->isValueMatch(5));
     QVERIFY(!given->isMatchCase());
+}
+
+void tst_FilterEditors::numbersMarkUnreadInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error"); // empty: all of it read
+    QTest::addColumn<bool>("filter"); // getFilter gives one
+
+    QTest::newRow("rules only") << "<3, 7" << QString() << true;
+    QTest::newRow("nothing") << "" << QString() << false;
+    QTest::newRow("no number") << "abc"
+                               << "Failed to parse: Expression does not match pattern '[!] [<|>] <number>' or "
+                                  "'[!] <number> - <number>'. [abc]"
+                               << false;
+    QTest::newRow("a rule and a part that does not parse")
+        << "5, x"
+        << "Failed to parse: Expression does not match pattern '[!] [<|>] <number>' or "
+           "'[!] <number> - <number>'. [x]"
+        << true;
+}
+
+// A line with parts the filter leaves out is marked red, as a bad quick filter pattern is, and says what they are.
+void tst_FilterEditors::numbersMarkUnreadInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    QFETCH(bool, filter);
+
+    const WildcardConfig wildcards(&m_log);
+    WEditFilterRuleNumbers editor(wildcards, Prio, Constants::This, nullptr);
+    auto* input = editor.findChild<QLineEdit*>(QStringLiteral("txtInput"));
+    const QColor normal = input->palette().color(input->backgroundRole());
+    QTest::keyClicks(input, QStringLiteral("x"));
+    QCOMPARE(input->palette().color(input->backgroundRole()), QColor(255, 160, 160));
+    input->clear();
+    QTest::keyClicks(input, typed);
+    editor.parseInput(typed);
+    QCOMPARE(editor.getInputError(), error);
+    QCOMPARE(!editor.getFilter(false).isNull(), filter);
+    QCOMPARE(input->palette().color(input->backgroundRole()), error.isEmpty() ? normal : QColor(255, 160, 160));
+
+    // A filter shown with such a part is marked the same way.
+    auto shown = QSharedPointer<ValueFilterNumbers>::create(wildcards, Prio, Constants::This, false);
+    shown->setFilterText(typed);
+    QString setError;
+    QVERIFY(editor.setFilter(shown, false, setError));
+    QCOMPARE(editor.getInputError(), error);
 }
 
 QTEST_MAIN(tst_FilterEditors)

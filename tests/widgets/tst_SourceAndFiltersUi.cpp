@@ -61,6 +61,16 @@ private:
     QStringList m_systems;
 };
 
+// A structured filter editor whose value editors hold the given unreadable input.
+class EditorWithInput : public TabbedStructuredFilterUi
+{
+public:
+    using TabbedStructuredFilterUi::TabbedStructuredFilterUi;
+    QStringList getInputErrors() const override { return errors; }
+
+    QStringList errors;
+};
+
 SourceAndFilter includeSet(const MsgLoggingProducer* log)
 {
     return SourceAndFilter(
@@ -95,6 +105,7 @@ private slots:
     void compareRaisesFilterModified();
     void applyFromSource();
     void applyFromEditorGetsSourceSettings();
+    void unreadInputRefusesTheUsersApply();
     void replacedSourceIsDeleted();
     void icons_data();
     void icons();
@@ -302,6 +313,36 @@ void tst_SourceAndFiltersUi::applyFromEditorGetsSourceSettings()
     QCOMPARE(apply->toolTip(), QStringLiteral("Apply source/filter to model"));
     apply->click();
     QCOMPARE(m_applied, QStringList({ "1 2 System1", "0 2 System1" }));
+}
+
+// Neither Apply applies a filter that lacks what the user typed; a filter shown by the screen (the default) still
+// applies, with what its editors can read.
+void tst_SourceAndFiltersUi::unreadInputRefusesTheUsersApply()
+{
+    AlarmScreenConfiguration config(&m_log);
+    BarePanel panel(config, nullptr);
+    auto* const source = new FakeSource(config, { "System1" }, &panel);
+    panel.setSourceUi(source);
+    auto* const editor = new EditorWithInput(config, &panel);
+    panel.setStructuredFilterUI(editor);
+    record(panel);
+    QSignalSpy refused(&panel, &SourceAndFiltersUi::filterNotApplied);
+    QString error;
+    editor->errors = QStringList { "Priority (Filter #1: Include): Failed to parse: x", "Text: y" };
+
+    emit source->apply();
+    editor->findChild<QToolButton*>("buttonApply")->click();
+    QCOMPARE(m_applied, QStringList());
+    QCOMPARE(refused.size(), 2);
+    for (const QList<QVariant>& signal : qAsConst(refused))
+        QCOMPARE(signal.at(0).toString(), QStringLiteral("Priority (Filter #1: Include): Failed to parse: x; Text: y"));
+    panel.displayFilter(includeSet(&m_log), StructuredFilterUi::DefaultFilter, error);
+    QCOMPARE(m_applied, QStringList { "1 2 System1" });
+
+    editor->errors.clear();
+    emit source->apply();
+    QCOMPARE(m_applied, QStringList({ "1 2 System1", "0 2 System1" }));
+    QCOMPARE(refused.size(), 2);
 }
 
 void tst_SourceAndFiltersUi::replacedSourceIsDeleted()

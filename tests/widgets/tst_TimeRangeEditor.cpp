@@ -63,6 +63,8 @@ private slots:
     void nowButton_data();
     void nowButton();
     void sameTimeSpec();
+    void timesAsOfOpening_data();
+    void timesAsOfOpening();
 
 private:
     TestLog m_log;
@@ -243,6 +245,51 @@ void tst_TimeRangeEditor::sameTimeSpec()
     QCOMPARE(changed.count(), 0);
     QCOMPARE(child<QLineEdit>(editor, "textTimeZone")->text(), QStringLiteral("UTC"));
     QCOMPARE(child<QDateTimeEdit>(editor, "dateTimeEditFrom")->dateTime(), range.getStartTime());
+}
+
+void tst_TimeRangeEditor::timesAsOfOpening_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("last hours") << int(TimeRange::LastHours);
+    QTest::newRow("this day") << int(TimeRange::ThisDay);
+    QTest::newRow("arbitrary") << int(TimeRange::Arbitrary);
+}
+
+// Made at one time and opened later, again and again, as the source panel does: the greyed times are those of each
+// opening.
+void tst_TimeRangeEditor::timesAsOfOpening()
+{
+    QFETCH(int, kind);
+
+    const QDateTime made(QDate(2026, 3, 11), QTime(14, 30, 15), Qt::LocalTime);
+    TimeRange::pinCurrentTime(made);
+    TimeRange range(&m_log, Qt::LocalTime);
+    range.setType(static_cast<TimeRange::RangeType>(kind));
+    QWidget owner;
+    auto* anchor = new QToolButton(&owner);
+    owner.show();
+    TimeRangeEditor editor(range, &owner);
+    Changes changed(editor, &m_log);
+    auto* from = child<QDateTimeEdit>(editor, "dateTimeEditFrom");
+    auto* to = child<QDateTimeEdit>(editor, "dateTimeEditTo");
+    const QDateTime madeStart = range.getStartTime();
+    const QDateTime madeEnd = range.getEndTime();
+
+    for (const QDateTime& opened : { made.addSecs(245), made.addDays(1) }) {
+        TimeRange::pinCurrentTime(opened);
+        editor.togglePopup(anchor);
+        QVERIFY(editor.isVisible());
+        QCOMPARE(from->dateTime(), range.getStartTime());
+        QCOMPARE(to->dateTime(), range.getEndTime());
+        if (kind == TimeRange::Arbitrary) {
+            QCOMPARE(from->dateTime(), madeStart);
+            QCOMPARE(to->dateTime(), madeEnd);
+        }
+        editor.togglePopup(anchor);
+        QVERIFY(!editor.isVisible());
+    }
+    QCOMPARE(changed.count(), 0);
+    TimeRange::pinCurrentTime(made);
 }
 
 QTEST_MAIN(tst_TimeRangeEditor)
