@@ -74,8 +74,9 @@ AlarmScreenPage::AlarmScreenPage(QWidget* parent)
     , m_counts(new QLabel)
     , m_message(new QLabel)
 {
-    // Standard error gets the page's problems (Critical) only. The warnings of normal work, such as the re-filter
-    // after the operator let go of a system that another view keeps, stay in the log buffer.
+    // Standard error gets the page's Critical messages only; its problems reach it through the panel host. The
+    // warnings of normal work, such as the re-filter after the operator let go of a system that another view keeps,
+    // stay in the log buffer.
     setLogThreshold(MsgLoggerEnums::Critical);
     m_table->setObjectName(QStringLiteral("alarmTable"));
     m_table->setRootIsDecorated(false);
