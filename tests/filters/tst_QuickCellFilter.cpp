@@ -227,7 +227,7 @@ void tst_QuickCellFilter::regExpStepLimit()
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
         QStringList { QStringLiteral("regular expression '(a|aa)*c' needs more than %1 steps on a text of 5002 "
                                      "characters; it matches nothing")
-                          .arg(RegExpMatcher::StepLimit) });
+                          .arg(RegExpMatcher::stepLimit(5002)) });
 
     // A copy shares the state; an assignment rebuilds the expression, which matches again until it meets the cell.
     const QuickCellFilter copy(filter);
