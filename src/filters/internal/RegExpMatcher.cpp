@@ -375,8 +375,9 @@ bool RegExpTranslator::translate()
                 if (int(escape.value) > m_groupCount) {
                     addAtom(QString());
                 } else {
-                    const QString reference
-                        = m_caseSensitive ? QStringLiteral("(?(%1)\\g{%1})") : QStringLiteral("(?(%1)(?i:\\g{%1}))");
+                    // The callout counts the characters the reference compares, which PCRE2 counts as one step.
+                    const QString reference = m_caseSensitive ? QStringLiteral("(?(%1)(?C%1)\\g{%1})")
+                                                              : QStringLiteral("(?(%1)(?C%1)(?i:\\g{%1}))");
                     addAtom(reference.arg(escape.value));
                 }
                 break;
@@ -870,6 +871,9 @@ public:
     pcre2_match_data* data = nullptr;
     pcre2_match_context* context = nullptr;
     pcre2_jit_stack* stack = nullptr;
+    // The steps of the current match, as the back references count them; its limit.
+    quint64 referenceSteps = 0;
+    quint64 limit = 0;
 
 private:
     RegExpMatchResources()
@@ -893,13 +897,28 @@ private:
     Q_DISABLE_COPY(RegExpMatchResources)
 };
 
+// Before a back reference: a step more for every RegExpMatcher::CharactersPerStep characters it compares.
+int regExpCountReference(pcre2_callout_block* block, void* data)
+{
+    auto* resources = static_cast<RegExpMatchResources*>(data);
+    const uint32_t group = block->callout_number;
+    PCRE2_SIZE length = 0;
+    if (group < block->capture_top && block->offset_vector[2 * group] != PCRE2_UNSET
+        && block->offset_vector[2 * group + 1] != PCRE2_UNSET) {
+        length = block->offset_vector[2 * group + 1] - block->offset_vector[2 * group];
+    }
+    resources->referenceSteps += 1 + length / RegExpMatcher::CharactersPerStep;
+    return resources->referenceSteps > resources->limit ? PCRE2_ERROR_MATCHLIMIT : 0;
+}
+
 // Compiled for a match at the start of the text (anchored in the pattern: JIT takes no anchoring at the match), with
 // JIT unless the expression is so large that compiling it to machine code would cost more than its matches save. Null,
 // with the reason, when PCRE2 refuses the expression.
 std::shared_ptr<pcre2_real_code_16> regExpCompile(const QString& pattern, QString& reason)
 {
-    // Beyond this, JIT compiling takes longer than a keystroke should.
+    // Beyond these, JIT compiling takes longer than a keystroke should (2,048 calls of a set: 0.65 s).
     constexpr size_t mostJitBytes = 32 * 1024;
+    constexpr int mostJitCalls = 128;
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
@@ -912,7 +931,8 @@ std::shared_ptr<pcre2_real_code_16> regExpCompile(const QString& pattern, QStrin
         return nullptr;
     }
     size_t size = 0;
-    if (pcre2_pattern_info(code, PCRE2_INFO_SIZE, &size) == 0 && size <= mostJitBytes) {
+    if (pcre2_pattern_info(code, PCRE2_INFO_SIZE, &size) == 0 && size <= mostJitBytes
+        && pattern.count(QLatin1String("(?&")) <= mostJitCalls) {
         pcre2_jit_compile(code, PCRE2_JIT_COMPLETE); // without it the interpreter runs, with the same limits
     }
     return std::shared_ptr<pcre2_real_code_16>(code, pcre2_code_free);
@@ -993,9 +1013,12 @@ RegExpMatcher::Result RegExpMatcher::match(const pcre2_real_code_16* expression,
     if (!resources.isValid()) {
         return TooMuchMemory;
     }
-    const auto limit = uint32_t(std::min<quint64>(stepLimit(subject->size()), std::numeric_limits<uint32_t>::max()));
+    resources.limit = stepLimit(subject->size());
+    resources.referenceSteps = 0;
+    const auto limit = uint32_t(std::min<quint64>(resources.limit, std::numeric_limits<uint32_t>::max()));
     pcre2_set_match_limit(resources.context, limit);
     pcre2_set_depth_limit(resources.context, limit);
+    pcre2_set_callout(resources.context, regExpCountReference, &resources);
     const int found = pcre2_match(expression, reinterpret_cast<PCRE2_SPTR>(subject->utf16()),
         PCRE2_SIZE(subject->size()), 0, PCRE2_NO_UTF_CHECK, resources.data, resources.context);
     if (found >= 0) {

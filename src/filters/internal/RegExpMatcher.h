@@ -17,7 +17,8 @@ struct pcre2_real_code_16;
 // "(a{1000}){1000}" or 30 unclosed "(?!" grow until the process runs out of memory. So the pattern is read here (which
 // decides its validity as QRegExp does), rewritten once into PCRE2's syntax and matched by PCRE2 itself, with one
 // budget for the whole work on one text: StepLimit steps and StepsPerCharacter more for each character (a search is
-// one anchored attempt behind a lazy prefix, so the count does not restart at every position), and MemoryLimitKiB
+// one anchored attempt behind a lazy prefix, so the count does not restart at every position; a back reference counts
+// by the length it compares), and MemoryLimitKiB
 // of backtracking memory. A text that would need more answers TooComplex or TooMuchMemory. PCRE2 backtracks where
 // QRegExp runs its states side by side, so a pattern of nested repetitions can reach the limit on a short text that
 // QRegExp matches at once ("(a|aa)*c" on 40 "a" and "bc").
@@ -59,6 +60,8 @@ public:
     static constexpr int StepLimit = 250000;
     // A search takes a step per character to move its start; the rest is left for backtracking.
     static constexpr int StepsPerCharacter = 2;
+    // A back reference is one step for PCRE2 however long: it counts a step more per this many characters.
+    static constexpr int CharactersPerStep = 8;
     // The memory one text's backtracking may take, per thread: PCRE2's heap frames or its JIT stack.
     static constexpr int MemoryLimitKiB = 16 * 1024;
     // The steps allowed on a text of `length` characters.
