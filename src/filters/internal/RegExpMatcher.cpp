@@ -921,8 +921,13 @@ std::shared_ptr<pcre2_real_code_16> regExpCompile(const QString& pattern, QStrin
     constexpr int mostJitCalls = 128;
     int error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
-        PCRE2_UTF | PCRE2_DOTALL | PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK, &error, &offset, nullptr);
+    uint32_t options = PCRE2_UTF | PCRE2_DOTALL | PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK;
+    if (pattern.contains(QLatin1String("(?=")) || pattern.contains(QLatin1String("(?!"))) {
+        // PCRE2 10.42's checks before a match miss matches after a lookahead ("(?=a)b?a" in "a").
+        options |= PCRE2_NO_START_OPTIMIZE;
+    }
+    pcre2_code* code = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), options, &error, &offset, nullptr);
     if (code == nullptr) {
         PCRE2_UCHAR message[256];
         const int length = pcre2_get_error_message(error, message, sizeof message / sizeof message[0]);

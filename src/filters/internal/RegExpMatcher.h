@@ -37,15 +37,16 @@ struct pcre2_real_code_16;
 // - QRegExp runs a lookahead on the rest of the text alone, so "\b", "\B" and "^" inside one see no text before it.
 // - A back reference inside the group it names: QRegExp reads the group's text so far ("(b\1)" takes "bb"), and
 //   repeats on after an empty round; PCRE2 reads the group's last complete round.
-// - Groups captured inside a lookahead: QRegExp forgets them after it ("(?=(b))\1" takes "b" and nothing after
-//   it); PCRE2 keeps them ("(pump|valve) (?!\1)" does not take "pump valve" here).
-// - A repeated group whose last round took nothing: QRegExp reads the round before it ("(a|)*\1b" takes "ab" with
-//   "a"), PCRE2 the empty one.
+// - A back reference and a lookahead: QRegExp reads, inside a lookahead, a group from before it as empty
+//   ("(pump|valve) (?!\1)" finds nothing in "pump valve" in QRegExp, "pump " here), and after one a group captured
+//   inside it otherwise than PCRE2 ("(?=(b))\1" is a whole match of "b" here, not in QRegExp).
+// - A repeated group whose last round took nothing: QRegExp reads the round before it, PCRE2 the empty one
+//   ("(a|)*\1b" is a whole match of "ab" here, not in QRegExp).
 // - A case-insensitive back reference compares characters by PCRE2's case folding, not by QRegExp's lower case:
 //   "(.)\1" takes "S" and U+017F here, not in QRegExp.
-// - PCRE2 10.42 misses some matches after a lookahead ("(?=a)b?a" in "a"; mended in PCRE2 10.45).
-// - PCRE2 refuses what passes its own limits: groups nested more than 250 deep, and patterns that compile to more
-//   than 64K code units ("(a{1,100}){1,100}", about 1,100 "\b"); isSupported() is false for them.
+// - PCRE2 refuses what passes its own limits: groups nested more than 250 deep, patterns that compile to more than
+//   64K code units ("((a{2}){1000}){1000}", about 100 quantified "\w"), and about 1,100 "\b"; isSupported() is
+//   false for them.
 //
 // Before PCRE2 runs, the characters that every match holds in order (the single characters and small sets outside
 // groups, per alternative) are taken from the pattern, and a text without them is answered without PCRE2.
