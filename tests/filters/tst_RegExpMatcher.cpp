@@ -539,6 +539,7 @@ void tst_RegExpMatcher::patternsQRegExpCannotCompile_data()
     QTest::newRow("2,048 any") << QString(".*").repeated(2048) << true;
     QTest::newRow("1,365 repeated words") << QString("\\w*").repeated(1365) << true;
     QTest::newRow("2,048 bad groups") << QString("?:").repeated(2048) << false;
+    // QRegExp refuses this one after 12 s, for its own size of an expression.
     QTest::newRow("585 repetitions") << QString("a{1000}").repeated(585) << true;
 }
 

@@ -47,6 +47,7 @@ struct pcre2_real_code_16;
 // - PCRE2 refuses what passes its own limits: groups nested more than 250 deep, patterns that compile to more than
 //   64K code units ("((a{2}){1000}){1000}", about 100 quantified "\w"), and about 1,100 "\b"; isSupported() is
 //   false for them.
+// - QRegExp refuses patterns beyond its own size of an expression ("a{1000}" 585 times): they are matched here.
 //
 // Before PCRE2 runs, the characters that every match holds in order (the single characters and small sets outside
 // groups, per alternative) are taken from the pattern, and a text without them is answered without PCRE2.
