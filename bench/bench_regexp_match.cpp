@@ -14,8 +14,9 @@
 // The regular-expression quick filter, RegExpMatcher against QRegExp doing the same search in the same run:
 // "(a|aa)*c" on single cells of 1,000, 5,000 and 100,000 characters (QRegExp's cost grows with the square of the
 // length; QRegExp is left out at 100,000, where it does not end in ten minutes), ordinary patterns over 100,000
-// cells of 60 characters, and the alarm table's pattern over the short cells of its 20 columns. Each figure is the
-// worst of five passes. Run from an optimised build.
+// cells of 60 characters, the alarm table's pattern over the short cells of its 20 columns, searches that backtrack
+// at every start of cells of 5,000 and 100,000 characters, and ordinary patterns on cells of 100,000 characters. Each
+// figure is the worst of five passes (of one where QRegExp takes seconds). Run from an optimised build.
 namespace {
 
 double worstOf(int passes, const std::function<int()>& work, int& result)
@@ -124,5 +125,44 @@ int main(int argc, char** argv)
         QStringLiteral("[0-9]+\\.[0-9]"), rows, true, 5);
     compare(QStringLiteral("regexp.table"), QStringLiteral("pump.pnl on the 350,000 cells of 17,500 alarm rows"),
         QStringLiteral("pump.pnl"), alarmCells(17500), true, 5);
+
+    // Searches that would backtrack again at every start: one budget for the whole cell. QRegExp only where it
+    // answers within a second.
+    const QString manyA(5000, QLatin1Char('a'));
+    compare(QStringLiteral("regexp.part.wordDigit5000"), QStringLiteral("\\w+\\d on a cell of 5,000 CJK characters"),
+        QStringLiteral("\\w+\\d"), { QString(5000, QChar(0x6F22)) }, true, 1);
+    compare(QStringLiteral("regexp.part.wordSet5000"),
+        QStringLiteral("\\w+[xy] on a cell of x and 5,000 full-width letters"), QStringLiteral("\\w+[xy]"),
+        { QLatin1Char('x') + QString(5000, QChar(0xFF21)) }, false, 5);
+    compare(QStringLiteral("regexp.part.alternatives5000"),
+        QStringLiteral("(a or aa){0,14}c on a cell of 5,000 a and bc"), QStringLiteral("(a|aa){0,14}c"),
+        { manyA + QStringLiteral("bc") }, true, 5);
+    compare(QStringLiteral("regexp.part.reference5000"),
+        QStringLiteral("(a*)\\1[xy] on a cell of 5,000 a and bx, any case"), QStringLiteral("(a*)\\1[xy]"),
+        { manyA + QStringLiteral("bx") }, false, 5);
+    compare(QStringLiteral("regexp.part.references5000"), QStringLiteral("(.*)\\1\\1x on a cell of 5,000 a and x"),
+        QStringLiteral("(.*)\\1\\1x"), { manyA + QStringLiteral("x") }, false, 5);
+    compare(QStringLiteral("regexp.part.wordRange100000"), QStringLiteral("\\w{1,1000}\\d on a cell of 100,000 a"),
+        QStringLiteral("\\w{1,1000}\\d"), { QString(100000, QLatin1Char('a')) }, false, 5);
+
+    // Ordinary patterns on long cells: a repeated atom takes no memory per character.
+    const QString filler(100000, QLatin1Char(' '));
+    const struct
+    {
+        const char* id;
+        const char* pattern;
+        QString cell;
+    } ordinary[] = {
+        { "any", ".*", filler },
+        { "between", "a.*b", QLatin1Char('a') + filler + QLatin1Char('b') },
+        { "set", "[a-z]*", QString(100000, QLatin1Char('q')) },
+        { "words", "pump.*fault", QStringLiteral("pump") + filler + QStringLiteral("fault") },
+        { "word", "\\w+", filler + QLatin1Char('x') },
+        { "digits", "\\d+", QString(100000, QLatin1Char('7')) },
+    };
+    for (const auto& row : ordinary) {
+        compare(QStringLiteral("regexp.long.%1").arg(row.id),
+            QStringLiteral("%1 on a cell of 100,000 characters").arg(row.pattern), row.pattern, { row.cell }, true, 5);
+    }
     return 0;
 }

@@ -181,6 +181,18 @@ regexp.words|quick filter regexp of two alternatives with classes, 100,000 cells
 regexp.literal|quick filter regexp tank_3, 100,000 cells (base: QRegExp)|<= 1x
 regexp.set|quick filter regexp [0-9]+.[0-9], 100,000 cells (base: QRegExp)|<= 1x
 regexp.table|quick filter regexp pump.pnl, the 350,000 short cells of 17,500 alarm rows (base: QRegExp)|<= 1x
+regexp.part.wordDigit5000|quick filter regexp, part of a cell: \w+\d on 5,000 CJK characters (base: QRegExp)|<= 250 ms
+regexp.part.wordSet5000|  \w+[xy] on x and 5,000 full-width letters|<= 250 ms
+regexp.part.alternatives5000|  (a or aa){0,14}c on 5,000 a and bc (base: QRegExp)|<= 250 ms
+regexp.part.reference5000|  (a*)\1[xy] on 5,000 a and bx, any case|<= 250 ms
+regexp.part.references5000|  (.*)\1\1x on 5,000 a and x|<= 250 ms
+regexp.part.wordRange100000|  \w{1,1000}\d on 100,000 a|<= 250 ms
+regexp.long.any|quick filter regexp .* on a cell of 100,000 characters (base: QRegExp)|<= 250 ms
+regexp.long.between|  a.*b|<= 250 ms
+regexp.long.set|  [a-z]*|<= 250 ms
+regexp.long.words|  pump.*fault|<= 250 ms
+regexp.long.word|  \w+|<= 250 ms
+regexp.long.digits|  \d+|<= 250 ms
 memory.100000|bytes per alarm held by the model, 100k (base: a table)|
 memory12.100000|bytes per alarm with 12 FilterStatistics, 100k (base: table)|<= 1,500 B
 simflood.queue.50000|stand-in: 50,000 script steps queued at once in scattered due order, each posting a hot link: pushes and dispatches (base: priority_queue)|

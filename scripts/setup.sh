@@ -6,7 +6,7 @@
 # --tests adds what only the test build needs.
 set -euo pipefail
 
-PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite)
+PACKAGES=(g++ cmake ninja-build pkg-config qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite libpcre2-dev)
 # tzdata: the time-range tests step through daylight-saving changes of named time zones; clang, its runtimes and
 # lld: the sanitizer and fuzzer build; xvfb, xauth, xdotool: the host's test in a real X server, which clicks;
 # clang-format-14: scripts/check-format.sh.

@@ -102,13 +102,15 @@ bool QuickCellFilter::matches(const QString& text) const
         }
         const RegExpMatcher::Result result
             = m_matchFullColumn ? m_regExpMatcher->exactMatch(text) : m_regExpMatcher->isFoundIn(text);
-        if (result == RegExpMatcher::TooComplex) {
+        if (result == RegExpMatcher::TooComplex || result == RegExpMatcher::TooMuchMemory) {
             // Matching on would cost the same again on every cell of every row.
             m_tooComplex = true;
+            const QString need = result == RegExpMatcher::TooComplex
+                ? QStringLiteral("%1 steps").arg(RegExpMatcher::stepLimit(text.size()))
+                : QStringLiteral("%1 KiB of memory").arg(RegExpMatcher::MemoryLimitKiB);
             MSG_WARNING(this) << QStringLiteral(
-                "regular expression '%1' needs more than %2 steps on a text of %3 characters; it matches nothing")
-                                     .arg(m_string)
-                                     .arg(RegExpMatcher::StepLimit)
+                "regular expression '%1' needs more than %2 on a text of %3 characters; it matches nothing")
+                                     .arg(m_string, need)
                                      .arg(text.size());
             return false;
         }
@@ -152,14 +154,20 @@ void QuickCellFilter::prepare()
     case FixedString:
         break;
     }
+    if (syntax == QRegExp::RegExp2) {
+        // QRegExp compiles in its constructor, and some short patterns make it grow until the process runs out of
+        // memory ("(a{1000}){1000}"): the matcher reads the pattern instead, and the QRegExp stays empty.
+        m_regExp = QRegExp(QString(), caseSensitivity, syntax);
+        m_regExpMatcher.reset(new RegExpMatcher(pattern, caseSensitivity));
+        if (m_regExpMatcher->isValid() && !m_regExpMatcher->isSupported()) {
+            MSG_WARNING(this) << QStringLiteral("regular expression '%1' cannot be matched (%2); it matches nothing")
+                                     .arg(m_string, m_regExpMatcher->unsupportedReason());
+        }
+        return;
+    }
     m_regExp = QRegExp(pattern, caseSensitivity, syntax);
     if (WildcardMatcher::supports(syntax)) {
         m_matcher.reset(new WildcardMatcher(pattern, caseSensitivity, syntax));
         return;
-    }
-    m_regExpMatcher.reset(new RegExpMatcher(pattern, caseSensitivity));
-    if (m_regExpMatcher->isValid() && !m_regExpMatcher->isSupported()) {
-        MSG_WARNING(this) << QStringLiteral("regular expression '%1' cannot be matched (%2); it matches nothing")
-                                 .arg(m_string, m_regExpMatcher->unsupportedReason());
     }
 }

@@ -15,8 +15,10 @@ class WildcardMatcher;
 // configured wildcard characters) or a regular expression, with or without case, against the whole cell text or any
 // part of it. The compiled expression is kept, since matches() runs once per visible cell of every filtered row.
 // An invalid expression is no error of the filter: isValid() reports it and matches() finds nothing. A regular
-// expression is matched with a step limit, so that no cell holds the UI thread for long; one that reaches the limit
-// is taken for invalid from then on, and a Warning says so once. A text longer than a stored pattern may be
+// expression is matched within a bound of steps and memory for each cell, so that no cell holds the UI thread for
+// long; one that exceeds it is taken for invalid from then on, and a Warning says once which bound it exceeded. In
+// that mode getRegExp() holds an empty expression: QRegExp compiles in its constructor, and a short pattern can make
+// it exhaust the memory. A text longer than a stored pattern may be
 // (ValueFilterStringPattern::MaxFilterTextLength) is kept but not prepared: the filter is invalid, and a Warning says
 // why.
 //

@@ -30,6 +30,12 @@ private slots:
     void invalidExpression();
     void regExpStepLimit();
     void regExpSurrogateHalf();
+    void regExpBound_data();
+    void regExpBound();
+    void regExpLongCells_data();
+    void regExpLongCells();
+    void regExpPatternsQRegExpCannotCompile_data();
+    void regExpPatternsQRegExpCannotCompile();
     void textAboveTheLimit_data();
     void textAboveTheLimit();
     void equality_data();
@@ -227,7 +233,7 @@ void tst_QuickCellFilter::regExpStepLimit()
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
         QStringList { QStringLiteral("regular expression '(a|aa)*c' needs more than %1 steps on a text of 5002 "
                                      "characters; it matches nothing")
-                          .arg(RegExpMatcher::StepLimit) });
+                          .arg(RegExpMatcher::stepLimit(5002)) });
 
     // A copy shares the state; an assignment rebuilds the expression, which matches again until it meets the cell.
     const QuickCellFilter copy(filter);
@@ -255,6 +261,98 @@ void tst_QuickCellFilter::regExpSurrogateHalf()
     QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
         QStringList { "regular expression 'a\\xd83d' cannot be matched (it names half of a surrogate pair alone); it "
                       "matches nothing" });
+}
+
+void tst_QuickCellFilter::regExpBound_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("warning");
+
+    const QString steps = QStringLiteral("%1 steps");
+    const QString memory = QStringLiteral("%1 KiB of memory").arg(RegExpMatcher::MemoryLimitKiB);
+    const QString manyA(5000, QLatin1Char('a'));
+    QTest::newRow("search of word then digit") << "\\w+\\d" << QString(5000, QChar(0x6F22)) << steps;
+    QTest::newRow("back reference, any case") << "(a*)\\1[xy]" << manyA + "bx" << steps;
+    QTest::newRow("bounded alternatives") << "(a|aa){0,14}c" << manyA + "bc" << steps;
+    QTest::newRow("group repeated a million times") << "(ab)*x" << QString("ab").repeated(1000000) + "x" << memory;
+}
+
+void tst_QuickCellFilter::regExpBound()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, cell);
+    QFETCH(QString, warning);
+
+    // Part of the cell, as the quick filter searches by default.
+    QuickCellFilter quick(&m_log);
+    quick.setMode(QuickCellFilter::RegularExpression);
+    quick.setString(filter);
+    QVERIFY(quick.isValid());
+    m_log.clear();
+    QVERIFY(!quick.matches(cell));
+    QVERIFY(!quick.isValid());
+    QVERIFY(!quick.matches(cell));
+    const QString need
+        = warning.contains(QLatin1String("steps")) ? warning.arg(RegExpMatcher::stepLimit(cell.size())) : warning;
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning),
+        QStringList { QStringLiteral("regular expression '%1' needs more than %2 on a text of %3 characters; it "
+                                     "matches nothing")
+                          .arg(filter, need)
+                          .arg(cell.size()) });
+}
+
+void tst_QuickCellFilter::regExpLongCells_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("cell");
+
+    const QString filler(100000, QLatin1Char(' '));
+    QTest::newRow("any") << ".*" << filler;
+    QTest::newRow("word characters") << "\\w+" << filler + QLatin1Char('x');
+    QTest::newRow("words apart") << "pump.*fault" << filler + "pump" + filler + "fault" + filler;
+}
+
+void tst_QuickCellFilter::regExpLongCells()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, cell);
+
+    m_log.clear();
+    QuickCellFilter quick(&m_log);
+    quick.setMode(QuickCellFilter::RegularExpression);
+    quick.setString(filter);
+    QVERIFY(quick.matches(cell));
+    QVERIFY(quick.isValid());
+    QCOMPARE(m_log.textsOfSeverity(MsgLoggerEnums::Warning), QStringList());
+}
+
+void tst_QuickCellFilter::regExpPatternsQRegExpCannotCompile_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("valid");
+
+    // Each ended the process once: QRegExp's compile ran out of memory.
+    QTest::newRow("repeated repetition") << "(a{1000}){1000}" << true;
+    QTest::newRow("30 unclosed lookaheads") << QString("(?!").repeated(30) << false;
+}
+
+void tst_QuickCellFilter::regExpPatternsQRegExpCannotCompile()
+{
+    QFETCH(QString, filter);
+    QFETCH(bool, valid);
+
+    QuickCellFilter quick(&m_log);
+    quick.setMode(QuickCellFilter::RegularExpression);
+    quick.setString(filter);
+    QCOMPARE(quick.isValid(), valid);
+    QCOMPARE(quick.matches(QStringLiteral("aaa")), false);
+    // The editor's other settings rebuild the expression too.
+    quick.setMatchCase(true);
+    QCOMPARE(quick.isValid(), valid);
+    QuickCellFilter applied(&m_log);
+    applied = quick;
+    QCOMPARE(applied.isValid(), valid);
 }
 
 void tst_QuickCellFilter::textAboveTheLimit_data()

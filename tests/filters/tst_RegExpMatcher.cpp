@@ -78,6 +78,14 @@ private slots:
     void stepLimit_data();
     void stepLimit();
     void surrogates();
+    void differences_data();
+    void differences();
+    void oneBudgetPerText_data();
+    void oneBudgetPerText();
+    void longTexts_data();
+    void longTexts();
+    void patternsQRegExpCannotCompile_data();
+    void patternsQRegExpCannotCompile();
 };
 
 void tst_RegExpMatcher::asQRegExp_data()
@@ -173,6 +181,10 @@ void tst_RegExpMatcher::asQRegExp_data()
     QTest::newRow("many alternatives") << "a|b|c|d|e|f|g|h|i|j" << caseSensitive << "j" << true << true;
     QTest::newRow("after a lookahead") << "(?!x)ab" << caseSensitive << "ab" << true << true;
     QTest::newRow("escaped character") << "\\*" << caseSensitive << "a*" << false << true;
+    // PCRE2 10.42's checks before a match would miss this one.
+    QTest::newRow("optional after a lookahead") << "(?=a)b?a" << caseSensitive << "a" << true << true;
+    QTest::newRow("quantified set stays a set") << "x[a-c]+y" << caseSensitive << "xabcy" << true << true;
+    QTest::newRow("quantified letter, any case") << "xA{2}y" << anyCase << "XaAY" << true << true;
 }
 
 void tst_RegExpMatcher::asQRegExp()
@@ -216,13 +228,21 @@ void tst_RegExpMatcher::invalidAsQRegExp_data()
     QTest::newRow("word boundary in a set") << "[\\b]";
     QTest::newRow("trailing backslash") << "a\\";
     QTest::newRow("octal too large") << "\\0777";
+    QTest::newRow("closing bracket alone") << "a]";
+    QTest::newRow("closing brace alone") << "a}";
+    QTest::newRow("back reference from 15") << "\\15";
+    QTest::newRow("repetition up to 1025") << "a{,1025}";
+    // QRegExp's compile grows exponentially here before it finds the group unclosed.
+    QTest::newRow("30 unclosed lookaheads") << QString("(?!").repeated(30);
 }
 
 void tst_RegExpMatcher::invalidAsQRegExp()
 {
     QFETCH(QString, pattern);
 
-    QVERIFY(!QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp2).isValid());
+    if (pattern.size() < 20) {
+        QVERIFY(!QRegExp(pattern, Qt::CaseSensitive, QRegExp::RegExp2).isValid());
+    }
     const RegExpMatcher matcher(pattern, Qt::CaseSensitive);
     QVERIFY(!matcher.isValid());
     QVERIFY(!matcher.isSupported());
@@ -391,6 +411,149 @@ void tst_RegExpMatcher::surrogates()
     const RegExpMatcher needed(QStringLiteral("a.b"), Qt::CaseSensitive);
     QCOMPARE(needed.exactMatch(QStringLiteral("a") + face + QStringLiteral("b")), RegExpMatcher::Match);
     QCOMPARE(needed.isFoundIn(face + QStringLiteral("ba")), RegExpMatcher::NoMatch);
+}
+
+void tst_RegExpMatcher::differences_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("caseSensitivity");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("qRegExpExact");
+    QTest::addColumn<bool>("qRegExpFound");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<bool>("found");
+
+    // One row per difference that the class comment lists.
+    QTest::newRow("pair is one character")
+        << "^.$" << caseSensitive << QString::fromUtf8("\U0001F600") << false << false << true << true;
+    QTest::newRow("word boundary inside a lookahead")
+        << "a(?=\\bb)b" << caseSensitive << "ab" << true << true << false << false;
+    QTest::newRow("reference inside its group") << "(b\\1)" << caseSensitive << "bb" << true << true << false << true;
+    QTest::newRow("reference inside a lookahead")
+        << "(pump|valve) (?!\\1)" << caseSensitive << "pump valve" << false << false << false << true;
+    QTest::newRow("group captured inside a lookahead")
+        << "(?=(b))\\1" << caseSensitive << "b" << false << true << true << true;
+    QTest::newRow("empty last round") << "(a|)*\\1b" << caseSensitive << "ab" << false << true << true << true;
+    QTest::newRow("reference by case folding")
+        << "(.)\\1" << anyCase << QString::fromUtf8("S\u017F") << false << false << true << true;
+}
+
+void tst_RegExpMatcher::differences()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, caseSensitivity);
+    QFETCH(QString, text);
+
+    const auto sensitivity = Qt::CaseSensitivity(caseSensitivity);
+    QRegExp expression(pattern, sensitivity, QRegExp::RegExp2);
+    QVERIFY(expression.isValid());
+    QTEST(expression.exactMatch(text), "qRegExpExact");
+    QTEST(expression.indexIn(text) >= 0, "qRegExpFound");
+    const RegExpMatcher matcher(pattern, sensitivity);
+    QVERIFY(matcher.isSupported());
+    QTEST(matcher.exactMatch(text) == RegExpMatcher::Match, "exact");
+    QTEST(matcher.isFoundIn(text) == RegExpMatcher::Match, "found");
+}
+
+void tst_RegExpMatcher::oneBudgetPerText_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("caseSensitivity");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("found");
+
+    const int tooComplex = RegExpMatcher::TooComplex;
+    const QString manyA(5000, QLatin1Char('a'));
+    // Each would take the step limit again at every start of a search: seconds per text.
+    QTest::newRow("word then digit, CJK") << "\\w+\\d" << anyCase << QString(5000, QChar(0x6F22)) << tooComplex;
+    QTest::newRow("word then set, full-width")
+        << "\\w+[xy]" << anyCase << QLatin1Char('x') + QString(5000, QChar(0xFF21)) << tooComplex;
+    QTest::newRow("bounded alternatives") << "(a|aa){0,14}c" << anyCase << manyA + "bc" << tooComplex;
+    // A back reference compares thousands of characters in one step of PCRE2's.
+    QTest::newRow("reference, any case") << "(a*)\\1[xy]" << anyCase << manyA + "bx" << tooComplex;
+    QTest::newRow("reference, twice") << "(.*)\\1\\1x" << caseSensitive << manyA + "x" << tooComplex;
+    QTest::newRow("bounded word, 100,000")
+        << "\\w{1,1000}\\d" << anyCase << QString(100000, QLatin1Char('a')) << tooComplex;
+    QTest::newRow("many groups") << QString("()").repeated(2000) + ".*[xy]$" << anyCase << "x" + manyA << tooComplex;
+    // A group costs memory for every round it may give back.
+    QTest::newRow("group repeated a million times")
+        << "(ab)*x" << anyCase << QString("ab").repeated(1000000) + "x" << int(RegExpMatcher::TooMuchMemory);
+}
+
+void tst_RegExpMatcher::oneBudgetPerText()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, caseSensitivity);
+    QFETCH(QString, text);
+
+    const RegExpMatcher matcher(pattern, Qt::CaseSensitivity(caseSensitivity));
+    QVERIFY(matcher.isSupported());
+    QTEST(int(matcher.isFoundIn(text)), "found");
+}
+
+void tst_RegExpMatcher::longTexts_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+
+    // A quantified atom is one repeated character for PCRE2: no memory per character, whatever the length.
+    const int length = 1000000;
+    QTest::newRow("any") << ".*" << QString(length, QLatin1Char('q'));
+    QTest::newRow("any between") << "a.*b" << QLatin1Char('a') + QString(length, QLatin1Char('q')) + QLatin1Char('b');
+    QTest::newRow("set") << "^[a-z]*$" << QString(length, QLatin1Char('q'));
+    QTest::newRow("words apart") << "pump.*fault"
+                                 << "pump" + QString(length, QLatin1Char(' ')) + "fault";
+    QTest::newRow("word characters") << "^\\w+$" << QString(length, QChar(0x6F22));
+    QTest::newRow("digits") << "^\\d+$" << QString(length, QLatin1Char('7'));
+    QTest::newRow("needle at the end") << "pump" << QString(length, QLatin1Char('p')) + "ump";
+}
+
+void tst_RegExpMatcher::longTexts()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+
+    const RegExpMatcher matcher(pattern, Qt::CaseInsensitive);
+    QVERIFY(matcher.isSupported());
+    QCOMPARE(matcher.isFoundIn(text), RegExpMatcher::Match);
+    QCOMPARE(matcher.isFoundIn(text + QLatin1Char('!')),
+        pattern.endsWith(QLatin1Char('$')) ? RegExpMatcher::NoMatch : RegExpMatcher::Match);
+}
+
+void tst_RegExpMatcher::patternsQRegExpCannotCompile_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("valid");
+
+    // QRegExp's compile throws std::bad_alloc on each after seconds and gigabytes: read here without it.
+    QTest::newRow("repeated repetition") << "(a{1000}){1000}" << true;
+    QTest::newRow("repeated bounded repetition") << "(a{1,1000}){1,1000}" << true;
+    QTest::newRow("three repetitions") << "((a{2}){1000}){1000}" << true;
+    QTest::newRow("repeated word repetition") << "(\\w{1000}){1000}" << true;
+    QTest::newRow("30 unclosed negative lookaheads") << QString("(?!").repeated(30) << false;
+    QTest::newRow("24 unclosed lookaheads") << QString("(?=").repeated(24) << false;
+    QTest::newRow("24 unclosed lookaheads after a") << QString("a(?=").repeated(24) << false;
+    QTest::newRow("24 unclosed alternatives") << QString("(?!a|").repeated(24) << false;
+    // At the length limit of a filter text.
+    QTest::newRow("2,048 word characters") << QString("\\w").repeated(2048) << true;
+    QTest::newRow("2,048 any") << QString(".*").repeated(2048) << true;
+    QTest::newRow("1,365 repeated words") << QString("\\w*").repeated(1365) << true;
+    QTest::newRow("2,048 bad groups") << QString("?:").repeated(2048) << false;
+    // QRegExp refuses this one after 12 s, for its own size of an expression.
+    QTest::newRow("585 repetitions") << QString("a{1000}").repeated(585) << true;
+}
+
+void tst_RegExpMatcher::patternsQRegExpCannotCompile()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, valid);
+
+    const RegExpMatcher matcher(pattern, Qt::CaseInsensitive);
+    QCOMPARE(matcher.isValid(), valid);
+    QVERIFY(!valid || matcher.isSupported() || !matcher.unsupportedReason().isEmpty());
+    // Refused, or matched within the bound.
+    const RegExpMatcher::Result result = matcher.isFoundIn(QString(5000, QLatin1Char('a')));
+    QVERIFY(matcher.isSupported() || result == RegExpMatcher::NoMatch);
 }
 
 QTEST_GUILESS_MAIN(tst_RegExpMatcher)

@@ -2,11 +2,14 @@
 
 #include <QBitArray>
 #include <QHash>
-#include <QRegExp>
 #include <QStringView>
 #include <QVector>
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,11 @@ constexpr int regExpCharCount = 0x10000;
 // Sets written out longer than this are defined once at the end of the expression and called by name, so that a
 // pattern of many "\w" does not grow by kilobytes for each.
 constexpr int regExpInlineSetLength = 200;
+// QRegExp refuses back references from 15 and repetitions from 1025.
+constexpr uint regExpBackReferenceLimit = 15;
+constexpr int regExpRepetitionLimit = 1025;
+// Beyond this the rewrite cannot compile within PCRE2's size of an expression anyway: stop before it costs more.
+constexpr int regExpMostTranslatedLength = 1 << 20;
 
 bool regExpIsWord(QChar character)
 {
@@ -180,8 +188,10 @@ public:
     {
     }
 
-    // False when the pattern cannot be written for PCRE2.
+    // False when QRegExp refuses the pattern. A pattern that cannot be written for PCRE2 is read to its end, and
+    // unsupportedReason() says why.
     bool translate();
+    const QString& unsupportedReason() const { return m_unsupportedReason; }
     QString result() const;
     int groupsSeen() const { return m_groupsSeen; }
     // The characters every match holds in order, per alternative of the whole pattern; empty when some alternative
@@ -201,10 +211,17 @@ private:
     bool readRepetition(QString& quantifier, int& minimum);
     bool addLiteral();
     void addAtom(const QString& text);
+    // An atom of one character that a quantifier takes as it stands.
+    void addSingleAtom(const QString& text);
+    // A set as setText() writes it: in place when short or quantified, else called by name.
+    void addSetText(const QString& text);
     void addSetAtom(const RegExpSet& set);
+    void unsupported(const QString& reason);
+    static QString halfReason() { return QStringLiteral("it names half of a surrogate pair alone"); }
     bool quantify(const QString& quantifier, int minimum);
     QString setText(const RegExpSet& set) { return setText(set, m_caseSensitive); }
     QString setText(const RegExpSet& set, bool caseSensitive);
+    QString writeSet(const RegExpSet& set, bool caseSensitive);
     QString wordSet();
 
     const QString& m_pattern;
@@ -214,13 +231,16 @@ private:
     int m_groupsSeen = 0;
     QString m_out;
     int m_lastAtom = -1; // where the last atom that a quantifier may follow begins in m_out
+    int m_quantifierAt = -1; // where a quantifier of the last atom goes when it needs no group, else -1
     QVector<int> m_openGroups;
     QHash<QString, QString> m_setNames; // written-out set -> name of its definition
+    QHash<QString, QString> m_setTexts; // set, as setKey() -> written-out set
     QString m_definitions;
     QString m_wordSet;
     // Per alternative outside any group: the sets of single characters that it needs, in order.
     QVector<QVector<RegExpMatcher::RequiredChar>> m_required = { QVector<RegExpMatcher::RequiredChar>() };
     bool m_lastRequired = false; // the last atom is the last of m_required, which a quantifier of none removes
+    QString m_unsupportedReason;
 };
 
 bool RegExpTranslator::translate()
@@ -247,6 +267,7 @@ bool RegExpTranslator::translate()
                 ++m_position;
             }
             m_lastAtom = -1;
+            m_quantifierAt = -1;
             break;
         case u')':
             if (m_openGroups.isEmpty()) {
@@ -254,12 +275,14 @@ bool RegExpTranslator::translate()
             }
             m_out += QLatin1Char(')');
             m_lastAtom = m_openGroups.takeLast();
+            m_quantifierAt = -1;
             m_lastRequired = false;
             ++m_position;
             break;
         case u'|':
             m_out += QLatin1Char('|');
             m_lastAtom = -1;
+            m_quantifierAt = -1;
             m_lastRequired = false;
             if (m_openGroups.isEmpty()) {
                 m_required.append(QVector<RegExpMatcher::RequiredChar>());
@@ -282,6 +305,9 @@ bool RegExpTranslator::translate()
             }
             break;
         }
+        case u']':
+        case u'}':
+            return false; // QRegExp takes them for closers without an opener
         case u'^':
             addAtom(QStringLiteral("\\A"));
             ++m_position;
@@ -291,7 +317,7 @@ bool RegExpTranslator::translate()
             ++m_position;
             break;
         case u'.':
-            addAtom(QStringLiteral("(?s:.)"));
+            addSingleAtom(QStringLiteral("."));
             ++m_position;
             break;
         case u'[': {
@@ -301,9 +327,11 @@ bool RegExpTranslator::translate()
             }
             const QString text = setText(set);
             if (text.isEmpty()) {
-                return false;
+                unsupported(halfReason());
+                addSingleAtom(QStringLiteral("(?!)"));
+            } else {
+                addSetText(text);
             }
-            addAtom(text);
             addSetAtom(set);
             break;
         }
@@ -316,18 +344,20 @@ bool RegExpTranslator::translate()
             switch (escape.kind) {
             case EscapedChar: {
                 if (QChar::isSurrogate(escape.value)) {
-                    return false;
+                    unsupported(halfReason());
+                    addSingleAtom(QStringLiteral("(?!)"));
+                    break;
                 }
                 RegExpSet set;
                 set.addRange(char16_t(escape.value), char16_t(escape.value));
-                addAtom(setText(set));
+                addSetText(setText(set));
                 addSetAtom(set);
                 break;
             }
             case EscapedSet: {
                 RegExpSet set;
                 set.escapes += QChar(escape.value);
-                addAtom(setText(set));
+                addSetText(setText(set));
                 addSetAtom(set);
                 break;
             }
@@ -338,12 +368,16 @@ bool RegExpTranslator::translate()
                 addAtom(QStringLiteral("(?:(?<=%1)(?=%1)|(?<!%1)(?!%1))").arg(wordSet()));
                 break;
             case BackReference:
+                if (escape.value >= regExpBackReferenceLimit) {
+                    return false; // QRegExp's internal limit
+                }
                 // QRegExp reads a group that is missing or did not take part as empty; PCRE2 would fail instead.
                 if (int(escape.value) > m_groupCount) {
-                    addAtom(QStringLiteral("(?:)"));
+                    addAtom(QString());
                 } else {
-                    const QString reference
-                        = m_caseSensitive ? QStringLiteral("(?(%1)\\g{%1})") : QStringLiteral("(?(%1)(?i:\\g{%1}))");
+                    // The callout counts the characters the reference compares, which PCRE2 counts as one step.
+                    const QString reference = m_caseSensitive ? QStringLiteral("(?(%1)(?C%1)\\g{%1})")
+                                                              : QStringLiteral("(?(%1)(?C%1)(?i:\\g{%1}))");
                     addAtom(reference.arg(escape.value));
                 }
                 break;
@@ -514,7 +548,7 @@ bool RegExpTranslator::readRepetition(QString& quantifier, int& minimum)
         number = 0;
         while (m_position < m_pattern.size() && m_pattern.at(m_position) >= QLatin1Char('0')
             && m_pattern.at(m_position) <= QLatin1Char('9')) {
-            number = std::min(number * 10 + (m_pattern.at(m_position).unicode() - u'0'), 100000);
+            number = std::min(number * 10 + (m_pattern.at(m_position).unicode() - u'0'), regExpRepetitionLimit);
             ++m_position;
             any = true;
         }
@@ -532,7 +566,7 @@ bool RegExpTranslator::readRepetition(QString& quantifier, int& minimum)
         return false;
     }
     ++m_position;
-    if (minimum > 65535 || maximum > 65535 || (!unbounded && maximum < minimum)) {
+    if (minimum >= regExpRepetitionLimit || maximum >= regExpRepetitionLimit || (!unbounded && maximum < minimum)) {
         return false;
     }
     quantifier = unbounded ? QStringLiteral("{%1,}").arg(minimum) : QStringLiteral("{%1,%2}").arg(minimum).arg(maximum);
@@ -545,27 +579,69 @@ bool RegExpTranslator::addLiteral()
     if (!character.isSurrogate()) {
         RegExpSet set;
         set.addRange(character.unicode(), character.unicode());
-        addAtom(setText(set));
+        addSetText(setText(set));
         addSetAtom(set);
         return true;
     }
     // A pair is one character for PCRE2: fine unless a quantifier would take its second half alone.
     if (!character.isHighSurrogate() || m_position >= m_pattern.size() || !m_pattern.at(m_position).isLowSurrogate()) {
-        return false;
+        unsupported(halfReason());
+        addSingleAtom(QStringLiteral("(?!)"));
+        return true;
     }
     const QChar low = m_pattern.at(m_position++);
     if (m_position < m_pattern.size() && QStringLiteral("*+?{").contains(m_pattern.at(m_position))) {
-        return false;
+        unsupported(halfReason());
     }
-    addAtom(regExpHex(QChar::surrogateToUcs4(character, low)));
+    addSingleAtom(regExpHex(QChar::surrogateToUcs4(character, low)));
     return true;
 }
 
 void RegExpTranslator::addAtom(const QString& text)
 {
     m_lastAtom = m_out.size();
+    m_quantifierAt = -1;
     m_lastRequired = false;
     m_out += text;
+    if (m_out.size() > regExpMostTranslatedLength) {
+        unsupported(QStringLiteral("it is too large"));
+        m_out.clear();
+    }
+}
+
+void RegExpTranslator::addSingleAtom(const QString& text)
+{
+    addAtom(text);
+    m_quantifierAt = m_out.size();
+}
+
+void RegExpTranslator::addSetText(const QString& text)
+{
+    // A quantified set stays in place: called by name it would be a group, which PCRE2 repeats at the cost of
+    // memory for every character it takes.
+    const bool quantified = m_position < m_pattern.size() && QStringLiteral("*+?{").contains(m_pattern.at(m_position));
+    if (text.size() <= regExpInlineSetLength || quantified) {
+        // PCRE2 ignores the case of an ASCII letter as QRegExp does: the quantifier goes before the option's end.
+        const QString caseEnd = QStringLiteral("(?-i)");
+        addSingleAtom(text);
+        if (text.endsWith(caseEnd)) {
+            m_quantifierAt -= caseEnd.size();
+        }
+        return;
+    }
+    QString& name = m_setNames[text];
+    if (name.isEmpty()) {
+        name = QStringLiteral("qrxset%1").arg(m_setNames.size());
+        m_definitions += QStringLiteral("(?<%1>%2)").arg(name, text);
+    }
+    addAtom(QStringLiteral("(?&%1)").arg(name));
+}
+
+void RegExpTranslator::unsupported(const QString& reason)
+{
+    if (m_unsupportedReason.isEmpty()) {
+        m_unsupportedReason = reason;
+    }
 }
 
 // After addAtom() for a set outside any group: notes the characters it takes when they are a few ranges.
@@ -649,9 +725,14 @@ bool RegExpTranslator::quantify(const QString& quantifier, int minimum)
         m_required.last().removeLast();
     }
     m_lastRequired = false;
-    m_out.insert(m_lastAtom, QStringLiteral("(?:"));
-    m_out += QLatin1Char(')') + quantifier;
+    if (m_quantifierAt >= 0) {
+        m_out.insert(m_quantifierAt, quantifier);
+    } else {
+        m_out.insert(m_lastAtom, QStringLiteral("(?:"));
+        m_out += QLatin1Char(')') + quantifier;
+    }
     m_lastAtom = -1;
+    m_quantifierAt = -1;
     return true;
 }
 
@@ -676,6 +757,24 @@ QString RegExpTranslator::setText(const RegExpSet& set, bool caseSensitive)
     if (m_groupCount < 0) {
         return QStringLiteral(".");
     }
+    // Patterns repeat their sets ("\\w" 2,000 times): each is written out once.
+    QString key = QString(QChar(caseSensitive ? u'c' : u'i')) + QChar(set.negative ? u'^' : u'+') + set.escapes
+        + QLatin1Char(':');
+    for (const auto& range : set.ranges) {
+        key += QChar(range.first);
+        key += QChar(range.second);
+    }
+    const auto known = m_setTexts.constFind(key);
+    if (known != m_setTexts.constEnd()) {
+        return known.value();
+    }
+    const QString text = writeSet(set, caseSensitive);
+    m_setTexts.insert(key, text);
+    return text;
+}
+
+QString RegExpTranslator::writeSet(const RegExpSet& set, bool caseSensitive)
+{
     QBitArray members(regExpCharCount);
     if (set.escapes.isEmpty() && set.ranges.size() == 1 && set.ranges.first().first == set.ranges.first().second
         && !set.negative) {
@@ -738,19 +837,9 @@ QString RegExpTranslator::setText(const RegExpSet& set, bool caseSensitive)
         ++count;
     }
     if (count == 0) {
-        return QStringLiteral("(?!)");
+        return QStringLiteral("[^\\x{0}-\\x{10ffff}]");
     }
-    const QString text
-        = (count == 1 && !ranges.contains(QLatin1Char('-'))) ? ranges : QLatin1Char('[') + ranges + QLatin1Char(']');
-    if (text.size() <= regExpInlineSetLength) {
-        return text;
-    }
-    QString& name = m_setNames[text];
-    if (name.isEmpty()) {
-        name = QStringLiteral("qrxset%1").arg(m_setNames.size());
-        m_definitions += QStringLiteral("(?<%1>%2)").arg(name, text);
-    }
-    return QStringLiteral("(?&%1)").arg(name);
+    return (count == 1 && !ranges.contains(QLatin1Char('-'))) ? ranges : QLatin1Char('[') + ranges + QLatin1Char(']');
 }
 
 QString RegExpTranslator::wordSet()
@@ -759,25 +848,116 @@ QString RegExpTranslator::wordSet()
         // Word characters do not depend on case.
         RegExpSet set;
         set.escapes = QStringLiteral("w");
-        m_wordSet = setText(set, true);
+        const QString text = setText(set, true);
+        m_wordSet = QStringLiteral("(?&qrxword)");
+        m_definitions += QStringLiteral("(?<qrxword>%1)").arg(text);
     }
     return m_wordSet;
+}
+
+// What one thread needs to match: the match data (PCRE2 keeps its heap frames there between matches), the limits
+// and a JIT stack of MemoryLimitKiB.
+class RegExpMatchResources
+{
+public:
+    static RegExpMatchResources& forThisThread()
+    {
+        static thread_local RegExpMatchResources resources;
+        return resources;
+    }
+
+    bool isValid() const { return data != nullptr && context != nullptr && stack != nullptr; }
+
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    pcre2_jit_stack* stack = nullptr;
+    // The steps of the current match, as the back references count them; its limit.
+    quint64 referenceSteps = 0;
+    quint64 limit = 0;
+
+private:
+    RegExpMatchResources()
+        : data(pcre2_match_data_create(1, nullptr))
+        , context(pcre2_match_context_create(nullptr))
+        , stack(pcre2_jit_stack_create(32 * 1024, RegExpMatcher::MemoryLimitKiB * 1024, nullptr))
+    {
+        if (isValid()) {
+            pcre2_set_heap_limit(context, RegExpMatcher::MemoryLimitKiB);
+            pcre2_jit_stack_assign(context, nullptr, stack);
+        }
+    }
+
+    ~RegExpMatchResources()
+    {
+        pcre2_jit_stack_free(stack);
+        pcre2_match_context_free(context);
+        pcre2_match_data_free(data);
+    }
+
+    Q_DISABLE_COPY(RegExpMatchResources)
+};
+
+// Before a back reference: a step more for every RegExpMatcher::CharactersPerStep characters it compares.
+int regExpCountReference(pcre2_callout_block* block, void* data)
+{
+    auto* resources = static_cast<RegExpMatchResources*>(data);
+    const uint32_t group = block->callout_number;
+    PCRE2_SIZE length = 0;
+    if (group < block->capture_top && block->offset_vector[2 * group] != PCRE2_UNSET
+        && block->offset_vector[2 * group + 1] != PCRE2_UNSET) {
+        length = block->offset_vector[2 * group + 1] - block->offset_vector[2 * group];
+    }
+    resources->referenceSteps += 1 + length / RegExpMatcher::CharactersPerStep;
+    return resources->referenceSteps > resources->limit ? PCRE2_ERROR_MATCHLIMIT : 0;
+}
+
+// Compiled for a match at the start of the text (anchored in the pattern: JIT takes no anchoring at the match), with
+// JIT unless the expression is so large that compiling it to machine code would cost more than its matches save. Null,
+// with the reason, when PCRE2 refuses the expression.
+std::shared_ptr<pcre2_real_code_16> regExpCompile(const QString& pattern, QString& reason)
+{
+    // Beyond these, JIT compiling takes longer than a keystroke should (2,048 calls of a set: 0.65 s).
+    constexpr size_t mostJitBytes = 32 * 1024;
+    constexpr int mostJitCalls = 128;
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    uint32_t options = PCRE2_UTF | PCRE2_DOTALL | PCRE2_ANCHORED | PCRE2_NO_UTF_CHECK;
+    if (pattern.contains(QLatin1String("(?=")) || pattern.contains(QLatin1String("(?!"))) {
+        // PCRE2 10.42's checks before a match miss matches after a lookahead ("(?=a)b?a" in "a").
+        options |= PCRE2_NO_START_OPTIMIZE;
+    }
+    pcre2_code* code = pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()), options, &error, &offset, nullptr);
+    if (code == nullptr) {
+        PCRE2_UCHAR message[256];
+        const int length = pcre2_get_error_message(error, message, sizeof message / sizeof message[0]);
+        reason = length > 0 ? QString::fromUtf16(reinterpret_cast<const char16_t*>(message), length)
+                            : QStringLiteral("error %1").arg(error);
+        return nullptr;
+    }
+    size_t size = 0;
+    if (pcre2_pattern_info(code, PCRE2_INFO_SIZE, &size) == 0 && size <= mostJitBytes
+        && pattern.count(QLatin1String("(?&")) <= mostJitCalls) {
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE); // without it the interpreter runs, with the same limits
+    }
+    return std::shared_ptr<pcre2_real_code_16>(code, pcre2_code_free);
 }
 
 } // namespace
 
 RegExpMatcher::RegExpMatcher(const QString& pattern, Qt::CaseSensitivity caseSensitivity)
 {
-    m_valid = QRegExp(pattern, caseSensitivity, QRegExp::RegExp2).isValid();
+    const bool caseSensitive = caseSensitivity == Qt::CaseSensitive;
+    // The first pass reads the syntax and counts the groups, which back references need to know.
+    RegExpTranslator counting(pattern, caseSensitive, -1);
+    m_valid = counting.translate();
     if (!m_valid) {
         return;
     }
-    const bool caseSensitive = caseSensitivity == Qt::CaseSensitive;
-    // The first pass counts the groups, which back references need to know.
-    RegExpTranslator counting(pattern, caseSensitive, -1);
-    RegExpTranslator translator(pattern, caseSensitive, counting.translate() ? counting.groupsSeen() : 0);
-    if (!translator.translate()) {
-        m_unsupportedReason = QStringLiteral("it names half of a surrogate pair alone");
+    RegExpTranslator translator(pattern, caseSensitive, counting.groupsSeen());
+    translator.translate();
+    if (!translator.unsupportedReason().isEmpty()) {
+        m_unsupportedReason = translator.unsupportedReason();
         return;
     }
     for (const QVector<RequiredChar>& chars : translator.requiredChars()) {
@@ -790,48 +970,40 @@ RegExpMatcher::RegExpMatcher(const QString& pattern, Qt::CaseSensitivity caseSen
         }
         m_required.append(sequence);
     }
-    const QString limit = QStringLiteral("(*LIMIT_MATCH=%1)").arg(StepLimit);
-    const QString translated = translator.result();
-    m_search.setPattern(limit + translated);
-    m_exact.setPattern(limit + QStringLiteral("\\A(?:") + translated + QStringLiteral(")\\z"));
-    m_supported = m_search.isValid() && m_exact.isValid();
-    if (!m_supported) {
-        m_unsupportedReason = m_search.isValid() ? m_exact.errorString() : m_search.errorString();
-    } else {
-        m_search.optimize();
-        m_exact.optimize();
+    m_translated = translator.result();
+    m_search = regExpCompile(QStringLiteral(".*?(?:") + m_translated + QLatin1Char(')'), m_unsupportedReason);
+    if (m_search) {
+        m_exact = regExpCompile(QStringLiteral("(?:") + m_translated + QStringLiteral(")\\z"), m_unsupportedReason);
     }
+    m_supported = m_search && m_exact;
+}
+
+quint64 RegExpMatcher::stepLimit(qsizetype length)
+{
+    return quint64(StepLimit) + quint64(StepsPerCharacter) * quint64(std::max<qsizetype>(length, 0));
 }
 
 RegExpMatcher::Result RegExpMatcher::exactMatch(const QString& text) const
 {
-    return m_supported ? match(m_exact, text) : NoMatch;
+    return m_supported ? match(m_exact.get(), text) : NoMatch;
 }
 
 RegExpMatcher::Result RegExpMatcher::isFoundIn(const QString& text) const
 {
-    return m_supported ? match(m_search, text) : NoMatch;
+    return m_supported ? match(m_search.get(), text) : NoMatch;
 }
 
-RegExpMatcher::Result RegExpMatcher::match(const QRegularExpression& expression, const QString& text) const
+RegExpMatcher::Result RegExpMatcher::match(const pcre2_real_code_16* expression, const QString& text) const
 {
     if (!mayMatch(text)) {
         return NoMatch;
     }
-    if (!hasSurrogate(text)) {
-        // Valid UTF-16, so PCRE2 need not check it again.
-        const QRegularExpressionMatch found = expression.match(
-            text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
-        if (!found.isValid()) {
-            return TooComplex;
-        }
-        return found.hasMatch() ? Match : NoMatch;
-    }
-    QRegularExpressionMatch found = expression.match(text);
-    if (!found.isValid() && !QStringView(text).isValidUtf16()) {
+    QString repaired;
+    const QString* subject = &text;
+    if (hasSurrogate(text) && !QStringView(text).isValidUtf16()) {
         // PCRE2 refuses a text with half a surrogate pair; QRegExp reads such a half as one character, as the
         // replacement character stands for it here.
-        QString repaired = text;
+        repaired = text;
         for (int index = 0; index < repaired.size(); ++index) {
             const QChar character = repaired.at(index);
             if (character.isHighSurrogate() && index + 1 < repaired.size() && repaired.at(index + 1).isLowSurrogate()) {
@@ -840,12 +1012,32 @@ RegExpMatcher::Result RegExpMatcher::match(const QRegularExpression& expression,
                 repaired[index] = QChar::ReplacementCharacter;
             }
         }
-        found = expression.match(repaired);
+        subject = &repaired;
     }
-    if (!found.isValid()) {
+    RegExpMatchResources& resources = RegExpMatchResources::forThisThread();
+    if (!resources.isValid()) {
+        return TooMuchMemory;
+    }
+    resources.limit = stepLimit(subject->size());
+    resources.referenceSteps = 0;
+    const auto limit = uint32_t(std::min<quint64>(resources.limit, std::numeric_limits<uint32_t>::max()));
+    pcre2_set_match_limit(resources.context, limit);
+    pcre2_set_depth_limit(resources.context, limit);
+    pcre2_set_callout(resources.context, regExpCountReference, &resources);
+    const int found = pcre2_match(expression, reinterpret_cast<PCRE2_SPTR>(subject->utf16()),
+        PCRE2_SIZE(subject->size()), 0, PCRE2_NO_UTF_CHECK, resources.data, resources.context);
+    if (found >= 0) {
+        return Match;
+    }
+    switch (found) {
+    case PCRE2_ERROR_NOMATCH:
+        return NoMatch;
+    case PCRE2_ERROR_MATCHLIMIT:
         return TooComplex;
+    default:
+        // The depth, heap and JIT stack limits, or no memory at all.
+        return TooMuchMemory;
     }
-    return found.hasMatch() ? Match : NoMatch;
 }
 
 bool RegExpMatcher::mayMatch(QStringView text) const
