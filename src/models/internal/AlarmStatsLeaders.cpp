@@ -3,11 +3,25 @@
 #include <algorithm>
 #include <limits>
 
-AlarmStatsLeaders::AlarmStatsLeaders(FilterStatistics::StatisticsType type, Order order)
+namespace {
+int leadersCapacity = 1024;
+} // namespace
+
+int AlarmStatsLeaders::defaultCapacity()
+{
+    return leadersCapacity;
+}
+
+void AlarmStatsLeaders::setDefaultCapacity(int capacity)
+{
+    leadersCapacity = qMax(1, capacity);
+}
+
+AlarmStatsLeaders::AlarmStatsLeaders(FilterStatistics::StatisticsType type, Order order, int capacity)
     : m_type(type)
     , m_order(order)
+    , m_capacity(qMax(1, capacity))
 {
-    m_leaders.reserve(size_t(maxSize() + 1));
 }
 
 qint64 AlarmStatsLeaders::rankOf(const FilterStatistics::AlarmStatsData& data)
@@ -31,44 +45,55 @@ bool AlarmStatsLeaders::before(const Item& a, const Item& b) const
     if (keyA != keyB) {
         return keyA > keyB;
     }
-    // Identities order by time first: the milliseconds kept with the items decide most ties without the identities'
-    // QDateTimes (an invalid time has no milliseconds and leaves it to the identities).
+    // Identities of data points order by time first: the milliseconds kept with the items decide most ties without
+    // the identities' QDateTimes (an invalid time has no milliseconds). A named identity (no identifier) orders
+    // before every identifier whatever its time, so the identities decide whenever one is named.
     constexpr qint64 invalid = std::numeric_limits<qint64>::min();
-    if (a.time != b.time && a.time != invalid && b.time != invalid) {
+    if (a.time != b.time && a.time != invalid && b.time != invalid && !a.ident.getDpIdentifier().isNull()
+        && !b.ident.getDpIdentifier().isNull()) {
         return a.time < b.time;
     }
-    return *a.ident < *b.ident;
+    return a.ident < b.ident;
 }
 
-std::vector<AlarmStatsLeaders::Item>::iterator AlarmStatsLeaders::position(const Item& item)
+std::vector<const AlarmStatsLeaders::Item*>::iterator AlarmStatsLeaders::position(const Item& item)
 {
-    return std::lower_bound(m_leaders.begin(), m_leaders.end(), item,
-        [this](const Item& leader, const Item& value) { return before(value, leader); });
+    return std::lower_bound(m_leaders.begin(), m_leaders.end(), &item,
+        [this](const Item* leader, const Item* value) { return before(*value, *leader); });
 }
 
 void AlarmStatsLeaders::insert(const Item& item)
 {
-    m_leaders.insert(position(item), item);
+    if (m_leaders.size() == m_leaders.capacity()) {
+        // Doubling up to the most ever held, not past it.
+        m_leaders.reserve(size_t(qBound(16, int(m_leaders.size()) * 2, maxSize() + 1)));
+    }
+    const auto at = position(item);
+    if (at != m_leaders.end() && *at == &item) {
+        return; // a walk meets an entry moved past it, or one stored meanwhile
+    }
+    m_leaders.insert(at, &item);
     if (int(m_leaders.size()) > maxSize()) {
         m_leaders.erase(m_leaders.begin(), m_leaders.end() - capacity());
         m_complete = false;
     }
 }
 
-void AlarmStatsLeaders::removed(const Item& item)
+bool AlarmStatsLeaders::removed(const Item& item)
 {
-    if (!item.data->isMemberOf(m_type)) {
-        return;
+    if (!item.data.isMemberOf(m_type) || m_leaders.empty()) {
+        return false;
     }
-    if (!m_complete && !m_leaders.empty() && before(m_leaders.front(), item)) {
-        return; // after the last leader: the leaders are the first alarms of the order
+    if (!m_complete && before(*m_leaders.front(), item)) {
+        return false; // after the last leader: the leaders are the first alarms of the order
     }
-    // Found by address, not by order: an entry about to be let go must never stay behind.
-    const auto found = std::find_if(
-        m_leaders.begin(), m_leaders.end(), [&item](const Item& leader) { return leader.data == item.data; });
-    if (found != m_leaders.end()) {
-        m_leaders.erase(found);
+    // The order is strict (no two stored alarms have one identity), so a leader is where the search ends.
+    const auto at = position(item);
+    if (at == m_leaders.end() || *at != &item) {
+        return false;
     }
+    m_leaders.erase(at);
+    return true;
 }
 
 void AlarmStatsLeaders::clear()
@@ -81,10 +106,4 @@ void AlarmStatsLeaders::beginRefill()
 {
     m_leaders.clear();
     m_complete = true;
-    m_offered = 0;
-}
-
-void AlarmStatsLeaders::endRefill()
-{
-    m_complete = m_offered == int(m_leaders.size());
 }
