@@ -79,10 +79,47 @@ void AlarmStatsLeaders::insert(const Item& item)
     }
 }
 
+void AlarmStatsLeaders::gather(const Item& item)
+{
+    if (m_cutoff && !before(item, *m_cutoff)) {
+        return;
+    }
+    m_leaders.push_back(&item);
+    if (int(m_leaders.size()) >= 2 * capacity()) {
+        select();
+    }
+}
+
+void AlarmStatsLeaders::select()
+{
+    // One of each first (by address: no entry is read), then the first capacity() in the order.
+    std::sort(m_leaders.begin(), m_leaders.end());
+    m_leaders.erase(std::unique(m_leaders.begin(), m_leaders.end()), m_leaders.end());
+    if (int(m_leaders.size()) <= capacity()) {
+        return;
+    }
+    const auto order = [this](const Item* a, const Item* b) { return before(*a, *b); };
+    const auto last = m_leaders.begin() + (capacity() - 1);
+    std::nth_element(m_leaders.begin(), last, m_leaders.end(), order);
+    m_leaders.resize(size_t(capacity()));
+    m_complete = false;
+    m_cutoff.reset(new Item(**last)); // a copy: the alarm itself may go before the refill ends
+}
+
 bool AlarmStatsLeaders::removed(const Item& item)
 {
     if (!item.data.isMemberOf(m_type) || m_leaders.empty()) {
         return false;
+    }
+    if (m_refilling) {
+        if (m_cutoff && before(*m_cutoff, item)) {
+            return false; // fell off or never gathered
+        }
+        // Unordered; an alarm offered twice is there twice.
+        const auto end = std::remove(m_leaders.begin(), m_leaders.end(), &item);
+        const bool found = end != m_leaders.end();
+        m_leaders.erase(end, m_leaders.end());
+        return found;
     }
     if (!m_complete && before(*m_leaders.front(), item)) {
         return false; // after the last leader: the leaders are the first alarms of the order
@@ -100,10 +137,28 @@ void AlarmStatsLeaders::clear()
 {
     m_leaders.clear();
     m_complete = true;
+    m_refilling = false;
+    m_cutoff.reset();
 }
 
 void AlarmStatsLeaders::beginRefill()
 {
-    m_leaders.clear();
-    m_complete = true;
+    clear();
+    m_refilling = true;
+    m_leaders.reserve(size_t(2 * capacity()));
+}
+
+void AlarmStatsLeaders::endRefill()
+{
+    std::sort(m_leaders.begin(), m_leaders.end());
+    m_leaders.erase(std::unique(m_leaders.begin(), m_leaders.end()), m_leaders.end());
+    // Last first, as insert() keeps them.
+    std::sort(m_leaders.begin(), m_leaders.end(), [this](const Item* a, const Item* b) { return before(*b, *a); });
+    if (int(m_leaders.size()) > maxSize()) {
+        m_leaders.erase(m_leaders.begin(), m_leaders.end() - capacity());
+        m_complete = false;
+    }
+    m_leaders.shrink_to_fit(); // the room of the gathering is given back
+    m_refilling = false;
+    m_cutoff.reset();
 }

@@ -4,6 +4,7 @@
 #include "AlarmModelsExport.h"
 #include "FilterStatistics.h"
 
+#include <memory>
 #include <vector>
 
 // The first counted alarms of one statistics type in one order, so that finding the worst or the newest alarm again
@@ -74,6 +75,10 @@ public:
         if (!item.data.isMemberOf(m_type)) {
             return;
         }
+        if (m_refilling) {
+            gather(item);
+            return;
+        }
         if (!m_complete && (m_leaders.empty() || !beforeLast(item))) {
             return; // after the leaders, or they are gone: a refill will see it
         }
@@ -86,12 +91,16 @@ public:
 
     // No leader although alarms of the type may be stored: a walk must offer them all before first() answers.
     bool needsRefill() const { return m_leaders.empty() && !m_complete; }
-    // A walk over all counted alarms: begin, offer each (changes meanwhile are told as ever), end.
+    // A walk over all counted alarms: begin, offer each (changes meanwhile are told as ever; an alarm may be offered
+    // twice), end. Meanwhile the leaders are gathered unordered: an alarm offered is appended unless it is after the
+    // cutoff, and every capacity() alarms the first capacity() are selected and the cutoff raised, so that most
+    // offers cost a comparison with the cutoff; the order is made at the end.
     void beginRefill();
     void offer(const Item& item) { added(item); }
-    void endRefill() { }
+    void endRefill();
 
-    // The first alarm in the order; null when none of the type is stored. Valid only when !needsRefill().
+    // The first alarm in the order; null when none of the type is stored. Valid only when !needsRefill() and no
+    // refill is under way.
     const Item* first() const { return m_leaders.empty() ? nullptr : m_leaders.back(); }
 
 private:
@@ -107,6 +116,10 @@ private:
     // Puts item among the leaders in order unless it is there; past maxSize() the last ones fall off, down to
     // capacity().
     void insert(const Item& item);
+    // During a refill: appends item unless it is after the cutoff.
+    void gather(const Item& item);
+    // During a refill: keeps the first capacity() gathered, one of each; the last of them becomes the cutoff.
+    void select();
     // Where item is or would go among the leaders.
     std::vector<const Item*>::iterator position(const Item& item);
 
@@ -117,4 +130,7 @@ private:
     // that fall off go a few hundred at a time, not one at each alarm that comes.
     std::vector<const Item*> m_leaders;
     bool m_complete = true; // the leaders are every stored alarm of the type
+    bool m_refilling = false; // m_leaders are gathered, unordered
+    // While refilling: every alarm after it has fallen off; null: none has. A copy, as its alarm may go.
+    std::unique_ptr<Item> m_cutoff;
 };

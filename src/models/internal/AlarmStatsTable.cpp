@@ -549,9 +549,11 @@ void AlarmStatsTable::startRefill()
 {
     int shortest = std::numeric_limits<int>::max();
     for (size_t i = 0; i < m_leaders.size(); ++i) {
+        // Those that lost some since they were last full: one that did not keeps more than the walk can take.
         const AlarmStatsLeaders& leaders = m_leaders[i];
-        if (!leaders.isComplete()) {
+        if (!leaders.isComplete() && leaders.size() < leaders.capacity()) {
             m_refill.next.emplace_back(leaders.type(), leaders.order(), leaders.capacity());
+            m_refill.next.back().beginRefill();
             m_refill.of.push_back(i);
             shortest = qMin(shortest, leaders.size());
         }
@@ -577,6 +579,7 @@ void AlarmStatsTable::advanceRefill(int slotCount) const
         return;
     }
     for (size_t i = 0; i < next.size(); ++i) {
+        next[i].endRefill();
         m_leaders[m_refill.of[i]] = std::move(next[i]);
     }
     cancelRefill();

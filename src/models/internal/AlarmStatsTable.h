@@ -214,8 +214,9 @@ private:
     void advanceRefill(int slotCount) const;
     void cancelRefill() const;
 
-    // A refill spread over the changes: fresh leaders, told of every change, filled by a walk over the slots that
-    // advances pace slots per leader lost, so that it ends before the shortest leaders lose half of what they had.
+    // A refill spread over the changes: fresh leaders for those that lost some, told of every change, filled by a
+    // walk over the slots that advances pace slots per leader lost, so that it ends before the shortest leaders lose
+    // half of what they had (and before any other, which had at least capacity(), runs short).
     struct Refill
     {
         std::vector<AlarmStatsLeaders> next; // empty: no refill
