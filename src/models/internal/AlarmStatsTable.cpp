@@ -467,6 +467,7 @@ void AlarmStatsTable::keepLeaders(const QVector<FilterStatistics::StatisticsType
 const AlarmStatsLeaders* AlarmStatsTable::leadersOf(
     FilterStatistics::StatisticsType type, AlarmStatsLeaders::Order order) const
 {
+    m_askedSinceRefill = true;
     for (const AlarmStatsLeaders& leaders : m_leaders) {
         if (leaders.type() == type && leaders.order() == order) {
             if (leaders.needsRefill()) {
@@ -530,11 +531,17 @@ void AlarmStatsTable::offerMoved() const
 
 void AlarmStatsTable::afterChange(bool lost)
 {
+    ++m_changesSinceRefill;
     if (!lost) {
         return;
     }
     if (!m_refill.next.empty()) {
         advanceRefill(m_refill.pace);
+        return;
+    }
+    // One walk per look at the leaders, or per as many changes as slots: a batch taking away most alarms must not
+    // walk the table again and again (the leaders it leaves short are refilled at the next look).
+    if (!m_askedSinceRefill && m_changesSinceRefill < m_slots.slotCount()) {
         return;
     }
     for (const AlarmStatsLeaders& leaders : m_leaders) {
@@ -561,6 +568,8 @@ void AlarmStatsTable::startRefill()
     // Done when the shortest leaders have lost half of theirs, one slice per leader lost.
     const int losses = qMax(1, shortest / 2);
     m_refill.pace = qMax(64, int((qint64(m_slots.slotCount()) + losses - 1) / losses));
+    m_askedSinceRefill = false;
+    m_changesSinceRefill = 0;
     m_slots.beginWalk();
 }
 

@@ -81,8 +81,6 @@ public:
     // type ran out before it (a flood faster than its pace), and walks every stored alarm when there is none.
     const AlarmStatsLeaders::Item* worstOf(FilterStatistics::StatisticsType type) const;
     const AlarmStatsLeaders::Item* newestOf(FilterStatistics::StatisticsType type) const;
-    // Whether a refill walk is under way (for tests).
-    bool isRefilling() const { return !m_refill.next.empty(); }
 
     // Calls visit(const AlarmIdent&, const Data&) for every stored alarm, in no particular order.
     template <class Visit> void forEach(Visit visit) const
@@ -229,4 +227,6 @@ private:
     // Worst and newest per kept type, in pairs; a cache of the stored entries, so refilled by const look-ups.
     mutable std::vector<AlarmStatsLeaders> m_leaders;
     mutable Refill m_refill;
+    mutable bool m_askedSinceRefill = true; // worstOf() or newestOf() since the last refill started
+    int m_changesSinceRefill = 0; // puts and takes since then
 };
