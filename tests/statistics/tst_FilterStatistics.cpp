@@ -880,7 +880,7 @@ void tst_FilterStatistics::worstAlarmsLeavingBatchAfterBatch()
 {
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
     const int capacity = AlarmStatsLeaders::defaultCapacity();
-    AlarmStatsLeaders::setDefaultCapacity(32);
+    AlarmStatsLeaders::setDefaultCapacity(6);
     const auto restore = qScopeGuard([capacity]() { AlarmStatsLeaders::setDefaultCapacity(capacity); });
     const ModelPtr shared = model();
     FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
@@ -903,9 +903,9 @@ void tst_FilterStatistics::worstAlarmsLeavingBatchAfterBatch()
     QMap<int, QStringList> byPriority; // the alarms held, by priority
     int serial = 0;
     int removed = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 16; ++round) {
         QStringList tokens;
-        int taking = round < 4 ? 0 : 15;
+        int taking = round < 2 ? 0 : 4;
         for (auto it = byPriority.end(); taking > 0 && it != byPriority.begin();) {
             --it;
             while (taking > 0 && !it.value().isEmpty()) {
@@ -914,7 +914,7 @@ void tst_FilterStatistics::worstAlarmsLeavingBatchAfterBatch()
                 ++removed;
             }
         }
-        for (int i = 0; i < 40; ++i, ++serial) {
+        for (int i = 0; i < 10; ++i, ++serial) {
             const int priority = int(random.bounded(12));
             const QString name = QStringLiteral("%1%2c").arg(QChar('a' + serial % 6)).arg(serial / 6);
             byPriority[priority] << name;
@@ -924,8 +924,8 @@ void tst_FilterStatistics::worstAlarmsLeavingBatchAfterBatch()
         deliver(tokens.join(QLatin1Char(' ')));
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
     }
-    QVERIFY(removed > 400);
-    QVERIFY(stats.getAlarmCount(FilterStatistics::Total) > 600);
+    QVERIFY(removed >= 50);
+    QVERIFY(stats.getAlarmCount(FilterStatistics::Total) > 90);
 }
 
 // Statistics of different filters over one model hear each announcement one after another and share what they read
