@@ -47,10 +47,10 @@ bool AlarmStatsLeaders::before(const Item& a, const Item& b) const
     }
     // Identities of data points order by time first: the milliseconds kept with the items decide most ties without
     // the identities' QDateTimes (an invalid time has no milliseconds). A named identity (no identifier) orders
-    // before every identifier whatever its time, so the identities decide whenever one is named.
+    // before every identifier whatever its time, so the identities decide unless both have a data point.
     constexpr qint64 invalid = std::numeric_limits<qint64>::min();
-    if (a.time != b.time && a.time != invalid && b.time != invalid && !a.ident.getDpIdentifier().isNull()
-        && !b.ident.getDpIdentifier().isNull()) {
+    if (a.time != b.time && a.time != invalid && b.time != invalid && a.ident.getDpIdentifier().getDp() != 0
+        && b.ident.getDpIdentifier().getDp() != 0) {
         return a.time < b.time;
     }
     return a.ident < b.ident;
@@ -93,8 +93,10 @@ void AlarmStatsLeaders::gather(const Item& item)
 void AlarmStatsLeaders::select()
 {
     // One of each first (by address: no entry is read), then the first capacity() in the order.
-    std::sort(m_leaders.begin(), m_leaders.end());
-    m_leaders.erase(std::unique(m_leaders.begin(), m_leaders.end()), m_leaders.end());
+    if (m_repeats) {
+        std::sort(m_leaders.begin(), m_leaders.end());
+        m_leaders.erase(std::unique(m_leaders.begin(), m_leaders.end()), m_leaders.end());
+    }
     if (int(m_leaders.size()) <= capacity()) {
         return;
     }
@@ -138,6 +140,7 @@ void AlarmStatsLeaders::clear()
     m_leaders.clear();
     m_complete = true;
     m_refilling = false;
+    m_repeats = false;
     m_cutoff.reset();
 }
 
@@ -150,8 +153,10 @@ void AlarmStatsLeaders::beginRefill()
 
 void AlarmStatsLeaders::endRefill()
 {
-    std::sort(m_leaders.begin(), m_leaders.end());
-    m_leaders.erase(std::unique(m_leaders.begin(), m_leaders.end()), m_leaders.end());
+    if (m_repeats) {
+        std::sort(m_leaders.begin(), m_leaders.end());
+        m_leaders.erase(std::unique(m_leaders.begin(), m_leaders.end()), m_leaders.end());
+    }
     // Last first, as insert() keeps them.
     std::sort(m_leaders.begin(), m_leaders.end(), [this](const Item* a, const Item* b) { return before(*b, *a); });
     if (int(m_leaders.size()) > maxSize()) {
@@ -160,5 +165,6 @@ void AlarmStatsLeaders::endRefill()
     }
     m_leaders.shrink_to_fit(); // the room of the gathering is given back
     m_refilling = false;
+    m_repeats = false;
     m_cutoff.reset();
 }

@@ -96,7 +96,11 @@ public:
     // cutoff, and every capacity() alarms the first capacity() are selected and the cutoff raised, so that most
     // offers cost a comparison with the cutoff; the order is made at the end.
     void beginRefill();
-    void offer(const Item& item) { added(item); }
+    void offer(const Item& item)
+    {
+        m_repeats = true;
+        added(item);
+    }
     void endRefill();
 
     // The first alarm in the order; null when none of the type is stored. Valid only when !needsRefill() and no
@@ -131,6 +135,7 @@ private:
     std::vector<const Item*> m_leaders;
     bool m_complete = true; // the leaders are every stored alarm of the type
     bool m_refilling = false; // m_leaders are gathered, unordered
+    bool m_repeats = false; // while refilling: alarms were offered, some maybe twice
     // While refilling: every alarm after it has fallen off; null: none has. A copy, as its alarm may go.
     std::unique_ptr<Item> m_cutoff;
 };

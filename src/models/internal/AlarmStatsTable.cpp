@@ -443,8 +443,31 @@ AlarmStatsTable::EntryRef AlarmStatsTable::take(const AlarmIdent& ident, uint ha
     return taken;
 }
 
+void AlarmStatsTable::reserve(int count)
+{
+    if (isEmpty() && !m_gathering && m_refill.next.empty()) {
+        for (AlarmStatsLeaders& leaders : m_leaders) {
+            leaders.beginRefill();
+        }
+        m_gathering = !m_leaders.empty();
+    }
+    m_slots.reserve(count);
+}
+
+void AlarmStatsTable::endGathering() const
+{
+    if (!m_gathering) {
+        return;
+    }
+    m_gathering = false;
+    for (AlarmStatsLeaders& leaders : m_leaders) {
+        leaders.endRefill();
+    }
+}
+
 void AlarmStatsTable::clear()
 {
+    endGathering();
     cancelRefill();
     for (AlarmStatsLeaders& leaders : m_leaders) {
         leaders.clear();
@@ -455,6 +478,7 @@ void AlarmStatsTable::clear()
 
 void AlarmStatsTable::keepLeaders(const QVector<FilterStatistics::StatisticsType>& types)
 {
+    endGathering();
     cancelRefill();
     m_leaders.clear();
     for (const FilterStatistics::StatisticsType type : types) {
@@ -468,6 +492,7 @@ const AlarmStatsLeaders* AlarmStatsTable::leadersOf(
     FilterStatistics::StatisticsType type, AlarmStatsLeaders::Order order) const
 {
     m_askedSinceRefill = true;
+    endGathering();
     for (const AlarmStatsLeaders& leaders : m_leaders) {
         if (leaders.type() == type && leaders.order() == order) {
             if (leaders.needsRefill()) {
@@ -493,6 +518,7 @@ const AlarmStatsLeaders::Item* AlarmStatsTable::newestOf(FilterStatistics::Stati
 
 void AlarmStatsTable::refillLeaders(bool all) const
 {
+    endGathering();
     // Leaders that ran out during a refill are refilled by its end.
     advanceRefill(std::numeric_limits<int>::max());
     std::vector<AlarmStatsLeaders*> refilling;
@@ -535,6 +561,7 @@ void AlarmStatsTable::afterChange(bool lost)
     if (!lost) {
         return;
     }
+    endGathering();
     if (!m_refill.next.empty()) {
         advanceRefill(m_refill.pace);
         return;

@@ -67,8 +67,9 @@ public:
     bool isEmpty() const { return m_slots.size() == 0; }
     // Stores entry in place of the one of the same identity, which is answered (null when there was none). One look-up.
     EntryRef put(EntryRef entry);
-    // Room for count alarms and a few more, so that storing them grows nothing.
-    void reserve(int count) { m_slots.reserve(count); }
+    // Room for count alarms and a few more, so that storing them grows nothing. On an empty table the leaders are
+    // gathered unordered until they are next asked for: a recount stores every alarm at once.
+    void reserve(int count);
     // Takes out the entry of ident (hash: hashOf(ident)); null when the alarm is not counted.
     EntryRef take(const AlarmIdent& ident, uint hash);
     void clear();
@@ -211,6 +212,8 @@ private:
     // Walks the rest of the slots at once (when the leaders ran out before it) or a slice.
     void advanceRefill(int slotCount) const;
     void cancelRefill() const;
+    // Orders the leaders gathered since reserve().
+    void endGathering() const;
 
     // A refill spread over the changes: fresh leaders for those that lost some, told of every change, filled by a
     // walk over the slots that advances pace slots per leader lost, so that it ends before the shortest leaders lose
@@ -227,6 +230,7 @@ private:
     // Worst and newest per kept type, in pairs; a cache of the stored entries, so refilled by const look-ups.
     mutable std::vector<AlarmStatsLeaders> m_leaders;
     mutable Refill m_refill;
+    mutable bool m_gathering = false; // every leaders gathers, since reserve() on an empty table
     mutable bool m_askedSinceRefill = true; // worstOf() or newestOf() since the last refill started
     int m_changesSinceRefill = 0; // puts and takes since then
 };
