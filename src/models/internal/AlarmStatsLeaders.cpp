@@ -81,9 +81,6 @@ void AlarmStatsLeaders::insert(const Item& item)
 
 void AlarmStatsLeaders::gather(const Item& item)
 {
-    if (m_cutoff && !before(item, *m_cutoff)) {
-        return;
-    }
     m_leaders.push_back(&item);
     if (int(m_leaders.size()) >= 2 * capacity()) {
         select();

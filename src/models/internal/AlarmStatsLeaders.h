@@ -76,7 +76,9 @@ public:
             return;
         }
         if (m_refilling) {
-            gather(item);
+            if (!m_cutoff || beforeQuick(item, *m_cutoff)) {
+                gather(item);
+            }
             return;
         }
         if (!m_complete && (m_leaders.empty() || !beforeLast(item))) {
@@ -109,18 +111,19 @@ public:
 
 private:
     bool before(const Item& a, const Item& b) const;
-    // before(item, the last leader); there is one.
-    bool beforeLast(const Item& item) const
+    // before(a, b), deciding inline unless the keys are equal: the table tells every leaders of every alarm.
+    bool beforeQuick(const Item& a, const Item& b) const
     {
-        const Item& last = *m_leaders.front();
-        const qint64 key = m_order == Worst ? item.rank : item.time;
-        const qint64 lastKey = m_order == Worst ? last.rank : last.time;
-        return key > lastKey || (key == lastKey && before(item, last));
+        const qint64 keyA = m_order == Worst ? a.rank : a.time;
+        const qint64 keyB = m_order == Worst ? b.rank : b.time;
+        return keyA > keyB || (keyA == keyB && before(a, b));
     }
+    // before(item, the last leader); there is one.
+    bool beforeLast(const Item& item) const { return beforeQuick(item, *m_leaders.front()); }
     // Puts item among the leaders in order unless it is there; past maxSize() the last ones fall off, down to
     // capacity().
     void insert(const Item& item);
-    // During a refill: appends item unless it is after the cutoff.
+    // During a refill: appends item, which is before the cutoff.
     void gather(const Item& item);
     // During a refill: keeps the first capacity() gathered, one of each; the last of them becomes the cutoff.
     void select();
