@@ -61,6 +61,9 @@ AlarmsModel::AlarmsModel(const AlarmModelConfiguration& config, QObject* parent)
     , m_config(config)
     , m_colorUsage(&config)
 {
+    // Before anything else connects to the row signals: a statistics opened while the rows are announced must not
+    // find the summaries of the announcement before.
+    m_statsSummaries.reset(new AlarmStatsSummaries(this));
     // Logs into the buffer of the configuration; the caller's object may go, the model's copy stays.
     addLogProducer(&m_config);
     MSG_DEBUG(this) << "[AlarmsModel::AlarmsModel] this " << address(this);

@@ -225,8 +225,8 @@ protected:
     QMap<AlarmIdent, bool> m_modifiedIdents;
     QVector<AlarmPtr> m_rowsToAppend;
     QVector<AlarmsModelRowObserver*> m_rowObservers; // not owned
-    // Owned; made when the first statistics comes, so that it hears every row signal before any statistics does and
-    // a model without statistics pays nothing per row signal.
+    // Owned; made and connected here, so that it hears every row signal before any receiver connected later, a
+    // statistics opened in such a receiver's slot included.
     QScopedPointer<AlarmStatsSummaries> m_statsSummaries;
     ColorUsageCounter m_colorUsage;
     QTimer m_timer;

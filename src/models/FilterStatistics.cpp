@@ -29,7 +29,7 @@ void considerCandidates(FilterStatistics::Statistics& record, const AlarmStatsTa
     }
     for (const AlarmStatsLeaders::Item* item : { alarmsData.worstOf(record.type), alarmsData.newestOf(record.type) }) {
         if (item) {
-            record.consider(*item->ident, *item->data);
+            record.consider(item->ident, item->data);
         }
     }
 }

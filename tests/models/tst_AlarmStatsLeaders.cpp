@@ -43,12 +43,18 @@ struct Pool
             data.memberOf[FilterStatistics::New] = came && i % 7 != 0;
             datas.push_back(data);
         }
+        for (size_t i = 0; i < idents.size(); ++i) {
+            items.push_back(AlarmStatsLeaders::itemOf(idents[i], datas[i]));
+        }
     }
 
-    AlarmStatsLeaders::Item item(int i) const { return AlarmStatsLeaders::itemOf(idents[size_t(i)], datas[size_t(i)]); }
+    // Where the leaders find it, as long as the pool lives.
+    const AlarmStatsLeaders::Item& item(int i) const { return items[size_t(i)]; }
+    int indexOf(const AlarmStatsLeaders::Item* item) const { return item ? int(item - items.data()) : -1; }
 
     std::vector<AlarmIdent> idents;
     std::vector<Data> datas;
+    std::vector<AlarmStatsLeaders::Item> items;
 };
 
 // The alarm a walk over the stored ones picks: the highest rank (priority, then CAME, then not acknowledged) or the
@@ -90,6 +96,8 @@ class tst_AlarmStatsLeaders : public QObject
 private slots:
     void firstIsWhatAWalkPicks_data();
     void firstIsWhatAWalkPicks();
+    void equalRanksInIdentityOrder_data();
+    void equalRanksInIdentityOrder();
 };
 
 // Random stores and removals; in "drain", after 450 stores, three steps in four take the first alarm away, so that
@@ -119,7 +127,8 @@ void tst_AlarmStatsLeaders::firstIsWhatAWalkPicks()
     QFETCH(bool, drain);
 
     const Pool pool;
-    AlarmStatsLeaders leaders { Type(type), AlarmStatsLeaders::Order(order) };
+    // Fewer leaders than alarms, so that some fall off and the drain needs refills.
+    AlarmStatsLeaders leaders { Type(type), AlarmStatsLeaders::Order(order), 64 };
     QVector<int> stored;
     QVector<int> free;
     for (int i = 0; i < 500; ++i) {
@@ -141,7 +150,7 @@ void tst_AlarmStatsLeaders::firstIsWhatAWalkPicks()
             stored << i;
             leaders.added(pool.item(i));
         } else if (drain && leaders.first()) {
-            const int i = int(leaders.first()->data - pool.datas.data());
+            const int i = pool.indexOf(leaders.first());
             stored.removeOne(i);
             free << i;
             leaders.removed(pool.item(i));
@@ -159,7 +168,7 @@ void tst_AlarmStatsLeaders::firstIsWhatAWalkPicks()
             leaders.endRefill();
         }
         const int expected = walk(pool, stored, AlarmStatsLeaders::Order(order), Type(type));
-        const int first = leaders.first() ? int(leaders.first()->data - pool.datas.data()) : -1;
+        const int first = pool.indexOf(leaders.first());
         QVERIFY2(first == expected,
             qPrintable(QStringLiteral("step %1: %2 instead of %3").arg(step).arg(first).arg(expected)));
     }
@@ -169,6 +178,70 @@ void tst_AlarmStatsLeaders::firstIsWhatAWalkPicks()
     leaders.clear();
     QVERIFY(!leaders.first());
     QVERIFY(!leaders.needsRefill());
+}
+
+// Alarms of one rank, each with its own colour: the worst is the first identity, and a named identity (an archived
+// alarm whose data point was deleted) orders before every identifier whatever the times. Stored one by one, and
+// found by a refill.
+void tst_AlarmStatsLeaders::equalRanksInIdentityOrder_data()
+{
+    QTest::addColumn<QStringList>("alarms"); // "name:seconds" (named) or "number:seconds"
+    QTest::addColumn<QString>("worst");
+
+    QTest::newRow("named, newer than the identifier") << QStringList { "7:10", "Sys1:gone.x:20" } << "Sys1:gone.x";
+    QTest::newRow("named, older than the identifier") << QStringList { "Sys1:gone.x:5", "7:10" } << "Sys1:gone.x";
+    QTest::newRow("named, at the same time") << QStringList { "7:10", "Sys1:gone.x:10" } << "Sys1:gone.x";
+    QTest::newRow("two named: the older") << QStringList { "Sys1:a.x:30", "Sys1:b.x:20", "7:1" } << "Sys1:b.x";
+    QTest::newRow("two named at one time: by name") << QStringList { "Sys1:b.x:20", "Sys1:a.x:20" } << "Sys1:a.x";
+    QTest::newRow("identifiers: the older") << QStringList { "7:30", "9:20", "8:25" } << "9";
+}
+
+void tst_AlarmStatsLeaders::equalRanksInIdentityOrder()
+{
+    QFETCH(QStringList, alarms);
+    QFETCH(QString, worst);
+
+    std::vector<AlarmIdent> idents;
+    std::vector<Data> datas;
+    idents.reserve(size_t(alarms.size()));
+    datas.reserve(size_t(alarms.size()));
+    for (const QString& alarm : qAsConst(alarms)) {
+        const QString name = alarm.section(QLatin1Char(':'), 0, -2);
+        const QDateTime time = baseTime.addSecs(alarm.section(QLatin1Char(':'), -1).toInt());
+        bool number = false;
+        const int dp = name.toInt(&number);
+        if (number) {
+            idents.emplace_back(DpIdentifier(1, DpIdType(dp), 1, DpIdentifier::ConfigAlertHdl, 1), time, 0);
+        } else {
+            idents.emplace_back(time, 0, 0);
+            idents.back().setNames(name, QStringLiteral("ExampleDP_Float"));
+        }
+        Data data;
+        data.empty = false;
+        data.time = time;
+        data.priority = 60;
+        data.backColor = name;
+        data.memberOf[FilterStatistics::Total] = true;
+        data.memberOf[FilterStatistics::Came] = true;
+        datas.push_back(data);
+    }
+    std::vector<AlarmStatsLeaders::Item> items;
+    for (size_t i = 0; i < idents.size(); ++i) {
+        items.push_back(AlarmStatsLeaders::itemOf(idents[i], datas[i]));
+    }
+    const auto itemAt = [&items](size_t i) -> const AlarmStatsLeaders::Item& { return items[i]; };
+
+    AlarmStatsLeaders stored { FilterStatistics::Total, AlarmStatsLeaders::Worst };
+    AlarmStatsLeaders refilled { FilterStatistics::Total, AlarmStatsLeaders::Worst };
+    refilled.beginRefill();
+    for (size_t i = 0; i < idents.size(); ++i) {
+        stored.added(itemAt(i));
+        refilled.offer(itemAt(i));
+    }
+    refilled.endRefill();
+    QVERIFY(stored.first() && refilled.first());
+    QCOMPARE(stored.first()->data.backColor, worst);
+    QCOMPARE(refilled.first()->data.backColor, worst);
 }
 
 QTEST_MAIN(tst_AlarmStatsLeaders)

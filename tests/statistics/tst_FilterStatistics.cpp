@@ -356,9 +356,12 @@ private slots:
     void backToAModelThatLeftItsSource();
     void randomChangesKeepCountsEqualToRecount();
     void randomBatchesAnswerAsAFullSearch();
+    void worstAlarmsLeavingBatchAfterBatch();
     void statisticsJoiningAndLeavingOneModel();
     void statisticsOpenedTogetherAnswerAsOpenedAlone();
     void rowChangedInPlaceTwiceIsReadTwice();
+    void openedInAnEarlyReceiverDuringAChangeCountsTheChange_data();
+    void openedInAnEarlyReceiverDuringAChangeCountsTheChange();
     void recountAnswersAsCountingOneByOne_data();
     void recountAnswersAsCountingOneByOne();
     void countsHoldWhileTheTablesGrow_data();
@@ -790,6 +793,10 @@ void tst_FilterStatistics::randomChangesKeepCountsEqualToRecount()
 void tst_FilterStatistics::randomBatchesAnswerAsAFullSearch()
 {
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
+    // Few leaders, so that a few hundred alarms make them run short and refill over the batches that follow.
+    const int capacity = AlarmStatsLeaders::defaultCapacity();
+    AlarmStatsLeaders::setDefaultCapacity(64);
+    const auto restore = qScopeGuard([capacity]() { AlarmStatsLeaders::setDefaultCapacity(capacity); });
     const ModelPtr shared = model();
     FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
     stats.setModel(shared);
@@ -863,7 +870,62 @@ void tst_FilterStatistics::randomBatchesAnswerAsAFullSearch()
         }
         most = qMax(most, stats.getAlarmCount(FilterStatistics::Total));
     }
-    QVERIFY(most > AlarmStatsLeaders::capacity());
+    QVERIFY(most > AlarmStatsLeaders::defaultCapacity());
+}
+
+// A flood whose batches take away the worst alarms, while more come and the tables grow: the leaders run short
+// again and again and are refilled over the batches that follow; at every row signal the statistics answers what a
+// walk over all counted alarms answers.
+void tst_FilterStatistics::worstAlarmsLeavingBatchAfterBatch()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
+    const int capacity = AlarmStatsLeaders::defaultCapacity();
+    AlarmStatsLeaders::setDefaultCapacity(6);
+    const auto restore = qScopeGuard([capacity]() { AlarmStatsLeaders::setDefaultCapacity(capacity); });
+    const ModelPtr shared = model();
+    FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
+    stats.setModel(shared);
+    FullSearchStatistics reference(shared, filter(pumpFilter));
+    QStringList mismatches;
+    QObject watching; // goes before what its connections capture
+    QString batchText;
+    const auto compare = [&]() {
+        if (mismatches.size() < 5 && numbersText(stats) != reference.text()) {
+            mismatches << batchText + QStringLiteral(":\n  ") + numbersText(stats) + QStringLiteral("\n  ")
+                    + reference.text();
+        }
+    };
+    connect(shared.data(), &QAbstractItemModel::rowsInserted, &watching, compare);
+    connect(shared.data(), &QAbstractItemModel::rowsRemoved, &watching, compare);
+    connect(shared.data(), &AlarmsModel::updateBatchCompleted, &watching, compare);
+
+    QRandomGenerator random(54);
+    QMap<int, QStringList> byPriority; // the alarms held, by priority
+    int serial = 0;
+    int removed = 0;
+    for (int round = 0; round < 16; ++round) {
+        QStringList tokens;
+        int taking = round < 2 ? 0 : 4;
+        for (auto it = byPriority.end(); taking > 0 && it != byPriority.begin();) {
+            --it;
+            while (taking > 0 && !it.value().isEmpty()) {
+                tokens << it.value().takeFirst() + QStringLiteral("/o");
+                --taking;
+                ++removed;
+            }
+        }
+        for (int i = 0; i < 10; ++i, ++serial) {
+            const int priority = int(random.bounded(12));
+            const QString name = QStringLiteral("%1%2c").arg(QChar('a' + serial % 6)).arg(serial / 6);
+            byPriority[priority] << name;
+            tokens << QStringLiteral("%1/n%2=p%3,%1:%3").arg(name, random.bounded(5) == 0 ? "k" : "").arg(priority);
+        }
+        batchText = QStringLiteral("round %1").arg(round);
+        deliver(tokens.join(QLatin1Char(' ')));
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+    }
+    QVERIFY(removed >= 50);
+    QVERIFY(stats.getAlarmCount(FilterStatistics::Total) > 90);
 }
 
 // Statistics of different filters over one model hear each announcement one after another and share what they read
@@ -1024,6 +1086,63 @@ void tst_FilterStatistics::rowChangedInPlaceTwiceIsReadTwice()
     }
     QCOMPARE(seen, QStringList({ "red/red", "blue/blue" }));
     QCOMPARE(heardFirst.size(), 2);
+}
+
+// A receiver connected to the model before any statistics opens one in its slot while the model announces alarms it
+// changed in place, right after another statistics counted them: the new one counts the alarms as they are now.
+void tst_FilterStatistics::openedInAnEarlyReceiverDuringAChangeCountsTheChange_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected"); // part of the new statistics' numbers
+
+    QTest::newRow("worst colour") << QString(PropertyId::AlertColor) << QVariant(QStringLiteral("red99"))
+                                  << "0 2 red99/";
+    QTest::newRow("priority") << QString(PropertyId::Priority) << QVariant(99) << "0 2 green10/";
+    QTest::newRow("comment count") << QString(PropertyId::CommentsCount) << QVariant(1) << "4 1 ";
+}
+
+void tst_FilterStatistics::openedInAnEarlyReceiverDuringAChangeCountsTheChange()
+{
+    QFETCH(QString, property);
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+
+    const ModelPtr shared = model();
+    deliver(QStringLiteral("ac/n=yellow60,white:60 bc/n=green10,white:10"));
+    std::unique_ptr<FilterStatistics> opened;
+    connect(shared.data(), &QAbstractItemModel::dataChanged, this, [&]() {
+        if (!opened) {
+            opened.reset(new FilterStatistics(&m_log, QStringLiteral("opened"), SourceAndFilter(&m_log), false));
+            opened->setModel(shared);
+        }
+    });
+    FilterStatistics before(&m_log, QStringLiteral("before"), SourceAndFilter(&m_log), false);
+    before.setModel(shared);
+
+    QVERIFY2(numbersText(before).contains(QStringLiteral("0 2 yellow60/")), qPrintable(numbersText(before)));
+    AlarmIdent ident;
+    for (int row = 0; row < shared->rowCount(); ++row) {
+        const QSharedPointer<AlarmInstance> alarm = shared->getAlarmAtRow(row);
+        if (alarm->getProperty(PropertyId::Priority, Qt::DisplayRole, false).toInt() == 10) {
+            ident = alarm->getIdent();
+        }
+    }
+    QVERIFY(ident.isValid());
+    PropertiesSet values(&m_log, Constants::Online);
+    values.setProperty(property, value, Qt::DisplayRole, false);
+    if (property == PropertyId::AlertColor) {
+        values.setProperty(PropertyId::Priority, 99, Qt::DisplayRole, false);
+    }
+    applyExtendedProperties(*shared, ident, values);
+    QVERIFY(opened);
+    const QString numbers = numbersText(*opened);
+    QVERIFY2(numbers.contains(expected), qPrintable(numbers));
+    QCOMPARE(numbers, numbersText(before));
+    QCoreApplication::processEvents(); // nothing kept from the openings before
+    FilterStatistics alone(&m_log, QStringLiteral("alone"), SourceAndFilter(&m_log), false);
+    alone.setModel(shared);
+    QCOMPARE(numbers, numbersText(alone));
 }
 
 // A recount counts the summaries of all rows at once unless the records trace every step, when it hands them to the

@@ -32,11 +32,7 @@ AlarmStatsSummaries::~AlarmStatsSummaries() = default;
 
 AlarmStatsSummaries* AlarmStatsSummaries::of(AlarmsModel& model)
 {
-    QScopedPointer<AlarmStatsSummaries>& summaries = model.*(&SummarisedAlarmsModel::m_statsSummaries);
-    if (!summaries) {
-        summaries.reset(new AlarmStatsSummaries(&model));
-    }
-    return summaries.data();
+    return (model.*(&SummarisedAlarmsModel::m_statsSummaries)).data();
 }
 
 void AlarmStatsSummaries::announced(int first, int last)

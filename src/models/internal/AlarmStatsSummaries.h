@@ -13,9 +13,9 @@ class AlarmsModel;
 // The summaries of the shared model's rows, made once for every statistics over the model.
 //
 // The statistics cells of a screen hear the same row signals one after another, and each would read the same
-// properties of the same alarms to summarise them. The first statistics given the model makes this object before it
-// connects to the model itself, so every announcement reaches it before any statistics (and a model without
-// statistics has none to tell): it lets go of the summaries of the one before (and of all at the end of a batch). The
+// properties of the same alarms to summarise them. The model makes this object in its constructor, before anything
+// else connects to it, so every announcement reaches it before any statistics and before any receiver that may open
+// one in its slot: it lets go of the summaries of the one before (and of all at the end of a batch). The
 // first statistics asking for a row's summary makes it; the others get the same entry. A summary is handed out only for
 // the alarm it was made of, at the row it was announced at; any other question gets a summary made afresh.
 //
@@ -30,7 +30,7 @@ public:
     explicit AlarmStatsSummaries(AlarmsModel* model);
     ~AlarmStatsSummaries() override;
 
-    // The one of model, made at the first call: a statistics calls it before it connects to the model's signals.
+    // The one of model, made with it.
     static AlarmStatsSummaries* of(AlarmsModel& model);
 
     // The summary of alarm, found at row while the rows are announced; row -1 (outside an announcement): made afresh.
