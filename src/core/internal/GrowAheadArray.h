@@ -52,15 +52,16 @@ public:
     bool hasSuccessor() const { return m_next != nullptr; }
     qint64 touchedAhead() const { return qint64(m_touched); }
 
-    T* data() { return m_data; }
-    const T* data() const { return m_data; }
-    const T* constData() const { return m_data; }
-    T* begin() { return m_data; }
-    T* end() { return m_data + m_size; }
-    const T* begin() const { return m_data; }
-    const T* end() const { return m_data + m_size; }
-    const T* cbegin() const { return m_data; }
-    const T* cend() const { return m_data + m_size; }
+    // Never null, as a vector's, so that an empty range may be copied or offset.
+    T* data() { return m_data ? m_data : emptyData(); }
+    const T* data() const { return m_data ? m_data : emptyData(); }
+    const T* constData() const { return data(); }
+    T* begin() { return data(); }
+    T* end() { return data() + m_size; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + m_size; }
+    const T* cbegin() const { return data(); }
+    const T* cend() const { return data() + m_size; }
     T& operator[](int i)
     {
         Q_ASSERT(i >= 0 && i < m_size);
@@ -94,7 +95,7 @@ public:
         } else if (size > m_size) {
             const T copy(value);
             reserveFor(size);
-            std::uninitialized_fill(m_data + m_size, m_data + size, copy);
+            std::uninitialized_fill(data() + m_size, data() + size, copy);
         }
         m_size = size;
         paceBySize();
@@ -113,7 +114,7 @@ public:
     {
         const T copy(value);
         resize(size, copy);
-        std::fill(m_data, m_data + m_size, copy);
+        std::fill(begin(), end(), copy);
     }
     void insert(int position, int count, const T& value)
     {
@@ -124,7 +125,7 @@ public:
             std::memmove(static_cast<void*>(m_data + position + count), static_cast<const void*>(m_data + position),
                 sizeof(T) * size_t(m_size - position));
         }
-        std::uninitialized_fill(m_data + position, m_data + position + count, copy);
+        std::uninitialized_fill(data() + position, data() + position + count, copy);
         m_size += count;
         paceBySize();
     }
@@ -176,6 +177,12 @@ public:
 
 private:
     static const size_t pageSize = 4096;
+
+    static T* emptyData()
+    {
+        alignas(T) static char none[sizeof(T)];
+        return reinterpret_cast<T*>(none);
+    }
 
     // Twice the capacity; a jump past that gets half as much again as room for the rows that follow.
     static int grownCapacity(int capacity, int size)
