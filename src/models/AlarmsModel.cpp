@@ -6,6 +6,7 @@
 #include "AlarmStatsSummaries.h"
 #include "AlarmsModelColumn.h"
 #include "AlarmsModelRowObserver.h"
+#include "GrowAheadArray.h"
 #include "PropertyId.h"
 #include "SourceAndFilter.h"
 
@@ -95,6 +96,21 @@ AlarmsModel::~AlarmsModel()
     MSG_DEBUG(this) << "[AlarmsModel::~AlarmsModel] this " << address(this);
 }
 
+GrowAheadArray<AlarmsModel::AlarmPtr>* AlarmsModel::makeRowArray()
+{
+    return new GrowAheadArray<AlarmPtr>();
+}
+
+const AlarmsModel::AlarmPtr& AlarmsModel::rowAt(int row) const
+{
+    return m_rows->at(row < m_gapFirst ? row : row + m_gapSize);
+}
+
+const QSharedPointer<AlarmInstance>& AlarmsModel::alarmAtRow(int row) const
+{
+    return rowAt(row);
+}
+
 bool AlarmsModel::canShareSource(const AlarmModelConfiguration& other) const
 {
     return m_config.canShareSourceWith(other);
@@ -112,7 +128,7 @@ int AlarmsModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid()) {
         return 0;
     }
-    const int count = m_rows.size() - m_gapSize;
+    const int count = m_rows->size() - m_gapSize;
     MSG_DEBUG(this) << "rowCount() returns " << count;
     return count;
 }
@@ -126,7 +142,7 @@ QVariant AlarmsModel::data(const QModelIndex& index, int role) const
 {
     const int row = index.row();
     const int column = index.column();
-    if (column < 0 || column >= m_columns.size() || row < 0 || row >= m_rows.size() - m_gapSize) {
+    if (column < 0 || column >= m_columns.size() || row < 0 || row >= m_rows->size() - m_gapSize) {
         return QVariant();
     }
     const AlarmPtr& alarm = rowAt(row);
@@ -165,7 +181,7 @@ QModelIndex AlarmsModel::createIndexForMapping(int row, int column, Constants::V
 
 QSharedPointer<AlarmInstance> AlarmsModel::getAlarmAtRow(int row) const
 {
-    if (row < 0 || row >= m_rows.size() - m_gapSize) {
+    if (row < 0 || row >= m_rows->size() - m_gapSize) {
         return AlarmPtr();
     }
     return rowAt(row);
@@ -452,7 +468,7 @@ void AlarmsModel::abortSourceQuery()
 void AlarmsModel::resetContents(bool& hadOldColumns)
 {
     m_alarms.clear();
-    m_rows.clear();
+    m_rows->clear();
     m_gapFirst = 0;
     m_gapSize = 0;
     m_keptIdents.clear();
@@ -802,7 +818,7 @@ void AlarmsModel::addAlarmMatchingFilter(const AlarmPtr& alarm, const AlarmPtr& 
         existing->setModelRow(-1);
         alarm->setModelRow(row);
         m_alarms.insert(alarm->getIdent(), alarm);
-        m_rows[row] = alarm;
+        (*m_rows)[row] = alarm;
         m_modifiedIdents.insert(alarm->getIdent(), true);
     } else {
         MSG_DEBUG(this) << (existing ? "New alarm matches filter, existing does not"
@@ -849,7 +865,7 @@ int AlarmsModel::processAlarmsToRemove()
         return 0;
     }
     const int count = m_rowsToRemove.size();
-    MSG_DEBUG(this) << "Number of rows to remove " << count << " out of " << m_rows.size();
+    MSG_DEBUG(this) << "Number of rows to remove " << count << " out of " << m_rows->size();
     std::sort(m_rowsToRemove.begin(), m_rowsToRemove.end(), byRowDescending);
     if (!m_rowObservers.isEmpty()) {
         QVector<int> rows;
@@ -864,7 +880,7 @@ int AlarmsModel::processAlarmsToRemove()
             observer->rowsAboutToBeRemovedTogether(rows);
         }
     }
-    m_gapFirst = m_rows.size();
+    m_gapFirst = m_rows->size();
     m_gapSize = 0;
     m_removeFirst = -1;
     m_removeLast = -1;
@@ -885,9 +901,9 @@ int AlarmsModel::processAlarmsToRemove()
     removeRowRange();
     const int lowest = m_removeFirst;
     closeGap();
-    MSG_DEBUG(this) << "Renumbering rows " << lowest << "..." << m_rows.size();
-    for (int row = m_rows.size() - 1; row >= lowest && row >= 0; --row) {
-        m_rows.at(row)->setModelRow(row);
+    MSG_DEBUG(this) << "Renumbering rows " << lowest << "..." << m_rows->size();
+    for (int row = m_rows->size() - 1; row >= lowest && row >= 0; --row) {
+        m_rows->at(row)->setModelRow(row);
     }
     m_removeFirst = -1;
     m_removeLast = -1;
@@ -910,7 +926,7 @@ void AlarmsModel::removeRowObserver(AlarmsModelRowObserver* observer)
 
 void AlarmsModel::removeRowRange()
 {
-    const int remaining = m_rows.size() - m_gapSize;
+    const int remaining = m_rows->size() - m_gapSize;
     MSG_DEBUG(this) << "Removing range " << m_removeFirst << "..." << m_removeLast << ", total remaining " << remaining;
     if (m_removeLast >= remaining || m_removeFirst < 0 || m_removeLast >= m_gapFirst) {
         MSG_CRITICAL(this) << "Time to crash: last " << m_removeLast << " of " << remaining;
@@ -919,7 +935,7 @@ void AlarmsModel::removeRowRange()
     beginRemoveRows(QModelIndex(), m_removeFirst, m_removeLast);
     const int n = m_removeLast - m_removeFirst + 1;
     for (int row = m_removeLast; row >= m_removeFirst; --row) {
-        AlarmPtr& alarm = m_rows[row];
+        AlarmPtr& alarm = (*m_rows)[row];
         const auto held = m_alarms.find(alarm->getIdent());
         if (held != m_alarms.end() && held.value() == alarm && !m_keptIdents.contains(alarm->getIdent())) {
             m_alarms.erase(held);
@@ -931,7 +947,7 @@ void AlarmsModel::removeRowRange()
     // leaves them where they are.
     if (m_gapSize > 0) {
         std::move_backward(
-            m_rows.begin() + m_removeLast + 1, m_rows.begin() + m_gapFirst, m_rows.begin() + m_gapFirst + m_gapSize);
+            m_rows->begin() + m_removeLast + 1, m_rows->begin() + m_gapFirst, m_rows->begin() + m_gapFirst + m_gapSize);
     }
     m_gapFirst = m_removeFirst;
     m_gapSize += n;
@@ -940,7 +956,7 @@ void AlarmsModel::removeRowRange()
         m_liveFirstRow = m_removeFirst;
     }
     MSG_DEBUG(this) << "removeRowRange(" << m_removeFirst << ", " << m_removeLast << "): result map " << m_alarms.size()
-                    << ", vector " << m_rows.size() - m_gapSize;
+                    << ", vector " << m_rows->size() - m_gapSize;
     endRemoveRows();
 }
 
@@ -948,7 +964,7 @@ void AlarmsModel::closeGap()
 {
     if (m_gapSize > 0) {
         // The gap holds null pointers only; erasing it moves the rows above it down in one block.
-        m_rows.erase(m_rows.begin() + m_gapFirst, m_rows.begin() + m_gapFirst + m_gapSize);
+        m_rows->remove(m_gapFirst, m_gapSize);
     }
     m_gapFirst = 0;
     m_gapSize = 0;
@@ -959,7 +975,7 @@ void AlarmsModel::processAlarmsToAppend()
     if (m_rowsToAppend.isEmpty()) {
         return;
     }
-    const int first = m_rows.size();
+    const int first = m_rows->size();
     const int n = m_rowsToAppend.size();
     MSG_DEBUG(this) << "before calling beginInsertRows: " << first << " - " << first + n - 1;
     beginInsertRows(QModelIndex(), first, first + n - 1);
@@ -970,9 +986,9 @@ void AlarmsModel::processAlarmsToAppend()
         = m_liveValueColumn >= 0 && m_config.getLiveValuesTriggerType() != AlarmModelConfiguration::LiveValuesNone;
     for (const AlarmPtr& alarm : qAsConst(m_rowsToAppend)) {
         m_modifiedIdents.remove(alarm->getIdent());
-        alarm->setModelRow(m_rows.size());
+        alarm->setModelRow(m_rows->size());
         m_alarms.insert(alarm->getIdent(), alarm);
-        m_rows.append(alarm);
+        m_rows->append(alarm);
         if (checkOld) {
             QMap<QString, bool> found;
             if (alarm->checkIfOldValuesMatter(m_oldValueCandidates, found)) {
@@ -990,7 +1006,7 @@ void AlarmsModel::processAlarmsToAppend()
     m_rowsToAppend.clear();
     MSG_DEBUG(this) << "before calling endInsertRows";
     endInsertRows();
-    MSG_DEBUG(this) << "after calling endInsertRows: map " << m_alarms.size() << ", array " << m_rows.size();
+    MSG_DEBUG(this) << "after calling endInsertRows: map " << m_alarms.size() << ", array " << m_rows->size();
     if (m_oldColumnIds.size() != oldColumns) {
         emit oldColumnSetHasChanged();
     }
@@ -1152,9 +1168,9 @@ void AlarmsModel::debugPrintCounts() const
 
 void AlarmsModel::checkRowNumbering() const
 {
-    for (int row = m_rows.size() - 1; row >= 0; --row) {
-        if (m_rows.at(row)->getModelRow() != row) {
-            MSG_CRITICAL(this) << "Row mismatch at " << row << ": alarm contains " << m_rows.at(row)->getModelRow();
+    for (int row = m_rows->size() - 1; row >= 0; --row) {
+        if (m_rows->at(row)->getModelRow() != row) {
+            MSG_CRITICAL(this) << "Row mismatch at " << row << ": alarm contains " << m_rows->at(row)->getModelRow();
         }
     }
 }

@@ -26,6 +26,7 @@ class AlarmStatsSummaries;
 class AlarmsModelRowObserver;
 class AlarmsModelColumn;
 class SourceAndFilter;
+template <typename T> class GrowAheadArray;
 
 // The one table of alarms that a source delivers for one model configuration, shared by every view, filter statistics
 // and statistics view of an equal configuration (its consumers). It owns its source, connects and disconnects systems
@@ -88,7 +89,7 @@ public:
 
     QSharedPointer<AlarmInstance> getAlarmAtRow(int row) const;
     // The same without a copy of the pointer, for a row in range (0 to rowCount() - 1).
-    const QSharedPointer<AlarmInstance>& alarmAtRow(int row) const { return rowAt(row); }
+    const QSharedPointer<AlarmInstance>& alarmAtRow(int row) const;
     // The alarm held under that identity, shown or hidden; null when there is none.
     const QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const override;
     AlarmMap getAlarmMap() const { return m_alarms; }
@@ -206,8 +207,9 @@ private:
 
     // Rows while a removal is under way: the removed ones form a gap in m_rows, so each range costs only the rows
     // between it and the previous one, and the table is closed once at the end.
-    const AlarmPtr& rowAt(int row) const { return m_rows.at(row < m_gapFirst ? row : row + m_gapSize); }
+    const AlarmPtr& rowAt(int row) const;
     void closeGap();
+    static GrowAheadArray<AlarmPtr>* makeRowArray();
 
 protected:
     AlarmModelConfiguration m_config;
@@ -219,7 +221,9 @@ protected:
     QMap<QString, bool> m_oldColumnIds;
     AlarmMap m_alarms; // every alarm held, shown or hidden
     AlarmMap m_buffer; // guarded by m_mutex
-    QVector<AlarmPtr> m_rows; // row r shows m_rows[r], except for the gap of a removal in progress
+    // Row r shows m_rows[r], except for the gap of a removal in progress. Owned; it grows ahead of the rows, so that
+    // no batch pays for moving them all to new memory.
+    const QScopedPointer<GrowAheadArray<AlarmPtr>> m_rows { makeRowArray() };
     QVector<AlarmPtr> m_rowsToRemove;
     QMap<AlarmIdent, bool> m_keptIdents; // their entry in m_alarms already holds the replacement
     QMap<AlarmIdent, bool> m_modifiedIdents;

@@ -80,6 +80,7 @@ private slots:
     void keepOrDrop();
     void mixedBatchSignalOrder();
     void rowsAfterSingleRemovals();
+    void rowsPastGrowthPoints();
     void consumersAndSystems_data();
     void consumersAndSystems();
     void sharing();
@@ -187,7 +188,7 @@ QString tst_AlarmsModel::hiddenText(const AlarmsModel& model) const
 
 void tst_AlarmsModel::verifyInvariants(const AlarmsModel& model) const
 {
-    const QVector<AlarmPtr>& rows = AlarmsModelInspector::rows(model);
+    const GrowAheadArray<AlarmPtr>& rows = AlarmsModelInspector::rows(model);
     const AlarmMap& alarms = AlarmsModelInspector::alarms(model);
     QCOMPARE(rows.size(), model.rowCount());
     for (int row = 0; row < rows.size(); ++row) {
@@ -400,6 +401,42 @@ void tst_AlarmsModel::rowsAfterSingleRemovals()
     QCOMPARE(rowOf(QStringLiteral("xc")), 5);
     QCOMPARE(rowOf(QStringLiteral("ac")), -2);
     verifyInvariants(*shared);
+}
+
+// Batches that take the rows past several growth points of the row array, each also dropping scattered rows: the
+// rows keep the arrival order, every alarm its row, and each batch announces its ranges as before.
+void tst_AlarmsModel::rowsPastGrowthPoints()
+{
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Warning); // thousands of rows: keep the debug lines out
+    const ModelPtr shared = model(QStringLiteral("{}"));
+    SignalText signalText(shared.data());
+    QStringList expected;
+    int next = 0;
+    for (int round = 0; round < 12; ++round) {
+        QStringList tokens;
+        for (int i = 0; i < 50; ++i) {
+            tokens << QStringLiteral("a%1c").arg(next++);
+        }
+        QStringList gone;
+        for (int row = round % 3; row < expected.size(); row += 17) {
+            gone << expected.at(row);
+        }
+        for (const QString& name : qAsConst(gone)) {
+            tokens << name + QStringLiteral("/o");
+            expected.removeOne(name);
+        }
+        signalText.lines.clear();
+        deliver(tokens.join(QLatin1Char(' ')));
+        const int kept = expected.size();
+        expected += tokens.mid(0, 50);
+        QCOMPARE(signalText.lines.last(), QStringLiteral("completed"));
+        QCOMPARE(signalText.lines.at(signalText.lines.size() - 2),
+            QStringLiteral("insert %1-%2 of %3").arg(kept).arg(kept + 49).arg(kept + 50));
+        QCOMPARE(signalText.lines.size(), 2 + gone.size()); // scattered rows: one removal each
+        QCOMPARE(rowsText(*shared), expected.join(QLatin1Char(' ')));
+        verifyInvariants(*shared);
+    }
+    QVERIFY(shared->rowCount() > 256);
 }
 
 // ---- Consumers and systems ----

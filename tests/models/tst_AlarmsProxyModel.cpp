@@ -985,6 +985,9 @@ void tst_AlarmsProxyModel::randomBatchesMatchFreshViews_data()
     QTest::newRow("large batches, scattered removals") << 25 << 50 << 30 << 4 << 0;
     // A flood: each batch also takes the oldest alarms, at the model's lowest rows, with new and changed ones.
     QTest::newRow("flood, the oldest leave") << 60 << 30 << 30 << 8 << 3;
+    // Batches that take the model's rows and the views' arrays past several of their growth points, the views' slots
+    // also past re-centring.
+    QTest::newRow("flood past the growth points") << 10 << 120 << 200 << 8 << 10;
 }
 
 // Random inserts, removals and changes into views with different settings: after each batch every view shows

@@ -227,6 +227,9 @@ private slots:
     void randomChangesMatchFreshOrder_data();
     void randomChangesMatchFreshOrder();
     void readingChangesNothing();
+    void slotsGrowSeldomAndRecentre_data();
+    void slotsGrowSeldomAndRecentre();
+    void firstLayoutLeavesRoom();
 };
 
 void tst_AlarmsProxyRowOrder::announcements_data()
@@ -581,6 +584,105 @@ void tst_AlarmsProxyRowOrder::readingChangesNothing()
     QCOMPARE(asked.announced, alone.announced);
     QCOMPARE(asked.view, alone.view);
     QCOMPARE(asked.view, asked.freshView(true, Qt::DescendingOrder, { true }));
+}
+
+void tst_AlarmsProxyRowOrder::slotsGrowSeldomAndRecentre_data()
+{
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QString>("where"); // where the new rows sort: "front", "back" or "both" (alternately)
+    QTest::addColumn<int>("batch");
+    QTest::newRow("newest first: every batch at the front") << int(Qt::DescendingOrder) << "front" << 97;
+    QTest::newRow("oldest first: every batch at the back") << int(Qt::AscendingOrder) << "back" << 97;
+    QTest::newRow("both ends in turn") << int(Qt::AscendingOrder) << "both" << 61;
+}
+
+// Batches from an empty view to thousands of rows, some of the oldest leaving: the view stays the fresh order, the
+// slot array grows only geometrically, and an end that runs out while the other has room is re-centred in place.
+void tst_AlarmsProxyRowOrder::slotsGrowSeldomAndRecentre()
+{
+    QFETCH(int, direction);
+    QFETCH(QString, where);
+    QFETCH(int, batch);
+    const Qt::SortOrder sortOrder = static_cast<Qt::SortOrder>(direction);
+    FakeRows source;
+    AlarmsProxyRowOrder order(source);
+    source.order = &order;
+    order.setSortKeys({ true });
+    order.setSorted(true, sortOrder);
+    order.rebuild();
+    int nextId = 1;
+    int low = 0;
+    int high = 0;
+    int growths = 0;
+    int recentred = 0;
+    for (int round = 0; round < 300; ++round) {
+        if (round % 10 == 9) {
+            source.remove(numbers(QStringLiteral("0 1 2 3 4 5 6 7 8 9")));
+        }
+        const bool front = where == QLatin1String("front") || (where == QLatin1String("both") && round % 2 == 0);
+        QVector<FakeRows::Item> added;
+        for (int i = 0; i < batch; ++i) {
+            // A lower key sorts first when ascending, last when descending.
+            const bool lowKey = front == (sortOrder == Qt::AscendingOrder);
+            added.append({ nextId++, lowKey ? --low : ++high, true });
+        }
+        const bool atFront = front && order.rowCount() > 0; // an empty order takes rows at its back
+        const int length = order.slotCount();
+        const int before = order.freeSlotsBefore();
+        const int after = order.freeSlotsAfter();
+        source.insert(source.items.size(), added);
+        const QString context = QStringLiteral("round %1").arg(round);
+        QVERIFY2(source.problem.isEmpty(), qPrintable(context + ": " + source.problem));
+        if (order.slotCount() != length) {
+            QVERIFY2(order.slotCount() >= length + length / 3, qPrintable(context));
+            ++growths;
+        } else if (order.freeSlotsBefore() != before - (atFront ? batch : 0)
+            || order.freeSlotsAfter() != after - (atFront ? 0 : batch)) {
+            QVERIFY2(atFront ? before < batch : after < batch, qPrintable(context + ": moved with room to spare"));
+            ++recentred;
+        }
+        QVERIFY2(order.isConsistent(), qPrintable(context));
+    }
+    QCOMPARE(source.view, source.freshView(true, sortOrder, { true }));
+    QCOMPARE(order.rowCount(), 300 * batch - 300);
+    QVERIFY2(growths <= 10, qPrintable(QString::number(growths)));
+    if (where != QLatin1String("both")) {
+        QVERIFY(recentred > 0);
+    }
+}
+
+// A view laid out while none of the rows passed its filter, then shown them all in one re-filter: the flood's next
+// batch finds room at the end it lands on and moves no row.
+void tst_AlarmsProxyRowOrder::firstLayoutLeavesRoom()
+{
+    FakeRows source;
+    AlarmsProxyRowOrder order(source);
+    source.order = &order;
+    for (int id = 1; id <= 5000; ++id) {
+        source.items.append({ id, id, false });
+    }
+    order.setSortKeys({ true });
+    order.setSorted(true, Qt::DescendingOrder);
+    order.rebuild();
+    QCOMPARE(order.rowCount(), 0);
+    for (FakeRows::Item& item : source.items) {
+        item.shown = true;
+    }
+    order.refilter();
+    QCOMPARE(order.rowCount(), 5000);
+    QVERIFY(order.freeSlotsBefore() >= 1000);
+    QVERIFY(order.freeSlotsAfter() >= 1000);
+    const int length = order.slotCount();
+    const int before = order.freeSlotsBefore();
+    QVector<FakeRows::Item> added;
+    for (int id = 5001; id <= 5500; ++id) {
+        added.append({ id, id, true });
+    }
+    source.insert(source.items.size(), added);
+    QVERIFY2(source.problem.isEmpty(), qPrintable(source.problem));
+    QCOMPARE(order.slotCount(), length);
+    QCOMPARE(order.freeSlotsBefore(), before - 500);
+    QCOMPARE(source.view, source.freshView(true, Qt::DescendingOrder, { true }));
 }
 
 QTEST_GUILESS_MAIN(tst_AlarmsProxyRowOrder)

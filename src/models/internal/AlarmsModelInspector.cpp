@@ -24,9 +24,9 @@ struct InspectedAlarmsModel : AlarmsModel
 };
 } // namespace
 
-const QVector<AlarmsModelInspector::AlarmPtr>& AlarmsModelInspector::rows(const AlarmsModel& model)
+const GrowAheadArray<AlarmsModelInspector::AlarmPtr>& AlarmsModelInspector::rows(const AlarmsModel& model)
 {
-    return model.*(&InspectedAlarmsModel::m_rows);
+    return *(model.*(&InspectedAlarmsModel::m_rows));
 }
 
 const AlarmMap& AlarmsModelInspector::alarms(const AlarmsModel& model)

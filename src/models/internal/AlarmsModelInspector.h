@@ -2,6 +2,7 @@
 
 #include "AlarmMap.h"
 #include "AlarmModelsExport.h"
+#include "GrowAheadArray.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,7 +26,7 @@ public:
     using AlarmPtr = QSharedPointer<AlarmInstance>;
 
     // Row r shows rows(model)[r] whenever no removal is under way.
-    static const QVector<AlarmPtr>& rows(const AlarmsModel& model);
+    static const GrowAheadArray<AlarmPtr>& rows(const AlarmsModel& model);
     static const AlarmMap& alarms(const AlarmsModel& model);
     // The queues of a batch being turned into rows; empty between batches.
     static const QVector<AlarmPtr>& rowsToRemove(const AlarmsModel& model);

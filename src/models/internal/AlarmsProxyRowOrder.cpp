@@ -11,6 +11,12 @@ namespace {
 // Free slots at each end of the order when it is laid out afresh, at least.
 const int rowOrderMinimumRoom = 256;
 
+// Free slots at each end when the order is laid out afresh: room for the rows of many batches to come.
+int roomFor(int rows)
+{
+    return qMax(rows / 4, rowOrderMinimumRoom);
+}
+
 template <typename T> int threeWay(const QVariant& left, const QVariant& right)
 {
     const T& l = *static_cast<const T*>(left.constData());
@@ -336,7 +342,7 @@ void AlarmsProxyRowOrder::rebuild()
     }
     m_host.endFilterPass();
     sortRows(order.begin(), order.end());
-    placeOrder(order, qMax(order.size() / 4, rowOrderMinimumRoom));
+    placeOrder(order);
     Q_ASSERT(isConsistent());
 }
 
@@ -352,15 +358,16 @@ void AlarmsProxyRowOrder::resort()
     Q_ASSERT(isConsistent());
 }
 
-void AlarmsProxyRowOrder::placeOrder(const QVector<int>& order, int room)
+void AlarmsProxyRowOrder::placeOrder(const QVector<int>& order)
 {
-    QVector<int> laidOut(room + order.size() + room, -1);
-    std::copy(order.cbegin(), order.cend(), laidOut.begin() + room);
-    m_slots.swap(laidOut);
-    m_front = room;
+    m_slots.clear();
+    m_slots.resizeForOverwrite(qMax(order.size() + 2 * roomFor(order.size()), m_slots.capacity()));
+    m_front = (m_slots.size() - order.size()) / 2;
     m_count = order.size();
+    std::copy(order.cbegin(), order.cend(), m_slots.begin() + m_front);
     settleView();
     takeSlots(m_front, m_front + m_count - 1);
+    anticipateSlots();
 }
 
 // The inverse of the slots in [firstSlot, lastSlot], whose rows moved there.
@@ -378,19 +385,32 @@ void AlarmsProxyRowOrder::settleView()
     m_viewRows = m_count;
 }
 
-// Laying the order out afresh rewrites every row's slot: the room grows with
-// the order, so that it happens seldom.
+// The slots an order of that many rows needs before it is laid out again:
+// at each end an eighth of the rows (at least the minimum) still free.
+int AlarmsProxyRowOrder::slotsNeeded(int rows)
+{
+    return rows + 2 * qMax(rows / 8, rowOrderMinimumRoom);
+}
+
+// Moving the order rewrites every row's slot: the free slots are shared out
+// evenly between both ends, and the array grows (to a successor made ready
+// ahead) only once both ends together run short, so that it happens seldom.
 void AlarmsProxyRowOrder::reserveSlots(int front, int back)
 {
     Q_ASSERT(m_splitRow == m_count);
     if (m_front >= front && m_slots.size() - m_front - m_count >= back) {
         return;
     }
-    const int room = qMax(m_count / 4, rowOrderMinimumRoom);
-    QVector<int> laidOut(front + room + m_count + back + room, -1);
-    std::copy(m_slots.cbegin() + m_front, m_slots.cbegin() + m_front + m_count, laidOut.begin() + front + room);
-    m_slots.swap(laidOut);
-    m_front = front + room;
+    const int rows = front + m_count + back;
+    if (m_slots.size() < slotsNeeded(rows)) {
+        const int wanted = rows + 2 * roomFor(rows);
+        m_slots.resizeForOverwrite(
+            wanted <= m_slots.capacity() ? m_slots.capacity() : qMax(wanted, m_slots.nextCapacity()));
+    }
+    const int laidFront = front + (m_slots.size() - rows) / 2;
+    int* const order = m_slots.data();
+    std::memmove(order + laidFront, order + m_front, sizeof(int) * size_t(m_count));
+    m_front = laidFront;
     settleView();
     takeSlots(m_front, m_front + m_count - 1);
 }
@@ -543,6 +563,7 @@ void AlarmsProxyRowOrder::insertSourceRows(QVector<int> sourceRows)
         blockEnd = start;
         last = first - 1;
     }
+    anticipateSlots();
 }
 
 // Shown rows whose sort values changed: taken out and merged back in place in
@@ -776,13 +797,10 @@ void AlarmsProxyRowOrder::sourceRowsInserted(int first, int last)
         m_keysValid.insert(first, count, 0);
         m_keys.insert(first * keyCount, count * keyCount, QVariant());
     } else {
-        m_slotOfSource.resize(rows + count);
-        m_tag.resize(rows + count);
-        m_keysValid.resize(rows + count);
+        m_slotOfSource.resize(rows + count, -1);
+        m_tag.resize(rows + count, -1);
+        m_keysValid.resize(rows + count, 0);
         m_keys.resize((rows + count) * keyCount);
-        std::fill(m_slotOfSource.begin() + rows, m_slotOfSource.end(), -1);
-        std::fill(m_tag.begin() + rows, m_tag.end(), -1);
-        std::fill(m_keysValid.begin() + rows, m_keysValid.end(), 0);
     }
     QVector<int> shown;
     m_host.beginFilterPass();

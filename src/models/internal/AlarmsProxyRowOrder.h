@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlarmModelsExport.h"
+#include "GrowAheadArray.h"
 
 #include <QPair>
 #include <QVariant>
@@ -105,6 +106,11 @@ public:
     bool repaintsDeferred() const { return m_repaintsDeferred; }
     void batchCompleted();
 
+    // The slot array, for tests: its length and the free slots at each end.
+    int slotCount() const { return m_slots.size(); }
+    int freeSlotsBefore() const { return m_front; }
+    int freeSlotsAfter() const { return m_slots.size() - m_front - m_count; }
+
     // Whether order, inverse, sort and per-row state agree (asserted in debug builds after each change). Reads only,
     // so that a build with the checks behaves as one without.
     bool isConsistent() const;
@@ -125,10 +131,14 @@ private:
     bool rowBefore(int left, int right) const;
     bool rowBefore(int left, int right, bool log) const;
     void sortRows(int* first, int* last) const;
-    // Room for `front` more rows before the order and `back` more after it; moves the order only when it lacks room.
+    // Room for `front` more rows before the order and `back` more after it; moves the order only when it lacks room:
+    // within the array while both ends together have enough, else into a larger one.
     void reserveSlots(int front, int back);
-    // The order as given, with room at both ends.
-    void placeOrder(const QVector<int>& order, int room);
+    // The order as given, with room at both ends for the rows to come.
+    void placeOrder(const QVector<int>& order);
+    // Tells the slot array how long it must soon be.
+    void anticipateSlots() { m_slots.anticipate(slotsNeeded(m_count)); }
+    static int slotsNeeded(int rows);
     void takeSlots(int firstSlot, int lastSlot);
     // Rows [first, last) of the order before the batch under way, moved by `by` slots.
     void moveRows(int first, int last, int by);
@@ -142,13 +152,15 @@ private:
     Host& m_host;
     // The model's removals are renumbered lazily: source row numbers in the order and the per-row state below are
     // those before the ranges in m_pendingRemovals until the next change.
-    QVector<int> m_slots; // the order in m_slots[m_front .. m_front + m_count): source rows, the rest free
+    // The order in m_slots[m_front .. m_front + m_count): source rows, the rest free and never read. The arrays grow
+    // ahead of the rows, so that no batch pays for moving them all to new memory.
+    GrowAheadArray<int> m_slots { GrowAheadArray<int>::Pacing::ByDemand };
     int m_front = 0;
     int m_count = 0;
-    QVector<int> m_slotOfSource; // source row -> its slot, -1 hidden
-    QVector<int> m_tag;
-    QVector<char> m_keysValid;
-    QVector<QVariant> m_keys; // keyCount() per source row
+    GrowAheadArray<int> m_slotOfSource; // source row -> its slot, -1 hidden
+    GrowAheadArray<int> m_tag;
+    GrowAheadArray<char> m_keysValid;
+    GrowAheadArray<QVariant> m_keys; // keyCount() per source row
     QVector<int> m_changedRows; // source rows repainted in the batch under way
     QVector<QPair<int, int>> m_pendingRemovals; // in announced order, the highest first
     // The view: rows below m_splitRow in slot m_front + row, the others in slot m_tailBase + row; m_viewRows rows in
