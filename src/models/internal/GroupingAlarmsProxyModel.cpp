@@ -112,8 +112,6 @@ void GroupingAlarmsProxyModel::fillTree()
     clearPreparedRemoval();
     const int rows = m_source ? m_source->rowCount() : 0;
     m_sourceColumns = m_source ? m_source->columnCount() : 0;
-    m_sourceRows.reserve(rows);
-    m_sourceLeaves.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         const AlarmPtr alarm = sourceAlarmAt(row);
         m_sourceRows.append(alarm); // null too: the list keeps the source's row numbers

@@ -4,6 +4,7 @@
 #include "AlarmsModelColumn.h"
 #include "GroupModelUpdateBatch.h"
 #include "GroupingConfiguration.h"
+#include "GrowAheadArray.h"
 #include "MsgLoggingProducer.h"
 
 #include <QAbstractItemModel>
@@ -129,8 +130,9 @@ private:
     QPointer<AlarmsProxyModel> m_source; // owned
     GroupingConfiguration m_config;
     QScopedPointer<AlarmsProxyModelGroup> m_root;
-    QVector<AlarmPtr> m_sourceRows; // the source's alarm of every source row, as the tree last saw them
-    QVector<AlarmsProxyModelGroup*> m_sourceLeaves; // the leaf holding each of them; null for none
+    // A flood grows both lists by a batch at a time: they grow ahead, so that no batch moves them whole.
+    GrowAheadArray<AlarmPtr> m_sourceRows; // the source's alarm of every source row, as the tree last saw them
+    GrowAheadArray<AlarmsProxyModelGroup*> m_sourceLeaves; // the leaf holding each of them; null for none
     // A batch removes its rows in many ranges, each of which would move the rest of both lists: removed rows leave
     // holes, and the lists are compacted once, before anything but a removal reads them. In descending slot order,
     // the order in which the source removes (from its highest rows down), so that a hole is mostly added at the end
