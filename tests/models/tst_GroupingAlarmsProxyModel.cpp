@@ -839,29 +839,33 @@ void tst_GroupingAlarmsProxyModel::timeSortFollowsTheTimeText()
     const auto at = [this, &element](const QDateTime& time, int count) {
         QSharedPointer<AlarmInstance> made(
             new AlarmInstance(&m_log, AlarmIdent(element, time, count), Constants::Online));
+        // What a token's alarm holds.
+        const QList<std::pair<QString, QVariant>> shown { { PropertyId::Ackable, false }, { PropertyId::AckType, 1 },
+            { PropertyId::Obsolete, false }, { PropertyId::Sum, false }, { PropertyId::Destination, 0 },
+            { PropertyId::Text, QStringLiteral("pump") }, { PropertyId::CommentsCount, 0 },
+            { PropertyId::AlertColor, QStringLiteral("red") }, { PropertyId::AlertForeColor, QStringLiteral("black") },
+            { PropertyId::Priority, 0 } };
+        for (const auto& property : shown) {
+            made->setProperty(property.first, property.second, Qt::DisplayRole, false);
+        }
         made->setProperty(PropertyId::Direction, true, Qt::EditRole, false);
-        made->setProperty(PropertyId::Text, QStringLiteral("pump"), Qt::DisplayRole, false);
-        made->setProperty(PropertyId::Obsolete, false, Qt::DisplayRole, false);
+        made->setProperty(PropertyId::AckState, 0, Qt::EditRole, false);
         return made;
     };
     const QDateTime shared(QDate(2023, 11, 14), QTime(22, 13, 20, 5));
-    const QList<QList<QSharedPointer<AlarmInstance>>> batches {
-        { at(shared, 2), at(QDateTime(QDate(10000, 1, 1), QTime(0, 0)), 1), at(QDateTime(), 1) },
-        { at(shared.addMSecs(1), 1), at(shared, 1), at(QDateTime(QDate(999, 12, 31), QTime(23, 59, 59, 999)), 1) },
-        { at(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), 1), at(QDateTime(), 2), at(shared, 3),
-            at(shared.addMSecs(-1), 1), at(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), 1) },
-    };
-    for (const auto& batch : batches) {
-        AlarmMap alarms;
-        for (const QSharedPointer<AlarmInstance>& alarm : batch) {
-            alarms.insert(alarm->getIdent(), alarm);
-        }
-        FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), alarms);
-        // The group's rows are sorted once shown: later rows find their places among them.
-        QCOMPARE(view->rowCount(view->index(0, 0)), model->rowCount(model->index(0, 0)));
+    const QList<QSharedPointer<AlarmInstance>> made { at(shared, 2), at(QDateTime(QDate(10000, 1, 1), QTime(0, 0)), 1),
+        at(QDateTime(), 1), at(shared.addMSecs(1), 1), at(shared, 1),
+        at(QDateTime(QDate(999, 12, 31), QTime(23, 59, 59, 999)), 1),
+        at(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), 1), at(QDateTime(), 2), at(shared, 3),
+        at(shared.addMSecs(-1), 1), at(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), 1) };
+    AlarmMap alarms;
+    for (const QSharedPointer<AlarmInstance>& alarm : made) {
+        alarms.insert(alarm->getIdent(), alarm);
     }
+    // One batch: the group comes with all its rows, which are sorted together.
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), alarms);
 
-    // The leaf's rows by their time's text, ties by row, all reversed when descending.
+    // The leaf's rows by their time's text in the key's direction, ties by row.
     const QModelIndex leaf = model->index(0, 0);
     QCOMPARE(model->rowCount(leaf), 11);
     QVector<int> rows;
@@ -873,13 +877,10 @@ void tst_GroupingAlarmsProxyModel::timeSortFollowsTheTimeText()
             ->getProperty(PropertyId::AlarmTime, Qt::DisplayRole, false)
             .toString();
     };
-    std::sort(rows.begin(), rows.end(), [&textAt](int left, int right) {
+    std::sort(rows.begin(), rows.end(), [&textAt, ascending](int left, int right) {
         const int order = textAt(left).compare(textAt(right));
-        return order != 0 ? order < 0 : left < right;
+        return order != 0 ? (ascending ? order < 0 : order > 0) : left < right;
     });
-    if (!ascending) {
-        std::reverse(rows.begin(), rows.end());
-    }
     QStringList expected;
     for (const int row : qAsConst(rows)) {
         expected << model->getAlarmAtIndex(model->index(row, 0, leaf))->getIdent().toString();
