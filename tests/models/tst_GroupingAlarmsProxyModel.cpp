@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -147,6 +148,8 @@ private slots:
     void inPlaceChangesAreSortedTogether();
     void unannouncedRemovalRebuilds();
     void randomUpdatesMatchFreshTree();
+    void timeSortFollowsTheTimeText_data();
+    void timeSortFollowsTheTimeText();
 
     void groupingThroughUserSettings();
     void modifySortWithGroupColumn_data();
@@ -590,6 +593,12 @@ void tst_GroupingAlarmsProxyModel::updates_data()
                                                << "ac/v:1"
                                                << "-/pump/1 0-0; +/ 1-1; ~/valve/1 0 c0-5"
                                                << "pump: 1{1: 1{bc}} valve: 1{1: 1{ac}}";
+    QTest::newRow("ranges of one batch from the highest down, then an insertion and a repaint in the same batch")
+        << "Text"
+        << "ac|bc/v|cc|dc/v|ec|fc/v|gc|hc"
+        << "cc/o ec/o gc/o hc/o a1c dc/vm"
+        << "-/pump 3-4; -/pump 2-2; -/pump 1-1; +/pump 1-1; ~/valve 1 c0-5"
+        << "pump: 2{ac a1c} valve: 3{bc dc fc}";
     QTest::newRow("the last alarm goes: an empty root") << "Text"
                                                         << "ac"
                                                         << "ac/o"
@@ -792,6 +801,96 @@ void tst_GroupingAlarmsProxyModel::randomUpdatesMatchFreshTree()
         QVERIFY2(m_log.texts(MsgLoggerEnums::Critical).isEmpty(),
             qPrintable(context + ": " + m_log.texts(MsgLoggerEnums::Critical).join('\n')));
     }
+}
+
+// The outer proxy sorts alarm rows by the time's display text, ties by their row in the leaf, whatever the
+// direction: times of one millisecond, no time (the empty text) and years whose text is not in the order of time.
+void tst_GroupingAlarmsProxyModel::timeSortFollowsTheTimeText_data()
+{
+    QTest::addColumn<bool>("ascending");
+
+    QTest::newRow("ascending") << true;
+    QTest::newRow("descending") << false;
+}
+
+void tst_GroupingAlarmsProxyModel::timeSortFollowsTheTimeText()
+{
+    QFETCH(bool, ascending);
+
+    const ProxyPtr view = std::make_shared<AlarmsProxyModel>(
+        configuration<ProxyModelConfiguration>(QStringLiteral(
+            R"({"columns": [{"id": "Text", "title": "Message"}, {"id": "AlarmTime", "title": "Time"}]})")),
+        nullptr);
+    m_views << view;
+    attachModelTesters(view.get());
+    view->connectToSystem(QStringLiteral("Sys1"));
+    QString error;
+    QVERIFY2(view->applyUserSettings(
+                 settings(QStringLiteral("Message Time"), ascending ? QStringLiteral("Time+") : QStringLiteral("Time-"),
+                     QStringLiteral("Text")),
+                 error),
+        qPrintable(error));
+    GroupingAlarmsProxyModel* model = groupingOf(*view);
+    QVERIFY(model);
+    attachModelTesters(model);
+
+    // Alarms of element a at a given time: the alert count tells those of one time apart.
+    const DpIdentifier element = m_alarms->alarm(QStringLiteral("ac"))->getIdent().getDpIdentifier();
+    const auto at = [this, &element](const QDateTime& time, int count) {
+        QSharedPointer<AlarmInstance> made(
+            new AlarmInstance(&m_log, AlarmIdent(element, time, count), Constants::Online));
+        // What a token's alarm holds.
+        const QList<std::pair<QString, QVariant>> shown { { PropertyId::Ackable, false }, { PropertyId::AckType, 1 },
+            { PropertyId::Obsolete, false }, { PropertyId::Sum, false }, { PropertyId::Destination, 0 },
+            { PropertyId::Text, QStringLiteral("pump") }, { PropertyId::CommentsCount, 0 },
+            { PropertyId::AlertColor, QStringLiteral("red") }, { PropertyId::AlertForeColor, QStringLiteral("black") },
+            { PropertyId::Priority, 0 } };
+        for (const auto& property : shown) {
+            made->setProperty(property.first, property.second, Qt::DisplayRole, false);
+        }
+        made->setProperty(PropertyId::Direction, true, Qt::EditRole, false);
+        made->setProperty(PropertyId::AckState, 0, Qt::EditRole, false);
+        return made;
+    };
+    const QDateTime shared(QDate(2023, 11, 14), QTime(22, 13, 20, 5));
+    const QList<QSharedPointer<AlarmInstance>> made { at(shared, 2), at(QDateTime(QDate(10000, 1, 1), QTime(0, 0)), 1),
+        at(QDateTime(), 1), at(shared.addMSecs(1), 1), at(shared, 1),
+        at(QDateTime(QDate(999, 12, 31), QTime(23, 59, 59, 999)), 1),
+        at(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999)), 1), at(QDateTime(), 2), at(shared, 3),
+        at(shared.addMSecs(-1), 1), at(QDateTime(QDate(1000, 1, 1), QTime(0, 0)), 1) };
+    AlarmMap alarms;
+    for (const QSharedPointer<AlarmInstance>& alarm : made) {
+        alarms.insert(alarm->getIdent(), alarm);
+    }
+    // One batch: the group comes with all its rows, which are sorted together.
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), alarms);
+
+    // The leaf's rows by their time's text in the key's direction, ties by row.
+    const QModelIndex leaf = model->index(0, 0);
+    QCOMPARE(model->rowCount(leaf), 11);
+    QVector<int> rows;
+    for (int row = 0; row < model->rowCount(leaf); ++row) {
+        rows << row;
+    }
+    const auto textAt = [model, &leaf](int row) {
+        return model->getAlarmAtIndex(model->index(row, 0, leaf))
+            ->getProperty(PropertyId::AlarmTime, Qt::DisplayRole, false)
+            .toString();
+    };
+    std::sort(rows.begin(), rows.end(), [&textAt, ascending](int left, int right) {
+        const int order = textAt(left).compare(textAt(right));
+        return order != 0 ? (ascending ? order < 0 : order > 0) : left < right;
+    });
+    QStringList expected;
+    for (const int row : qAsConst(rows)) {
+        expected << model->getAlarmAtIndex(model->index(row, 0, leaf))->getIdent().toString();
+    }
+    QStringList shown;
+    const QModelIndex group = view->index(0, 0);
+    for (int row = 0; row < view->rowCount(group); ++row) {
+        shown << view->getAlarmAtRow(view->index(row, 0, group))->getIdent().toString();
+    }
+    QCOMPARE(shown, expected);
 }
 
 // ---- the outer proxy of a grouping chain ----

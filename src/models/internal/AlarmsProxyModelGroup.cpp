@@ -1,6 +1,8 @@
 #include "AlarmsProxyModelGroup.h"
 
 #include "AlarmInstance.h"
+#include "AlarmTimeTextOrder.h"
+#include "GroupModelUpdateBatch.h"
 #include "GroupingConfiguration.h"
 #include "VariantCompare.h"
 
@@ -8,7 +10,7 @@
 
 bool AlarmsProxyModelGroup::VariantLess::operator()(const QVariant& left, const QVariant& right) const
 {
-    return VariantCompare::lessThan(left, right);
+    return GroupModelUpdateBatch::VariantLess()(left, right);
 }
 
 AlarmsProxyModelGroup::AlarmsProxyModelGroup(const MsgLoggingProducer* producer)
@@ -38,28 +40,32 @@ QVariant AlarmsProxyModelGroup::valueOf(const AlarmInstance& alarm, const Alarms
 }
 
 AlarmsProxyModelGroup* AlarmsProxyModelGroup::addAlarm(
-    const AlarmPtr& alarm, const GroupingConfiguration& config, int depth)
+    const AlarmPtr& alarm, const GroupingConfiguration& config, int depth, const QVariant* value)
 {
     const QList<QSharedPointer<AlarmsGroupRule>>& rules = config.getRules();
     AlarmsProxyModelGroup* group = this;
-    for (; depth < rules.size(); ++depth) {
+    for (const int first = depth; depth < rules.size(); ++depth) {
         const AlarmsGroupRule& rule = *rules.at(depth);
-        const QVariant value = valueOf(*alarm, rule);
-        AlarmsProxyModelGroup* child = group->childWithValue(value);
-        group = child ? child : group->appendChild(rule, value);
+        const QVariant read = value && depth == first ? *value : valueOf(*alarm, rule);
+        AlarmsProxyModelGroup* child = group->childWithValue(read);
+        group = child ? child : group->appendChild(rule, read);
     }
     group->appendAlarm(alarm);
     return group;
 }
 
 AlarmsProxyModelGroup* AlarmsProxyModelGroup::findDeepestGroup(
-    const AlarmPtr& alarm, const GroupingConfiguration& config, int& depth)
+    const AlarmPtr& alarm, const GroupingConfiguration& config, int& depth, QVariant* missing)
 {
     const QList<QSharedPointer<AlarmsGroupRule>>& rules = config.getRules();
     AlarmsProxyModelGroup* group = this;
     while (depth < rules.size()) {
-        AlarmsProxyModelGroup* child = group->childWithValue(valueOf(*alarm, *rules.at(depth)));
+        QVariant value = valueOf(*alarm, *rules.at(depth));
+        AlarmsProxyModelGroup* child = group->childWithValue(value);
         if (!child) {
+            if (missing) {
+                *missing = std::move(value);
+            }
             break;
         }
         group = child;
@@ -100,9 +106,20 @@ AlarmsProxyModelGroup* AlarmsProxyModelGroup::appendChild(const AlarmsGroupRule&
     return child;
 }
 
+namespace {
+
+qint64 timeKeyOf(const AlarmInstance* alarm)
+{
+    return alarm ? AlarmTimeTextOrder::keyOf(alarm->getIdent().getTime(Qt::EditRole).toDateTime())
+                 : AlarmTimeTextOrder::ByText;
+}
+
+} // namespace
+
 void AlarmsProxyModelGroup::appendAlarm(const AlarmPtr& alarm)
 {
     m_alarms.append(alarm);
+    m_timeKeys.append(timeKeyOf(alarm.data()));
     addToAlarmCount(1);
 }
 
@@ -202,6 +219,7 @@ int AlarmsProxyModelGroup::replaceAlarm(const AlarmPtr& oldAlarm, const AlarmPtr
         return -1;
     }
     m_alarms[row] = newAlarm;
+    m_timeKeys[row] = timeKeyOf(newAlarm.data());
     return row;
 }
 
@@ -223,6 +241,7 @@ void AlarmsProxyModelGroup::removeChildrenRows(int first, int last)
     }
     if (leaf) {
         m_alarms.erase(m_alarms.begin() + from, m_alarms.begin() + to + 1);
+        m_timeKeys.erase(m_timeKeys.begin() + from, m_timeKeys.begin() + to + 1);
         // The next look-up of a removal is likely just below the rows that went.
         m_lookupHint = m_lookupHint > to ? m_lookupHint - (to - from + 1) : std::max(from - 1, 0);
         addToAlarmCount(-(to - from + 1));

@@ -46,11 +46,14 @@ public:
     static QVariant valueOf(const AlarmInstance& alarm, const AlarmsGroupRule& rule);
 
     // Places the alarm below this group (depth: the level of the first rule to apply), creating the missing groups;
-    // returns the leaf that now holds it.
-    AlarmsProxyModelGroup* addAlarm(const AlarmPtr& alarm, const GroupingConfiguration& config, int depth);
+    // returns the leaf that now holds it. value: the alarm's value of that first rule when the caller has read it.
+    AlarmsProxyModelGroup* addAlarm(
+        const AlarmPtr& alarm, const GroupingConfiguration& config, int depth, const QVariant* value = nullptr);
     // The deepest existing group on the alarm's path below this one; depth advances by one per level descended and
-    // then names the first rule whose group is missing (the number of rules when the leaf exists).
-    AlarmsProxyModelGroup* findDeepestGroup(const AlarmPtr& alarm, const GroupingConfiguration& config, int& depth);
+    // then names the first rule whose group is missing (the number of rules when the leaf exists). missing: receives
+    // the alarm's value of that rule.
+    AlarmsProxyModelGroup* findDeepestGroup(
+        const AlarmPtr& alarm, const GroupingConfiguration& config, int& depth, QVariant* missing = nullptr);
 
     AlarmsProxyModelGroup* getParent() const { return m_parent; }
     const AlarmsGroupRule& getRule() const { return m_rule; }
@@ -61,6 +64,20 @@ public:
     AlarmsProxyModelGroup* getChildGroup(int row) const;
     // Null when the row is outside the alarm list.
     AlarmPtr getAlarm(int row) const;
+    // The same without a reference of its own; null outside the list.
+    const AlarmInstance* borrowAlarm(int row) const
+    {
+        return row >= 0 && row < m_alarms.size() ? m_alarms.at(row).data() : nullptr;
+    }
+    // The AlarmTimeTextOrder key of the alarm's own time; false outside the alarm list.
+    bool getTimeKey(int row, qint64& key) const
+    {
+        if (row < 0 || row >= m_timeKeys.size()) {
+            return false;
+        }
+        key = m_timeKeys.at(row);
+        return true;
+    }
     int getRowCount() const { return m_children.size() + m_alarms.size(); }
     // -1 when absent.
     int getChildRow(const AlarmsProxyModelGroup* child) const;
@@ -107,6 +124,8 @@ private:
     QVariant m_value;
     QList<AlarmsProxyModelGroup*> m_children; // owned
     QVector<AlarmPtr> m_alarms; // contiguous: walked by findAlarmRow
+    // The time key of each alarm, kept with it: a sort by time would otherwise visit every alarm per comparison.
+    QVector<qint64> m_timeKeys;
     QHash<QString, AlarmsProxyModelGroup*> m_childByText; // the children of QString values, by value
     std::map<QVariant, AlarmsProxyModelGroup*, VariantLess> m_childByValue; // the others, by value
     int m_rowInParent = 0;

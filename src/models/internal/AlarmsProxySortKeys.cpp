@@ -1,11 +1,14 @@
 #include "AlarmsProxySortKeys.h"
 
 #include "AlarmInstance.h"
+#include "AlarmTimeTextOrder.h"
 #include "AlarmsModel.h"
 #include "AlarmsModelColumn.h"
 #include "AlarmsProxyModel.h"
 #include "AlarmsProxyModelPrivate.h"
+#include "DateTimeText.h"
 #include "GroupingAlarmsProxyModel.h"
+#include "PropertyId.h"
 #include "SortingColumn.h"
 #include "VariantCompare.h"
 
@@ -112,14 +115,21 @@ bool AlarmsProxySortKeys::lessThan(const QModelIndex& left, const QModelIndex& r
     const AlarmsProxyModel* q = d.q;
     MSG_DEBUG(q) << "comparing indices: " << AlarmsProxyModel::modelIndexToString(left) << " and "
                  << AlarmsProxyModel::modelIndexToString(right);
-    const auto alarmAt = [this](const QModelIndex& index) {
-        return d.groupingModel ? d.groupingModel->getAlarmAtIndex(index) : d.model->getAlarmAtRow(index.row());
+    // The tree's alarms are borrowed: a sort compares each row many times.
+    const auto alarmAt = [this](const QModelIndex& index, QSharedPointer<AlarmInstance>& held) {
+        if (d.groupingModel) {
+            return d.groupingModel->borrowAlarmAtIndex(index);
+        }
+        held = d.model->getAlarmAtRow(index.row());
+        return static_cast<const AlarmInstance*>(held.data());
     };
-    const QSharedPointer<AlarmInstance> leftAlarm = alarmAt(left);
-    const QSharedPointer<AlarmInstance> rightAlarm = alarmAt(right);
+    QSharedPointer<AlarmInstance> leftHeld;
+    QSharedPointer<AlarmInstance> rightHeld;
+    const AlarmInstance* leftAlarm = alarmAt(left, leftHeld);
+    const AlarmInstance* rightAlarm = alarmAt(right, rightHeld);
     if (!leftAlarm) {
         MSG_WARNING(q) << "not found alarm for left source index (" << left.row() << ", " << left.column() << ")";
-        return !rightAlarm.isNull();
+        return rightAlarm != nullptr;
     }
     if (!rightAlarm) {
         MSG_WARNING(q) << "not found alarm for right source index (" << right.row() << ", " << right.column() << ")";
@@ -134,12 +144,33 @@ bool AlarmsProxySortKeys::lessThan(const QModelIndex& left, const QModelIndex& r
         if (!column) {
             continue;
         }
-        const QVariant leftValue = leftAlarm->getProperty(column->getSource(), column->getId(), role, column->isOld());
-        const QVariant rightValue
-            = rightAlarm->getProperty(column->getSource(), column->getId(), role, column->isOld());
-        MSG_DEBUG(q) << "comapring for " << column->getId() << " (" << static_cast<int>(column->getSource())
-                     << "): " << leftValue.toString() << " and " << rightValue.toString();
-        const int order = VariantCompare::compare(leftValue, rightValue);
+        // The alarm time's display text is written on every read: its order comes from the time itself.
+        const bool time = role == Qt::DisplayRole && column->getId() == PropertyId::AlarmTime;
+        const Qt::ItemDataRole read = time ? Qt::EditRole : role;
+        const auto valueOf = [&column, read](const AlarmInstance* alarm) {
+            return alarm->getProperty(column->getSource(), column->getId(), read, column->isOld());
+        };
+        const auto text = [time](const QVariant& value) {
+            return time ? DateTimeText::format(value.toDateTime()) : value.toString();
+        };
+        int order = 0;
+        qint64 leftKey = 0;
+        qint64 rightKey = 0;
+        if (time && column->getSource() == Constants::This && d.groupingModel
+            && d.groupingModel->getTimeKeyAtIndex(left, leftKey) && d.groupingModel->getTimeKeyAtIndex(right, rightKey)
+            && leftKey != AlarmTimeTextOrder::ByText && rightKey != AlarmTimeTextOrder::ByText) {
+            // The tree keeps each row's time key: a sort reads one array instead of every alarm.
+            MSG_DEBUG(q) << "comapring for " << column->getId() << " (" << static_cast<int>(column->getSource())
+                         << "): " << text(valueOf(leftAlarm)) << " and " << text(valueOf(rightAlarm));
+            order = AlarmTimeTextOrder::compareKeys(leftKey, rightKey);
+        } else {
+            const QVariant leftValue = valueOf(leftAlarm);
+            const QVariant rightValue = valueOf(rightAlarm);
+            MSG_DEBUG(q) << "comapring for " << column->getId() << " (" << static_cast<int>(column->getSource())
+                         << "): " << text(leftValue) << " and " << text(rightValue);
+            order = time ? AlarmTimeTextOrder::compare(leftValue.toDateTime(), rightValue.toDateTime())
+                         : VariantCompare::compare(leftValue, rightValue);
+        }
         if (order != 0) {
             const bool result = key->isAscending() ? order < 0 : order > 0;
             MSG_DEBUG(q) << "     not equal, result is " << result;

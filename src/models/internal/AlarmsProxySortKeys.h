@@ -11,7 +11,8 @@ class SortingColumn;
 
 // A proxy's sort keys: the list decides the order and each key's direction, the row handler's sort column only
 // triggers sorting. Changing the list marks the headers and sorts again; the comparison of two rows for the base
-// class's row handling (the outer proxy of a grouping chain) reads the keys straight from the two alarms.
+// class's row handling (the outer proxy of a grouping chain) reads the keys straight from the two alarms, except the
+// alarm time, which the grouping tree keeps per row; times compare as their display texts without writing them.
 // Threads: UI thread only. Ownership: borrows the proxy's private side for one call; the keys live there, shared
 // with the user settings they came from or were handed to.
 class AlarmsProxySortKeys

@@ -7,6 +7,16 @@
 
 bool GroupModelUpdateBatch::VariantLess::operator()(const QVariant& left, const QVariant& right) const
 {
+    // Whole numbers and texts, the usual group values, without the general comparison's conversions: same order.
+    const int type = left.userType();
+    if (type == right.userType()) {
+        if (type == QMetaType::Int) {
+            return *static_cast<const int*>(left.constData()) < *static_cast<const int*>(right.constData());
+        }
+        if (type == QMetaType::QString) {
+            return *static_cast<const QString*>(left.constData()) < *static_cast<const QString*>(right.constData());
+        }
+    }
     return VariantCompare::lessThan(left, right);
 }
 
@@ -19,8 +29,8 @@ GroupModelUpdateBatch::GroupModelUpdateBatch(const GroupModelUpdateBatch& other)
 GroupModelUpdateBatch& GroupModelUpdateBatch::operator=(const GroupModelUpdateBatch& other) = default;
 GroupModelUpdateBatch::~GroupModelUpdateBatch() = default;
 
-bool GroupModelUpdateBatch::addAlarm(
-    const QSharedPointer<AlarmInstance>& alarm, AlarmsProxyModelGroup* group, const QVariant& value, int depth)
+bool GroupModelUpdateBatch::addAlarm(const QSharedPointer<AlarmInstance>& alarm, AlarmsProxyModelGroup* group,
+    const QVariant& value, int depth, int sourceRow)
 {
     if (m_type == Empty) {
         m_type = Insertion;
@@ -33,6 +43,7 @@ bool GroupModelUpdateBatch::addAlarm(
     }
     Entry& entry = m_entries[value];
     entry.alarms.append(alarm);
+    entry.sourceRows.append(sourceRow);
     entry.depth = depth;
     return true;
 }
@@ -126,7 +137,9 @@ QList<QSharedPointer<AlarmInstance>> GroupModelUpdateBatch::getAlarms() const
 {
     QList<QSharedPointer<AlarmInstance>> all;
     for (const auto& entry : m_entries) {
-        all.append(entry.second.alarms);
+        for (const QSharedPointer<AlarmInstance>& alarm : entry.second.alarms) {
+            all.append(alarm);
+        }
     }
     return all;
 }

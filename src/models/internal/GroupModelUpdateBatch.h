@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QVariant>
+#include <QVector>
 
 #include <map>
 
@@ -29,7 +30,8 @@ public:
 
     struct Entry
     {
-        QList<QSharedPointer<AlarmInstance>> alarms;
+        QVector<QSharedPointer<AlarmInstance>> alarms;
+        QVector<int> sourceRows; // insertions: the source row of each alarm
         int depth = 0; // the rule whose level is missing below the group
     };
     struct VariantLess
@@ -44,8 +46,8 @@ public:
     ~GroupModelUpdateBatch() override;
 
     // False when the batch removes, or belongs to another group.
-    bool addAlarm(
-        const QSharedPointer<AlarmInstance>& alarm, AlarmsProxyModelGroup* group, const QVariant& value, int depth);
+    bool addAlarm(const QSharedPointer<AlarmInstance>& alarm, AlarmsProxyModelGroup* group, const QVariant& value,
+        int depth, int sourceRow = -1);
     // row < 0: looked up in the group. False when the batch inserts, belongs to another group, the row does not
     // extend the range, or the alarm is not in the group.
     bool removeAlarm(const QSharedPointer<AlarmInstance>& alarm, AlarmsProxyModelGroup* group, int row);
@@ -70,7 +72,7 @@ public:
     bool operator<(const GroupModelUpdateBatch& other) const;
 
 private:
-    QList<QSharedPointer<AlarmInstance>>& removedAlarms() { return m_entries[QVariant()].alarms; }
+    QVector<QSharedPointer<AlarmInstance>>& removedAlarms() { return m_entries[QVariant()].alarms; }
 
     AlarmsProxyModelGroup* m_group = nullptr; // borrowed
     int m_firstRow = -1;

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Holes beyond which a removal compacts the row lists first.
+const int maxHoles = 4096;
+
 int groupingDepthOf(const AlarmsProxyModelGroup* group)
 {
     int depth = 0;
@@ -103,12 +106,12 @@ void GroupingAlarmsProxyModel::fillTree()
     m_root.reset(new AlarmsProxyModelGroup(this));
     m_sourceLeaves.clear();
     m_sourceRows.clear();
+    m_holes.clear();
+    m_holeSlots = 0;
     m_pendingBatches.clear();
     clearPreparedRemoval();
     const int rows = m_source ? m_source->rowCount() : 0;
     m_sourceColumns = m_source ? m_source->columnCount() : 0;
-    m_sourceRows.reserve(rows);
-    m_sourceLeaves.reserve(rows);
     for (int row = 0; row < rows; ++row) {
         const AlarmPtr alarm = sourceAlarmAt(row);
         m_sourceRows.append(alarm); // null too: the list keeps the source's row numbers
@@ -149,6 +152,24 @@ QSharedPointer<AlarmInstance> GroupingAlarmsProxyModel::getAlarmAtIndex(const QM
     }
     const AlarmsProxyModelGroup* group = groupOf(index);
     return group->holdsAlarms() ? group->getAlarm(index.row()) : AlarmPtr();
+}
+
+const AlarmInstance* GroupingAlarmsProxyModel::borrowAlarmAtIndex(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this) {
+        return nullptr;
+    }
+    const AlarmsProxyModelGroup* group = groupOf(index);
+    return group->holdsAlarms() ? group->borrowAlarm(index.row()) : nullptr;
+}
+
+bool GroupingAlarmsProxyModel::getTimeKeyAtIndex(const QModelIndex& index, qint64& key) const
+{
+    if (!index.isValid() || index.model() != this) {
+        return false;
+    }
+    const AlarmsProxyModelGroup* group = groupOf(index);
+    return group->holdsAlarms() && group->getTimeKey(index.row(), key);
 }
 
 int GroupingAlarmsProxyModel::compareGroupRows(const QModelIndex& left, const QModelIndex& right, bool descending) const
@@ -327,6 +348,7 @@ void GroupingAlarmsProxyModel::srcRowsInserted(const QModelIndex&, int first, in
     if (m_sourceResetting) {
         return;
     }
+    compactRows();
     if (m_config.getRules().isEmpty() || first < 0 || first > m_sourceRows.size() || last < first) {
         // Without rules the root is the one leaf; rows that do not fit the recorded ones: the tree afresh.
         rebuildGroups();
@@ -338,25 +360,15 @@ void GroupingAlarmsProxyModel::srcRowsInserted(const QModelIndex&, int first, in
     if (!applied) {
         // The recorded rows hold alarms the tree lacks: only a new tree shows the source again.
         rebuildGroups();
-        return;
-    }
-    // Each new alarm's leaf, found again by its values, which placed it a moment ago.
-    const int levels = m_config.getRules().size();
-    for (int row = first; row <= last; ++row) {
-        const AlarmPtr& alarm = m_sourceRows.at(row);
-        if (alarm) {
-            int depth = 0;
-            AlarmsProxyModelGroup* leaf = m_root->findDeepestGroup(alarm, m_config, depth);
-            m_sourceLeaves[row] = depth == levels ? leaf : nullptr;
-        }
     }
 }
 
 bool GroupingAlarmsProxyModel::prepareInsertRows(int first, int last)
 {
-    const QList<QSharedPointer<AlarmsGroupRule>>& rules = m_config.getRules();
     m_sourceRows.insert(first, last - first + 1, AlarmPtr());
     m_sourceLeaves.insert(first, last - first + 1, nullptr);
+    AlarmsProxyModelGroup* lastGroup = nullptr;
+    Batches::iterator batch = m_pendingBatches.end();
     for (int row = first; row <= last; ++row) {
         const AlarmPtr alarm = sourceAlarmAt(row);
         m_sourceRows[row] = alarm;
@@ -365,14 +377,17 @@ bool GroupingAlarmsProxyModel::prepareInsertRows(int first, int last)
             continue;
         }
         int depth = 0;
-        AlarmsProxyModelGroup* group = m_root->findDeepestGroup(alarm, m_config, depth);
-        const QVariant value
-            = depth < rules.size() ? AlarmsProxyModelGroup::valueOf(*alarm, *rules.at(depth)) : QVariant();
-        Batches::iterator batch = m_pendingBatches.find(group);
-        if (batch == m_pendingBatches.end()) {
-            batch = m_pendingBatches.insert(group, GroupModelUpdateBatch(this));
+        QVariant value; // of the first missing level; none for an existing leaf
+        AlarmsProxyModelGroup* group = m_root->findDeepestGroup(alarm, m_config, depth, &value);
+        if (group != lastGroup || batch == m_pendingBatches.end()) {
+            // Neighbouring rows mostly share their group.
+            lastGroup = group;
+            batch = m_pendingBatches.find(group);
+            if (batch == m_pendingBatches.end()) {
+                batch = m_pendingBatches.insert(group, GroupModelUpdateBatch(this));
+            }
         }
-        if (!batch->addAlarm(alarm, group, value, depth)) {
+        if (!batch->addAlarm(alarm, group, value, depth, row)) {
             MSG_CRITICAL(this) << "GroupingAlarmsProxyModel::prepareInsertRows() failed";
             return false;
         }
@@ -382,6 +397,7 @@ bool GroupingAlarmsProxyModel::prepareInsertRows(int first, int last)
 
 bool GroupingAlarmsProxyModel::applyInsertRows()
 {
+    const int levels = m_config.getRules().size();
     while (!m_pendingBatches.isEmpty()) {
         const GroupModelUpdateBatch batch = m_pendingBatches.first(); // lowest group address first
         AlarmsProxyModelGroup* group = batch.getGroup();
@@ -394,8 +410,14 @@ bool GroupingAlarmsProxyModel::applyInsertRows()
         m_pendingBatches.erase(m_pendingBatches.begin());
         beginInsertRows(indexOfGroup(group), first, last);
         for (const auto& entry : batch.getEntries()) {
-            for (const AlarmPtr& alarm : entry.second.alarms) {
-                group->addAlarm(alarm, m_config, entry.second.depth);
+            const QVariant* value = entry.second.depth < levels ? &entry.first : nullptr;
+            for (int i = 0; i < entry.second.alarms.size(); ++i) {
+                AlarmsProxyModelGroup* leaf
+                    = group->addAlarm(entry.second.alarms.at(i), m_config, entry.second.depth, value);
+                const int sourceRow = entry.second.sourceRows.at(i);
+                if (sourceRow >= 0 && sourceRow < m_sourceLeaves.size()) {
+                    m_sourceLeaves[sourceRow] = leaf;
+                }
             }
         }
         endInsertRows();
@@ -417,13 +439,18 @@ void GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(const QModelIndex&, int f
     m_pendingBatches.clear();
     m_preparedFirst = first;
     m_preparedLast = last;
+    if (m_holes.size() > maxHoles) {
+        compactRows(); // removals in an unusual order: a row's slot costs a walk over the holes
+    }
+    const int rows = recordedRowCount();
     for (int row = last; row >= first; --row) {
-        const AlarmPtr alarm = row >= 0 && row < m_sourceRows.size() ? m_sourceRows.at(row) : AlarmPtr();
+        const int slot = row >= 0 && row < rows ? slotOfRow(row) : -1;
+        const AlarmPtr alarm = slot >= 0 ? m_sourceRows.at(slot) : AlarmPtr();
         if (!alarm) {
             MSG_CRITICAL(this) << "GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(): no alarm found for row " << row;
             continue;
         }
-        AlarmsProxyModelGroup* group = m_sourceLeaves.at(row);
+        AlarmsProxyModelGroup* group = m_sourceLeaves.at(slot);
         if (!group) {
             MSG_CRITICAL(this) << "GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(): no group found for row " << row
                                << ", alarm " << alarm->toString();
@@ -540,13 +567,86 @@ void GroupingAlarmsProxyModel::srcRowsRemoved(const QModelIndex&, int first, int
         notifyGroupChanged(group);
     }
     const int from = std::max(first, 0);
-    const int to = std::min(last, m_sourceRows.size() - 1);
+    const int to = std::min(last, recordedRowCount() - 1);
     if (from <= to) {
-        m_sourceRows.erase(m_sourceRows.begin() + from, m_sourceRows.begin() + to + 1);
-        m_sourceLeaves.erase(m_sourceLeaves.begin() + from, m_sourceLeaves.begin() + to + 1);
+        punchHoles(from, to);
     }
     m_pendingBatches.clear();
     clearPreparedRemoval();
+}
+
+int GroupingAlarmsProxyModel::slotOfRow(int row) const
+{
+    int slot = row;
+    // From the lowest hole up: each one at or below the slot found so far shifts it.
+    for (auto hole = m_holes.crbegin(); hole != m_holes.crend() && hole->start <= slot; ++hole) {
+        slot += hole->end - hole->start;
+    }
+    return slot;
+}
+
+void GroupingAlarmsProxyModel::punchHoles(int first, int last)
+{
+    int remaining = last - first + 1;
+    int slot = slotOfRow(first);
+    while (remaining > 0) {
+        // The live slots from here up to the next hole above, if any.
+        const auto above = std::partition_point(
+            m_holes.cbegin(), m_holes.cend(), [slot](const Hole& hole) { return hole.start > slot; });
+        const int runEnd = above == m_holes.cbegin() ? m_sourceRows.size() : (above - 1)->start;
+        const int count = std::min(remaining, runEnd - slot);
+        for (int i = slot; i < slot + count; ++i) {
+            m_sourceRows[i].reset();
+            m_sourceLeaves[i] = nullptr;
+        }
+        addHole(slot, slot + count);
+        remaining -= count;
+        slot = slotOfRow(first); // the rows still to go are the first ones after the rows gone
+    }
+}
+
+void GroupingAlarmsProxyModel::addHole(int start, int end)
+{
+    m_holeSlots += end - start;
+    auto at = std::partition_point(
+        m_holes.begin(), m_holes.end(), [start](const Hole& hole) { return hole.start > start; });
+    // Joined with the hole just above and the one just below where they touch.
+    if (at != m_holes.begin() && (at - 1)->start == end) {
+        --at;
+        at->start = start;
+    } else {
+        at = m_holes.insert(at, Hole { start, end });
+    }
+    const auto below = at + 1;
+    if (below != m_holes.end() && below->end == at->start) {
+        at->start = below->start;
+        m_holes.erase(below);
+    }
+}
+
+void GroupingAlarmsProxyModel::compactRows()
+{
+    if (m_holes.isEmpty()) {
+        return;
+    }
+    int write = m_holes.last().start;
+    int read = write;
+    const int size = m_sourceRows.size();
+    for (auto hole = m_holes.crbegin(); hole != m_holes.crend(); ++hole) {
+        for (; read < hole->start; ++read, ++write) {
+            m_sourceRows[write] = std::move(m_sourceRows[read]);
+            m_sourceLeaves[write] = m_sourceLeaves.at(read);
+        }
+        read = hole->end;
+    }
+    for (; read < size; ++read, ++write) {
+        m_sourceRows[write] = std::move(m_sourceRows[read]);
+        m_sourceLeaves[write] = m_sourceLeaves.at(read);
+    }
+    m_sourceRows.resize(write);
+    m_sourceLeaves.resize(write);
+    m_holes.clear();
+    m_holeSlots = 0;
 }
 
 void GroupingAlarmsProxyModel::srcDataChanged(
@@ -555,6 +655,7 @@ void GroupingAlarmsProxyModel::srcDataChanged(
     if (m_sourceResetting) {
         return;
     }
+    compactRows();
     MSG_DEBUG(this) << "start processing:  from " << AlarmsProxyModel::modelIndexToString(topLeft) << " to "
                     << AlarmsProxyModel::modelIndexToString(bottomRight);
     // The rows to repaint, per leaf in the order first met. Each leaf's rows are announced in one range at the end:

@@ -4,6 +4,7 @@
 #include "AlarmsModelColumn.h"
 #include "GroupModelUpdateBatch.h"
 #include "GroupingConfiguration.h"
+#include "GrowAheadArray.h"
 #include "MsgLoggingProducer.h"
 
 #include <QAbstractItemModel>
@@ -30,7 +31,8 @@ class AlarmsProxyModelGroup;
 // repainted in one range, so that a sorting view places them against each other. Changes are collected per group
 // (GroupModelUpdateBatch), so each group gets one insertion or removal per contiguous range. The model keeps its own
 // list of the source's alarms by row, with the leaf of each, so that a removal needs nothing of rows the source is
-// about to drop and finds its leaves without a look-up. A reset or a layout change of the source (the inner proxy
+// about to drop and finds its leaves without a look-up; the rows a batch removes are taken out of that list in one
+// pass. A reset or a layout change of the source (the inner proxy
 // re-filters inside one when its columns change) rebuilds the tree in one reset; so does a removal that arrives with
 // another range than was announced.
 //
@@ -55,6 +57,10 @@ public:
 
     // The alarm of an alarm row; null for an invalid index, a group row or a row out of range.
     QSharedPointer<AlarmInstance> getAlarmAtIndex(const QModelIndex& index) const;
+    // The same without a reference of its own, for comparisons: valid until the tree next changes.
+    const AlarmInstance* borrowAlarmAtIndex(const QModelIndex& index) const;
+    // The AlarmTimeTextOrder key of an alarm row's own time, kept with the row; false for other indexes.
+    bool getTimeKeyAtIndex(const QModelIndex& index, qint64& key) const;
     // The order of two group rows of one group: the rule's own direction whatever the view's (descending: whether
     // the outer proxy sorts descending). 0 for alarm rows, rows of different groups and invalid indexes.
     int compareGroupRows(const QModelIndex& left, const QModelIndex& right, bool descending) const;
@@ -104,12 +110,35 @@ private:
     // The group whose list holds the index's row (the root for top-level rows).
     AlarmsProxyModelGroup* groupOf(const QModelIndex& index) const;
     void clearPreparedRemoval();
+    // The slot in the row lists of a source row: its row plus the slots of the holes before it.
+    int slotOfRow(int row) const;
+    // The source's row count as the tree last saw it.
+    int recordedRowCount() const { return m_sourceRows.size() - m_holeSlots; }
+    // The removed source rows become holes in the row lists (their alarms let go).
+    void punchHoles(int first, int last);
+    void addHole(int start, int end);
+    // The row lists without holes again, in one pass.
+    void compactRows();
+
+    // Slots [start, end) of the row lists whose source rows are gone.
+    struct Hole
+    {
+        int start;
+        int end;
+    };
 
     QPointer<AlarmsProxyModel> m_source; // owned
     GroupingConfiguration m_config;
     QScopedPointer<AlarmsProxyModelGroup> m_root;
-    QVector<AlarmPtr> m_sourceRows; // the source's alarm of every source row, as the tree last saw them
-    QVector<AlarmsProxyModelGroup*> m_sourceLeaves; // the leaf holding each of them; null for none
+    // A flood grows both lists by a batch at a time: they grow ahead, so that no batch moves them whole.
+    GrowAheadArray<AlarmPtr> m_sourceRows; // the source's alarm of every source row, as the tree last saw them
+    GrowAheadArray<AlarmsProxyModelGroup*> m_sourceLeaves; // the leaf holding each of them; null for none
+    // A batch removes its rows in many ranges, each of which would move the rest of both lists: removed rows leave
+    // holes, and the lists are compacted once, before anything but a removal reads them. In descending slot order,
+    // the order in which the source removes (from its highest rows down), so that a hole is mostly added at the end
+    // and a row below every hole is found at once.
+    QVector<Hole> m_holes;
+    int m_holeSlots = 0; // the slots of every hole
     Batches m_pendingBatches; // empty between updates, except for an announced removal
     // The source's column count as of the last reset: its columns change only inside a layout change, which the
     // tree follows with a reset.
