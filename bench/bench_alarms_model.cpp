@@ -19,10 +19,13 @@
 #include "WildcardConfig.h"
 
 #include <SimProjectBuilder.h>
+#include <SimRuntime.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,6 +36,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 
 #ifdef __GLIBC__
@@ -1059,8 +1063,8 @@ private:
     // "flood" 11 bursts, which cross every point where the tables and row arrays grow; "worst" 3 bursts in which
     // the worst 100 alarms go per batch; "grouped" 3 bursts under views grouped on two levels; "cells" 3 bursts
     // under 12 statistics cells as the statistics page makes them. The baseline replays the same rows under 3
-    // QSortFilterProxyModels as the views and 12 more, each filtering one counter's pattern, which count as the
-    // statistics do.
+    // QSortFilterProxyModels as the views, which have nothing like the statistics (12 filtering proxies more would
+    // cost minutes per burst at 300 000).
     void runFlood(int n, const QString& kind)
     {
         const QString at = QStringLiteral(" at %1").arg(n);
@@ -1085,7 +1089,7 @@ private:
 
         const bool grouped = kind == QLatin1String("grouped");
         std::vector<std::unique_ptr<AlarmsProxyModel>> views;
-        std::vector<std::unique_ptr<QSortFilterProxyModel>> baseViews;
+        std::vector<std::unique_ptr<BaselineProxy>> baseViews;
         for (int i = 0; i < 3; ++i) {
             views.push_back(makeView(grouped));
             if (m_withBaseline) {
@@ -1098,19 +1102,6 @@ private:
             grid = makeCells(model);
         } else {
             counters = makeCounters(model);
-        }
-        if (m_withBaseline) {
-            const QVector<QPair<QString, QString>>& patterns = counterPatterns();
-            for (const auto& pattern : patterns) {
-                baseViews.emplace_back(new QSortFilterProxyModel);
-                QSortFilterProxyModel& proxy = *baseViews.back();
-                proxy.setFilterKeyColumn(columnOf(m_columns, pattern.first));
-                proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
-                proxy.setFilterWildcard(pattern.second);
-                proxy.setDynamicSortFilter(true);
-                proxy.setSourceModel(&base);
-                proxy.rowCount();
-            }
         }
         QCoreApplication::processEvents();
 
@@ -1143,14 +1134,6 @@ private:
             times.first.medianLongestMs, times.second.medianLongestMs, "ms");
         std::fprintf(stderr, "%s: %d alarms before, %d after\n", qPrintable(id), before, model->rowCount());
         checkCounters(counters, *model);
-        if (m_withBaseline) {
-            for (size_t i = 3; i < baseViews.size(); ++i) {
-                if (baseViews.at(i)->rowCount() != model->rowCount()) {
-                    std::printf("baseline counter shows %d rows, the model holds %d\n", baseViews.at(i)->rowCount(),
-                        model->rowCount());
-                }
-            }
-        }
         grid.reset();
         counters.clear();
         views.clear();
@@ -1162,10 +1145,26 @@ private:
     // alarms, the texts of the demo project's view set.
     std::unique_ptr<QWidget> makeCells(const QSharedPointer<AlarmsModel>& model)
     {
+        if (!m_colourDir) {
+            // The colours the alarms name, where the colour engine looks for them.
+            m_colourDir.reset(new QTemporaryDir);
+            QDir(m_colourDir->path()).mkpath(QStringLiteral("colorDB"));
+            QFile file(QDir(m_colourDir->path()).filePath(QStringLiteral("colorDB/colorDB_bench")));
+            if (!file.open(QIODevice::WriteOnly)) {
+                std::printf("cannot write %s\n", qPrintable(file.fileName()));
+            }
+            file.write("\"alarmCame\" N {255,0,0}\n\"alarmWent\" N {0,255,0}\n\"_3DText\" N {0,0,0}\n");
+            file.close();
+            const QString path = m_colourDir->path();
+            SimRuntime::instance().modifyProject([path](SimProject& p) { p.projectPaths = QStringList { path }; });
+        }
         model->setColorEngine(ColorEngine::getInstance(&m_log));
         std::unique_ptr<QWidget> grid(new QWidget);
         auto* layout = new QGridLayout(grid.get());
         const QVector<QPair<QString, QString>>& patterns = counterPatterns();
+        // A filter data point's pattern may not be a lone star.
+        const auto pattern
+            = [](const QString& text) { return text == QLatin1String("*") ? QStringLiteral("?*") : text; };
         for (int i = 0; i < patterns.size(); ++i) {
             auto* cell = new FilterStatisticsWidget(&m_log, grid.get());
             cell->setBackColorSource(FilterViewItemConfiguration::NotAckedBg);
@@ -1177,7 +1176,7 @@ private:
                 QJsonArray { QJsonObject { { QStringLiteral("filters"),
                     QJsonArray { QJsonObject { { QStringLiteral("filter"),
                         QJsonObject { { QStringLiteral("valueId"), patterns.at(i).first },
-                            { QStringLiteral("pattern"), patterns.at(i).second } } } } } } } } } };
+                            { QStringLiteral("pattern"), pattern(patterns.at(i).second) } } } } } } } } } };
             if (!cell->setDpData(QStringLiteral("cell %1").arg(i),
                     QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)))) {
                 std::printf("cell %d refused its filter\n", i);
@@ -1200,6 +1199,7 @@ private:
     bool wants(const char* group) const { return m_groups.isEmpty() || m_groups.contains(QLatin1String(group)); }
 
     MsgLoggingOwner m_log;
+    std::unique_ptr<QTemporaryDir> m_colourDir; // the colours of the cells' case
     AlarmFactory m_factory;
     QRandomGenerator m_random { 7 };
     QVector<AlarmProp> m_columns;

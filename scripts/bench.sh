@@ -151,22 +151,22 @@ burst3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 10
 burst3view12stats.100000.longest.median|  median of the longest batch of each burst|
 burst3view12stats.300000|10,000 transitions, model + 3 views + 12 statistics, 300k|
 burst3view12stats.300000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
-flood3view12stats.100000|11 bursts of 10,000 transitions, 3 views + 12 statistics, 100k (base: 3 + 12 Qt proxies)|
+flood3view12stats.100000|11 bursts of 10,000 transitions, 3 views + 12 statistics, 100k (base: 3 Qt views)|
 flood3view12stats.100000.longest|  longest batch of all 11 bursts (UI thread)|<= 100 ms
 flood3view12stats.100000.median|  median batch|
-flood3view12stats.300000|11 bursts of 10,000 transitions, 3 views + 12 statistics, 300k (base: 3 + 12 Qt proxies)|
+flood3view12stats.300000|11 bursts of 10,000 transitions, 3 views + 12 statistics, 300k (base: 3 Qt views)|
 flood3view12stats.300000.longest|  longest batch of all 11 bursts (UI thread)|<= 100 ms
 flood3view12stats.300000.median|  median batch|
-worst3view12stats.100000|the worst 100 alarms leave per batch, 3 views + 12 statistics, 100k (base: 3 + 12 Qt proxies)|
+worst3view12stats.100000|the worst 100 alarms leave per batch, 3 views + 12 statistics, 100k (base: 3 Qt views)|
 worst3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
 worst3view12stats.100000.median|  median batch|
-worst3view12stats.300000|the worst 100 alarms leave per batch, 3 views + 12 statistics, 300k (base: 3 + 12 Qt proxies)|
+worst3view12stats.300000|the worst 100 alarms leave per batch, 3 views + 12 statistics, 300k (base: 3 Qt views)|
 worst3view12stats.300000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
 worst3view12stats.300000.median|  median batch|
-grouped3view12stats.100000|3 views grouped on 2 levels + 12 statistics, 100k (base: 3 + 12 Qt proxies, no tree)|
+grouped3view12stats.100000|3 views grouped on 2 levels + 12 statistics, 100k (base: 3 Qt views, flat)|
 grouped3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
 grouped3view12stats.100000.median|  median batch|
-cells3view12.100000|3 views + 12 statistics cells, 100k (base: 3 + 12 Qt proxies)|
+cells3view12.100000|3 views + 12 statistics cells, 100k (base: 3 Qt views)|
 cells3view12.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
 cells3view12.100000.median|  median batch|
 open1.100000|open 1 statistics over 100k (base: 1 QSortFilterProxyModel, wildcard)|<= 1x
