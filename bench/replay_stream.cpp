@@ -17,6 +17,9 @@
 #include "UserSettings.h"
 #include "WildcardConfig.h"
 
+#include <Manager.h>
+#include <SimAlerts.h>
+#include <SimElementAlertConfig.h>
 #include <SimProjectBuilder.h>
 #include <SimRuntime.h>
 
@@ -32,6 +35,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 #include <deque>
@@ -48,7 +52,8 @@
 // identities) that rank as high as others; between rounds, sometimes, late properties change alarms in place (as a
 // plug-in's answer does), and a receiver connected to the model before everything else opens a statistics in the
 // middle of that change.
-// Arguments: -seeds <n> (default 10) -rounds <n> (default 200) -first <seed> (default 1).
+// With -online 1, a stream of alerts of the simulated platform through the online source instead (OnlineReplay).
+// Arguments: -seeds <n> (default 10) -rounds <n> (default 200) -first <seed> (default 1) -online 0|1.
 namespace {
 
 const qint64 baseMs = 1700000000000;
@@ -179,23 +184,33 @@ private:
     std::unique_ptr<FilterStatistics> makeStatistics(
         const QString& name, const QString& property, const QString& pattern)
     {
+        return statistics(m_log, m_model, name, property, pattern, m_out);
+    }
+
+public:
+    // A statistics over model of the alarms whose property matches the wildcard pattern.
+    static std::unique_ptr<FilterStatistics> statistics(const MsgLoggingOwner& log,
+        const QSharedPointer<AlarmsModel>& model, const QString& name, const QString& property, const QString& pattern,
+        QTextStream& out)
+    {
         const QJsonObject document { { QStringLiteral("filterRulesSets"),
             QJsonArray { QJsonObject { { QStringLiteral("filters"),
                 QJsonArray { QJsonObject { { QStringLiteral("filter"),
                     QJsonObject { { QStringLiteral("valueId"), property },
                         { QStringLiteral("pattern"), pattern } } } } } } } } } };
         QString error;
-        std::unique_ptr<FilterStatistics> made(new FilterStatistics(&m_log, name,
-            FilterRuleContainer::createFromJson(WildcardConfig(&m_log),
-                QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)), error),
+        std::unique_ptr<FilterStatistics> made(new FilterStatistics(&log, name,
+            FilterRuleContainer::createFromJson(
+                WildcardConfig(&log), QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)), error),
             false));
         if (!error.isEmpty()) {
-            m_out << "filter refused: " << error << '\n';
+            out << "filter refused: " << error << '\n';
         }
-        made->setModel(m_model);
+        made->setModel(model);
         return made;
     }
 
+private:
     // A statistics opened while the model announces a change: the last three stay.
     void openLate()
     {
@@ -268,10 +283,10 @@ private:
         alarm.colour = colours.at(int(m_random.bounded(colours.size())));
         alarm.needsAck = m_random.bounded(100) < 70;
         if (named) {
-            // An archived alarm of a data point deleted since: as high as the others, older than the newest.
+            // An archived alarm of a data point deleted since: as high as the others, of any time so far.
             alarm.priority = 99;
             alarm.came = AlarmIdent(
-                QDateTime::fromMSecsSinceEpoch(baseMs + qMax<qint64>(0, m_clock - m_random.bounded(40))), 0, 1);
+                QDateTime::fromMSecsSinceEpoch(baseMs + qint64(m_random.bounded(quint32(m_clock + 1)))), 0, 1);
             alarm.came.setNames(QStringLiteral("Sys1:deleted%1.state").arg(serial), QStringLiteral("Pump"));
         } else {
             alarm.came
@@ -499,6 +514,7 @@ private:
         }
     }
 
+public:
     static void printStatistics(QTextStream& out, const FilterStatistics& stats)
     {
         static const char* const types[] = { "total", "came", "went", "notAck", "new" };
@@ -513,6 +529,7 @@ private:
         out << '\n';
     }
 
+private:
     void print(int round)
     {
         m_out << "seed " << m_seed << " round " << round << ": " << m_what << '\n';
@@ -552,6 +569,130 @@ private:
     bool m_openInChange = false;
 };
 
+// The same kind of stream through the online source over the simulated platform: each operation is a transaction
+// of its own (an alert CAME, WENT or acknowledged), so that each reaches the source as an update of its own; alerts
+// often share one millisecond. The updates of a round are dispatched together and handed over together.
+class OnlineReplay
+{
+public:
+    OnlineReplay(quint32 seed, int rounds, QTextStream& out)
+        : m_random(seed)
+        , m_rounds(rounds)
+        , m_seed(seed)
+        , m_out(out)
+    {
+    }
+
+    static constexpr int elements = 8;
+
+    // The project: system Sys1 with pump1..pump8, each with one alert range of its own priority and colours.
+    static bool install(QString& error)
+    {
+        SimRuntime::instance().reset();
+        SimProjectBuilder project;
+        project.addSystem(1, QStringLiteral("Sys1"), true);
+        project.addType(QStringLiteral("Pump"), { { QStringLiteral("state"), INTEGER_VAR } });
+        for (int e = 1; e <= elements; ++e) {
+            project.addDp(QStringLiteral("pump%1").arg(e), QStringLiteral("Pump"));
+            SimElementAlertConfig config;
+            SimElementAlertConfig::Range range;
+            range.detail = 1;
+            range.text = LangText(CharString("high"));
+            range.prior = priorities[e % 3];
+            range.ackType = 2;
+            range.cameUnack = { colours.at(e % colours.size()), QStringLiteral("black") };
+            range.cameAck = { colours.at((e + 1) % colours.size()), QStringLiteral("black") };
+            range.wentUnack = { colours.at((e + 2) % colours.size()), QStringLiteral("black") };
+            range.wentAck = { colours.at((e + 3) % colours.size()), QStringLiteral("black") };
+            config.ranges.append(range);
+            project.setAlertConfig(QStringLiteral("pump%1.state").arg(e), config);
+        }
+        return project.install(&error);
+    }
+
+    void run()
+    {
+        AlarmModelConfiguration config(&m_log);
+        config.parse({ QStringLiteral("<root>") },
+            QJsonObject { { QStringLiteral("blockingTime"), 0 }, { QStringLiteral("notifyPartner"), true } });
+        m_model = AlarmsModel::getInstance(config, {}, Constants::Online);
+        if (!m_model) {
+            m_out << "no online model\n";
+            return;
+        }
+        SystemKeeper keeper(&m_log);
+        m_model->addConsumer(&keeper);
+        m_model->connectToSystem(&keeper, QStringLiteral("Sys1"));
+        settle();
+        std::unique_ptr<FilterStatistics> all = Replay::statistics(
+            m_log, m_model, QStringLiteral("all"), PropertyId::Priority, QStringLiteral("*"), m_out);
+        for (int round = 0; round < m_rounds; ++round) {
+            QStringList what;
+            for (int o = 1 + int(m_random.bounded(3)); o > 0; --o) {
+                if (m_random.bounded(100) >= 40) {
+                    m_clock += 1 + m_random.bounded(5);
+                }
+                SimAlerts::instance().setFixedTime(baseMs + m_clock);
+                const int e = 1 + int(m_random.bounded(elements));
+                const QString element = QStringLiteral("pump%1.state").arg(e);
+                const int kind = int(m_random.bounded(3));
+                if (!m_active.contains(e)) {
+                    SimAlerts::instance().came(element, 1);
+                    m_active.insert(e);
+                    what << QStringLiteral("came pump%1").arg(e);
+                } else if (kind == 0) {
+                    SimAlerts::instance().went(element);
+                    m_active.remove(e);
+                    what << QStringLiteral("went pump%1").arg(e);
+                } else {
+                    SimAlerts::instance().acknowledge(element);
+                    what << QStringLiteral("ack pump%1").arg(e);
+                }
+            }
+            settle();
+            m_out << "online seed " << m_seed << " round " << round << ": " << what.join(QStringLiteral(", ")) << '\n';
+            m_out << "  model:";
+            for (int row = 0; row < m_model->rowCount(); ++row) {
+                const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+                m_out << ' '
+                      << (alarm ? alarm->getIdent().getDataPointName(Qt::DisplayRole).toString()
+                                     + (alarm->getDirection() ? QStringLiteral("+") : QStringLiteral("-"))
+                                     + QString::number(alarm->getIdent().getTimeMSecs() - baseMs)
+                                     + (alarm->getProperty(PropertyId::AckState, Qt::EditRole, false).toInt() == 0
+                                             ? QStringLiteral("!")
+                                             : QString())
+                                : QStringLiteral("?"));
+            }
+            m_out << '\n';
+            Replay::printStatistics(m_out, *all);
+        }
+        all.reset();
+        SimAlerts::instance().setFixedTime(0);
+        m_model->removeConsumer(&keeper);
+        m_model.clear();
+    }
+
+private:
+    // Every update dispatched, parsed and handed over: the pool's results wait together for the UI thread.
+    static void settle()
+    {
+        for (int pass = 0; pass < 2; ++pass) {
+            while (Manager::dispatch(0) > 0) { }
+            QThread::msleep(10);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    MsgLoggingOwner m_log;
+    QRandomGenerator m_random;
+    int m_rounds;
+    quint32 m_seed;
+    QTextStream& m_out;
+    QSharedPointer<AlarmsModel> m_model;
+    QSet<int> m_active;
+    qint64 m_clock = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -563,6 +704,7 @@ int main(int argc, char** argv)
     int seeds = 10;
     int rounds = 200;
     int first = 1;
+    bool online = false;
     const QStringList arguments = app.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         const int value = arguments.at(i + 1).toInt();
@@ -572,10 +714,30 @@ int main(int argc, char** argv)
             rounds = value;
         } else if (arguments.at(i) == QLatin1String("-first")) {
             first = value;
+        } else if (arguments.at(i) == QLatin1String("-online")) {
+            online = value != 0;
         } else {
-            std::fprintf(stderr, "unknown argument %s (-seeds N -rounds N -first N)\n", qPrintable(arguments.at(i)));
+            std::fprintf(
+                stderr, "unknown argument %s (-seeds N -rounds N -first N -online 0|1)\n", qPrintable(arguments.at(i)));
             return 2;
         }
+    }
+
+    QFile output;
+    output.open(stdout, QIODevice::WriteOnly);
+    QTextStream out(&output);
+    if (online) {
+        for (int seed = first; seed < first + seeds; ++seed) {
+            QString error;
+            if (!OnlineReplay::install(error)) {
+                std::fprintf(stderr, "project: %s\n", qPrintable(error));
+                return 1;
+            }
+            OnlineReplay(quint32(seed), rounds, out).run();
+            out.flush();
+        }
+        SimRuntime::instance().reset();
+        return 0;
     }
 
     // System 1 has a name, which the views ask for; the colours the alarms use, for the views' cells.
@@ -599,10 +761,6 @@ int main(int argc, char** argv)
     const QString path = colourDir.path();
     SimRuntime::instance().modifyProject([path](SimProject& p) { p.projectPaths = QStringList { path }; });
     BenchAlarmSource::install();
-
-    QFile output;
-    output.open(stdout, QIODevice::WriteOnly);
-    QTextStream out(&output);
     for (int seed = first; seed < first + seeds; ++seed) {
         Replay(quint32(seed), rounds, out).run();
         out.flush();

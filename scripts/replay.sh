@@ -2,9 +2,11 @@
 # Plays the same random streams of alarm batches through REV's library and through the working tree's, both with the
 # current bench/replay_stream.cpp, and compares what a user would see after every batch (model rows, views, counts,
 # colours, times). Prints the seeds whose texts differ with the first lines that differ; exits 1 when any differ.
-# Usage: scripts/replay.sh --before REV [--seeds N] [--rounds M]
-#   --seeds N    streams 1..N (default 40)
-#   --rounds M   batches per stream (default 400)
+# Usage: scripts/replay.sh --before REV [--seeds N] [--rounds M] [--online-rounds K]
+#   --seeds N          streams 1..N (default 40)
+#   --rounds M         batches per stream from a source of the replay's own (default 400)
+#   --online-rounds K  then per stream K rounds of alerts of the simulated platform through the online source
+#                      (default 100; each waits for the source's threads)
 # ALARMSCREEN_JOBS sets the build's job count (default: the number of processors). The builds go to build-bench/
 # (as scripts/bench.sh's), the texts to build-bench/replay/. Do not run it beside scripts/bench.sh --before with the
 # same revision: both use the same temporary worktree.
@@ -15,7 +17,8 @@ out="$top/build-bench"
 before=""
 seeds=40
 rounds=400
-usage="usage: scripts/replay.sh --before REV [--seeds N] [--rounds M]"
+onlineRounds=100
+usage="usage: scripts/replay.sh --before REV [--seeds N] [--rounds M] [--online-rounds K]"
 while [ $# -gt 0 ]; do
     case "$1" in
     --before)
@@ -28,6 +31,10 @@ while [ $# -gt 0 ]; do
         ;;
     --rounds)
         rounds="${2:?--rounds needs a number}"
+        shift 2
+        ;;
+    --online-rounds)
+        onlineRounds="${2:?--online-rounds needs a number}"
         shift 2
         ;;
     *)
@@ -77,7 +84,9 @@ for seed in $(seq 1 "$seeds"); do
     for side in "$sha" after; do
         bin="$out/release/bin"
         [ "$side" = "$sha" ] && bin="$out/release-$sha/bin"
-        if ! "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$rounds" > "$out/replay/$side-$seed.txt" \
+        text="$out/replay/$side-$seed.txt"
+        if ! { "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$rounds" > "$text" &&
+            "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$onlineRounds" -online 1 >> "$text"; } \
             2> "$out/replay/$side-$seed.log"; then
             echo "replay failed: $side, seed $seed (see $out/replay/$side-$seed.log)" >&2
             exit 1
@@ -89,7 +98,7 @@ for seed in $(seq 1 "$seeds"); do
 done
 
 echo
-echo "Replay of $seeds seeds x $rounds rounds: $sha against the working tree $(git -C "$top" rev-parse --short HEAD)$(git -C "$top" diff --quiet HEAD -- src || echo ' (modified)')"
+echo "Replay of $seeds seeds x ($rounds rounds + $onlineRounds online): $sha against the working tree $(git -C "$top" rev-parse --short HEAD)$(git -C "$top" diff --quiet HEAD -- src || echo ' (modified)')"
 if [ ${#differing[@]} -eq 0 ]; then
     echo "same texts for every seed"
     exit 0
@@ -99,7 +108,7 @@ for seed in "${differing[@]}"; do
     echo
     # The round before the first difference says which batch led to it.
     first=$(cmp "$out/replay/$sha-$seed.txt" "$out/replay/after-$seed.txt" | sed -n 's/.* line \([0-9]*\)$/\1/p')
-    round=$(head -n "$first" "$out/replay/after-$seed.txt" | grep '^seed ' | tail -1)
+    round=$(head -n "$first" "$out/replay/after-$seed.txt" | grep -E '^(online )?seed ' | tail -1)
     echo "seed $seed: first difference at line $first, in $round"
     diff "$out/replay/$sha-$seed.txt" "$out/replay/after-$seed.txt" | head -12 || true
 done
