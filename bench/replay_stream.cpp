@@ -620,6 +620,10 @@ public:
             m_out << "no online model\n";
             return;
         }
+        for (const auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved }) {
+            QObject::connect(m_model.data(), signal, [this]() { ++m_announced; });
+        }
+        QObject::connect(m_model.data(), &QAbstractItemModel::dataChanged, [this]() { ++m_announced; });
         SystemKeeper keeper(&m_log);
         m_model->addConsumer(&keeper);
         m_model->connectToSystem(&keeper, QStringLiteral("Sys1"));
@@ -668,18 +672,25 @@ public:
         }
         all.reset();
         SimAlerts::instance().setFixedTime(0);
+        QObject::disconnect(m_model.data(), nullptr, nullptr, nullptr);
         m_model->removeConsumer(&keeper);
         m_model.clear();
     }
 
 private:
-    // Every update dispatched, parsed and handed over: the pool's results wait together for the UI thread.
-    static void settle()
+    // Every update dispatched, parsed and handed over: the model heard nothing for five passes of 20 ms (on a
+    // machine too busy for that, a round may print before its last update).
+    void settle()
     {
-        for (int pass = 0; pass < 2; ++pass) {
-            while (Manager::dispatch(0) > 0) { }
-            QThread::msleep(10);
+        for (int quiet = 0; quiet < 5;) {
+            const int before = m_announced;
+            int dispatched = 0;
+            while (Manager::dispatch(0) > 0) {
+                ++dispatched;
+            }
+            QThread::msleep(20);
             QCoreApplication::processEvents();
+            quiet = dispatched == 0 && m_announced == before ? quiet + 1 : 0;
         }
     }
 
@@ -691,6 +702,7 @@ private:
     QSharedPointer<AlarmsModel> m_model;
     QSet<int> m_active;
     qint64 m_clock = 0;
+    int m_announced = 0; // row signals of the model so far
 };
 
 } // namespace

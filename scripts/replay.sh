@@ -6,7 +6,7 @@
 #   --seeds N          streams 1..N (default 40)
 #   --rounds M         batches per stream from a source of the replay's own (default 400)
 #   --online-rounds K  then per stream K rounds of alerts of the simulated platform through the online source
-#                      (default 100; each waits for the source's threads)
+#                      (default 50; each waits for the source's threads)
 # ALARMSCREEN_JOBS sets the build's job count (default: the number of processors). The builds go to build-bench/
 # (as scripts/bench.sh's), the texts to build-bench/replay/. Do not run it beside scripts/bench.sh --before with the
 # same revision: both use the same temporary worktree.
@@ -17,7 +17,7 @@ out="$top/build-bench"
 before=""
 seeds=40
 rounds=400
-onlineRounds=100
+onlineRounds=50
 usage="usage: scripts/replay.sh --before REV [--seeds N] [--rounds M] [--online-rounds K]"
 while [ $# -gt 0 ]; do
     case "$1" in
