@@ -78,23 +78,25 @@ build "$tree" "$out/release-$sha"
 echo "building the working tree ..." >&2
 build "$top" "$out/release"
 
-# One text per seed and side, so that a difference names its seed.
+# Two texts per seed and side (the stream, the online rounds), so that a difference names its seed and part.
 differing=()
 for seed in $(seq 1 "$seeds"); do
     for side in "$sha" after; do
         bin="$out/release/bin"
         [ "$side" = "$sha" ] && bin="$out/release-$sha/bin"
-        text="$out/replay/$side-$seed.txt"
-        if ! { "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$rounds" > "$text" &&
-            "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$onlineRounds" -online 1 >> "$text"; } \
-            2> "$out/replay/$side-$seed.log"; then
-            echo "replay failed: $side, seed $seed (see $out/replay/$side-$seed.log)" >&2
+        text="$out/replay/$side-$seed"
+        if ! { "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$rounds" > "$text.txt" &&
+            "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$onlineRounds" -online 1 > "$text.online.txt"; } \
+            2> "$text.log"; then
+            echo "replay failed: $side, seed $seed (see $text.log)" >&2
             exit 1
         fi
     done
-    if ! cmp -s "$out/replay/$sha-$seed.txt" "$out/replay/after-$seed.txt"; then
-        differing+=("$seed")
-    fi
+    for part in txt online.txt; do
+        if ! cmp -s "$out/replay/$sha-$seed.$part" "$out/replay/after-$seed.$part"; then
+            differing+=("$seed.$part")
+        fi
+    done
 done
 
 echo
@@ -103,13 +105,22 @@ if [ ${#differing[@]} -eq 0 ]; then
     echo "same texts for every seed"
     exit 0
 fi
-echo "texts differ for seeds: ${differing[*]}"
-for seed in "${differing[@]}"; do
+echo "texts differ (seed.part): ${differing[*]//.txt/}"
+for name in "${differing[@]}"; do
+    before_text="$out/replay/$sha-$name"
+    after_text="$out/replay/after-$name"
     echo
-    # The round before the first difference says which batch led to it.
-    first=$(cmp "$out/replay/$sha-$seed.txt" "$out/replay/after-$seed.txt" | sed -n 's/.* line \([0-9]*\)$/\1/p')
-    round=$(head -n "$first" "$out/replay/after-$seed.txt" | grep -E '^(online )?seed ' | tail -1)
-    echo "seed $seed: first difference at line $first, in $round"
-    diff "$out/replay/$sha-$seed.txt" "$out/replay/after-$seed.txt" | head -12 || true
+    # The round of the first difference says which batch led to it; the kinds of lines say what differs.
+    first=$(cmp "$before_text" "$after_text" | sed -n 's/.* line \([0-9]*\)$/\1/p')
+    round=$(head -n "$first" "$after_text" | grep -E '^(online )?seed ' | tail -1)
+    kinds=$(diff "$before_text" "$after_text" | sed -n 's/^[<>] *//p' | awk '
+        $1 == "stats" { k = $2 ~ /^late/ ? "statistics opened in a change" : "statistics " $2; sub(/:$/, "", k); n[k]++; next }
+        $1 == "model:" { n["model rows"]++; next }
+        $1 == "view" { n["view sizes"]++; next }
+        $1 !~ /^(online|seed)$/ { n["view rows"]++ }
+        END { for (k in n) printf "%s%s: %d", (s++ ? ", " : ""), k, n[k] }')
+    echo "${name//.txt/}: first difference at line $first, in $round"
+    echo "  differing lines: $kinds"
+    diff "$before_text" "$after_text" | head -8 || true
 done
 exit 1
