@@ -53,7 +53,8 @@
 // plug-in's answer does), and a receiver connected to the model before everything else opens a statistics in the
 // middle of that change.
 // With -online 1, a stream of alerts of the simulated platform through the online source instead (OnlineReplay).
-// Arguments: -seeds <n> (default 10) -rounds <n> (default 200) -first <seed> (default 1) -online 0|1.
+// Arguments: -seeds <n> (default 10) -rounds <n> (default 200) -first <seed> (default 1) -online 0|1 -named 0|1
+// (default 1; 0: new alarms of numbered identities instead of the named ones, the rest of the stream the same).
 namespace {
 
 const qint64 baseMs = 1700000000000;
@@ -91,10 +92,12 @@ struct Alarm
 class Replay
 {
 public:
-    Replay(quint32 seed, int rounds, QTextStream& out)
+    // named: archived alarms of deleted data points come too.
+    Replay(quint32 seed, int rounds, bool named, QTextStream& out)
         : m_random(seed)
         , m_rounds(rounds)
         , m_seed(seed)
+        , m_named(named)
         , m_out(out)
     {
     }
@@ -414,9 +417,9 @@ private:
                     forget(i);
                 }
             } else if (kind < 95) {
-                m_live.push_back(newAlarm(true));
+                m_live.push_back(newAlarm(m_named));
                 add(batch, m_live.back());
-                what << QStringLiteral("named ") + m_live.back().name;
+                what << (m_named ? QStringLiteral("named ") : QStringLiteral("new ")) + m_live.back().name;
             } else {
                 // An alarm of the same millisecond as the newest.
                 Alarm alarm = newAlarm(false);
@@ -472,10 +475,18 @@ private:
                 }
             }
         }
-        m_openInChange = m_random.bounded(2) == 0;
+        // Sometimes a statistics opens in the receiver's slot during the change, sometimes one also opens just
+        // before it, in the same turn of the event loop.
+        const int open = int(m_random.bounded(3));
+        m_openInChange = open > 0;
         m_what += QStringLiteral("; in place %1: %2%3")
                       .arg(change, names.join(QLatin1Char(' ')),
-                          m_openInChange ? QStringLiteral(" (a statistics opens)") : QString());
+                          open == 2       ? QStringLiteral(" (statistics open before and during it)")
+                              : open == 1 ? QStringLiteral(" (a statistics opens during it)")
+                                          : QString());
+        if (open == 2) {
+            openLate();
+        }
         QMetaObject::invokeMethod(m_model.data(), "applyExtendedProperties", Qt::DirectConnection,
             Q_ARG(QList<AlarmIdent>, idents), Q_ARG(PropertiesSet, values));
         m_openInChange = false;
@@ -555,6 +566,7 @@ private:
     QRandomGenerator m_random;
     int m_rounds;
     quint32 m_seed;
+    bool m_named;
     QTextStream& m_out;
     QSharedPointer<AlarmsModel> m_model;
     std::vector<std::unique_ptr<AlarmsProxyModel>> m_views;
@@ -717,6 +729,7 @@ int main(int argc, char** argv)
     int rounds = 200;
     int first = 1;
     bool online = false;
+    bool named = true;
     const QStringList arguments = app.arguments();
     for (int i = 1; i + 1 < arguments.size(); i += 2) {
         const int value = arguments.at(i + 1).toInt();
@@ -728,9 +741,11 @@ int main(int argc, char** argv)
             first = value;
         } else if (arguments.at(i) == QLatin1String("-online")) {
             online = value != 0;
+        } else if (arguments.at(i) == QLatin1String("-named")) {
+            named = value != 0;
         } else {
-            std::fprintf(
-                stderr, "unknown argument %s (-seeds N -rounds N -first N -online 0|1)\n", qPrintable(arguments.at(i)));
+            std::fprintf(stderr, "unknown argument %s (-seeds N -rounds N -first N -online 0|1 -named 0|1)\n",
+                qPrintable(arguments.at(i)));
             return 2;
         }
     }
@@ -774,7 +789,7 @@ int main(int argc, char** argv)
     SimRuntime::instance().modifyProject([path](SimProject& p) { p.projectPaths = QStringList { path }; });
     BenchAlarmSource::install();
     for (int seed = first; seed < first + seeds; ++seed) {
-        Replay(quint32(seed), rounds, out).run();
+        Replay(quint32(seed), rounds, named, out).run();
         out.flush();
     }
     return 0;

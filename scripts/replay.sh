@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays the same random streams of alarm batches through REV's library and through the working tree's, both with the
 # current bench/replay_stream.cpp, and compares what a user would see after every batch (model rows, views, counts,
-# colours, times). Prints the seeds whose texts differ with the first lines that differ; exits 1 when any differ.
+# colours, times). Prints the seeds whose texts differ (seed, seed.numbered: the stream without named identities,
+# seed.online: the online rounds) with the round of the first difference and the kinds of lines that differ; exits 1
+# when any differ.
 # Usage: scripts/replay.sh --before REV [--seeds N] [--rounds M] [--online-rounds K]
 #   --seeds N          streams 1..N (default 40)
 #   --rounds M         batches per stream from a source of the replay's own (default 400)
@@ -78,7 +80,8 @@ build "$tree" "$out/release-$sha"
 echo "building the working tree ..." >&2
 build "$top" "$out/release"
 
-# Two texts per seed and side (the stream, the online rounds), so that a difference names its seed and part.
+# Three texts per seed and side, so that a difference names its seed and part: the stream, the same stream with
+# numbered identities only (where named ones cannot make a difference of their own) and the online rounds.
 differing=()
 for seed in $(seq 1 "$seeds"); do
     for side in "$sha" after; do
@@ -86,13 +89,14 @@ for seed in $(seq 1 "$seeds"); do
         [ "$side" = "$sha" ] && bin="$out/release-$sha/bin"
         text="$out/replay/$side-$seed"
         if ! { "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$rounds" > "$text.txt" &&
+            "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$rounds" -named 0 > "$text.numbered.txt" &&
             "$bin/replay_stream" -first "$seed" -seeds 1 -rounds "$onlineRounds" -online 1 > "$text.online.txt"; } \
             2> "$text.log"; then
             echo "replay failed: $side, seed $seed (see $text.log)" >&2
             exit 1
         fi
     done
-    for part in txt online.txt; do
+    for part in txt numbered.txt online.txt; do
         if ! cmp -s "$out/replay/$sha-$seed.$part" "$out/replay/after-$seed.$part"; then
             differing+=("$seed.$part")
         fi
@@ -111,9 +115,9 @@ for name in "${differing[@]}"; do
     after_text="$out/replay/after-$name"
     echo
     # The round of the first difference says which batch led to it; the kinds of lines say what differs.
-    first=$(cmp "$before_text" "$after_text" | sed -n 's/.* line \([0-9]*\)$/\1/p')
+    first=$({ cmp "$before_text" "$after_text" || true; } | sed -n 's/.* line \([0-9]*\)$/\1/p')
     round=$(head -n "$first" "$after_text" | grep -E '^(online )?seed ' | tail -1)
-    kinds=$(diff "$before_text" "$after_text" | sed -n 's/^[<>] *//p' | awk '
+    kinds=$({ diff "$before_text" "$after_text" || true; } | sed -n 's/^[<>] *//p' | awk '
         $1 == "stats" { k = $2 ~ /^late/ ? "statistics opened in a change" : "statistics " $2; sub(/:$/, "", k); n[k]++; next }
         $1 == "model:" { n["model rows"]++; next }
         $1 == "view" { n["view sizes"]++; next }
