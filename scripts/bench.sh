@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised, runs them all and prints one table of ratios (ours against Qt's own classes doing
-# the same work in the same run) and a scaling table over 1 000, 10 000 and 100 000 alarms.
+# the same work in the same run) and a scaling table over 1 000, 10 000 and 100 000 alarms. The floods an operator
+# meets (11 bursts, the worst alarms leaving, grouped views, statistics cells; at 100 000 and 300 000 alarms) take
+# about 5 minutes of each column's run on an idle machine.
 # Usage: scripts/bench.sh [--before REV] [--quick]
 #   --before REV  also builds REV's library with the current bench/ sources (in a temporary git worktree) and prints
 #                 its figures beside the current ones.
