@@ -123,7 +123,7 @@ public:
         m_views.push_back(makeView(false, PropertyId::AlarmTime, false));
         m_views.push_back(makeView(false, PropertyId::Priority, true));
         m_views.push_back(makeView(true, PropertyId::AlarmTime, false));
-        m_stats.push_back(makeStatistics(QStringLiteral("all"), PropertyId::Text, QStringLiteral("*")));
+        m_stats.push_back(makeStatistics(QStringLiteral("all"), PropertyId::Text, QStringLiteral("?*")));
         m_stats.push_back(makeStatistics(QStringLiteral("a1x"), PropertyId::Text, QStringLiteral("*1*")));
         m_stats.push_back(makeStatistics(QStringLiteral("red"), PropertyId::AlertColor, QStringLiteral("red")));
 
@@ -191,7 +191,8 @@ private:
     }
 
 public:
-    // A statistics over model of the alarms whose property matches the wildcard pattern.
+    // A statistics over model of the alarms whose property matches the wildcard pattern (not a lone star, which
+    // a filter refuses).
     static std::unique_ptr<FilterStatistics> statistics(const MsgLoggingOwner& log,
         const QSharedPointer<AlarmsModel>& model, const QString& name, const QString& property, const QString& pattern,
         QTextStream& out)
@@ -217,7 +218,8 @@ private:
     // A statistics opened while the model announces a change: the last three stay.
     void openLate()
     {
-        m_late.push_back(makeStatistics(QStringLiteral("late%1").arg(m_lateCount++), PropertyId::Text, "*"));
+        m_late.push_back(
+            makeStatistics(QStringLiteral("late%1").arg(m_lateCount++), PropertyId::Text, QStringLiteral("?*")));
         if (m_late.size() > 3) {
             m_late.pop_front();
         }
@@ -641,7 +643,7 @@ public:
         m_model->connectToSystem(&keeper, QStringLiteral("Sys1"));
         settle();
         std::unique_ptr<FilterStatistics> all = Replay::statistics(
-            m_log, m_model, QStringLiteral("all"), PropertyId::Priority, QStringLiteral("*"), m_out);
+            m_log, m_model, QStringLiteral("all"), PropertyId::Priority, QStringLiteral("?*"), m_out);
         for (int round = 0; round < m_rounds; ++round) {
             QStringList what;
             for (int o = 1 + int(m_random.bounded(3)); o > 0; --o) {
