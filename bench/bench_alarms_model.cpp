@@ -6,8 +6,11 @@
 #include "AlarmsProxyModel.h"
 #include "BenchAlarmSource.h"
 #include "BenchReport.h"
+#include "ColorEngine.h"
 #include "FilterRuleContainer.h"
 #include "FilterStatistics.h"
+#include "FilterStatisticsWidget.h"
+#include "GroupingConfiguration.h"
 #include "MsgLoggingOwner.h"
 #include "PropertyId.h"
 #include "ProxyModelConfiguration.h"
@@ -16,10 +19,14 @@
 #include "WildcardConfig.h"
 
 #include <SimProjectBuilder.h>
+#include <SimRuntime.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +36,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 
 #ifdef __GLIBC__
@@ -53,8 +61,11 @@
 // alarms in scattered rows with and without a view. The baseline replays the rows our model announced, its cells
 // made before its clock starts. Run from an optimised build (scripts/bench.sh). Lines starting with "@" are the
 // figures: id | what | ours | baseline | unit.
+// The floods an operator meets are measured only when asked by -rows, each on a model of its own (see runFlood):
+// flood (11 bursts), worst (the worst 100 alarms leave per batch), grouped (views grouped on two levels) and cells
+// (12 statistics cells); each reports the longest batch of all bursts beside the median batch.
 // Arguments: -n <alarms>[,<alarms>...] -blocking <ms> -model 1 (no baseline) -rows <group>[,<group>...] (only the
-// filling and these: memory12, open, burst, single, removal).
+// filling and these: memory12, open, burst, single, removal; or only the floods flood, worst, grouped, cells).
 namespace {
 
 const QDateTime baseTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
@@ -232,14 +243,26 @@ struct Timing
     double totalMs = 0;
     double longestMs = 0; // the longest batch
     double medianLongestMs = 0; // of several bursts: the median of their longest batches
+    double medianBatchMs = 0; // of several bursts: the median of all their batches
+    QVector<double> batchesMs; // each batch's time, in order
 
     Timing& operator+=(const Timing& other)
     {
         totalMs += other.totalMs;
         longestMs = qMax(longestMs, other.longestMs);
+        batchesMs += other.batchesMs;
         return *this;
     }
 };
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
 
 // Wishes the system for the whole of a case, so that a view leaving the model does not take the system's rows along.
 class SystemKeeper : public SystemConnectionsControl
@@ -289,8 +312,21 @@ public:
             std::printf("project: %s\n", qPrintable(error));
         }
         BenchAlarmSource::install();
+        const QStringList floods { QStringLiteral("flood"), QStringLiteral("worst"), QStringLiteral("grouped"),
+            QStringLiteral("cells") };
+        bool others = m_groups.isEmpty();
+        for (const QString& group : qAsConst(m_groups)) {
+            others = others || !floods.contains(group);
+        }
         for (int n : qAsConst(m_sizes)) {
-            runCase(n);
+            if (others) {
+                runCase(n);
+            }
+            for (const QString& kind : floods) {
+                if (m_groups.contains(kind)) {
+                    runFlood(n, kind);
+                }
+            }
         }
     }
 
@@ -308,8 +344,9 @@ private:
         return AlarmsModel::getInstance(config, {}, Constants::Online);
     }
 
-    // A view over the shared model: its system, newest first, the three filters, every column of the catalogue.
-    std::unique_ptr<AlarmsProxyModel> makeView()
+    // A view over the shared model: its system, newest first, the three filters, every column of the catalogue;
+    // grouped: in a tree by priority, then direction.
+    std::unique_ptr<AlarmsProxyModel> makeView(bool grouped = false)
     {
         ProxyModelConfiguration config(&m_log);
         QJsonArray columns;
@@ -321,6 +358,17 @@ private:
                 &m_log, property.getPropertyId(), 80, Constants::VisibleAlways));
         }
         settings.addSort(QSharedPointer<SortingColumn>::create(&m_log, PropertyId::AlarmTime, false));
+        if (grouped) {
+            const QJsonArray rules { QJsonObject { { QStringLiteral("alarmPropId"), PropertyId::Priority } },
+                QJsonObject { { QStringLiteral("alarmPropId"), PropertyId::Direction } } };
+            GroupingConfiguration grouping(&m_log, QString());
+            if (!grouping.parse({ QStringLiteral("<root>") },
+                    QJsonObject { { QStringLiteral("groupHeader"), QStringLiteral("Group") },
+                        { QStringLiteral("groupingRules"), rules } })) {
+                std::printf("grouping refused\n");
+            }
+            settings.setGroupingConfiguration(grouping);
+        }
         config.parse({ QStringLiteral("<root>") },
             QJsonObject { { QStringLiteral("AlarmModelConfiguration"),
                               QJsonObject { { QStringLiteral("blockingTime"), m_blocking },
@@ -394,9 +442,9 @@ private:
 
     // Transitions mixing new alarms, replaced ones, new CAME+WENT pairs kept and dropped, WENTs whose partner is in
     // the model (kept, and dropped with it), and removals at low rows.
-    AlarmMap makeBurst(const AlarmsModel& model, int size)
+    AlarmMap makeBurst(const AlarmsModel& model, int size, const AlarmMap& start = AlarmMap())
     {
-        AlarmMap burst;
+        AlarmMap burst = start;
         auto add = [&burst](const QSharedPointer<AlarmInstance>& alarm) { burst.insert(alarm->getIdent(), alarm); };
         int transitions = 0;
         while (transitions < size) {
@@ -509,6 +557,7 @@ private:
             const double ms = timer.nsecsElapsed() / 1e6;
             timing.totalMs += ms;
             timing.longestMs = qMax(timing.longestMs, ms);
+            timing.batchesMs.append(ms);
             m_changes.append({ RowChange::BatchEnd, 0, 0, {} });
         }
         if (m_blocking != 0) {
@@ -587,6 +636,7 @@ private:
                 break;
             case RowChange::BatchEnd:
                 timing.longestMs = qMax(timing.longestMs, batch.nsecsElapsed() / 1e6);
+                timing.batchesMs.append(batch.nsecsElapsed() / 1e6);
                 batch.start();
                 break;
             }
@@ -666,33 +716,87 @@ private:
         return counters;
     }
 
-    // Bursts of 10 000 transitions, each made afresh on the model as it is: the median of three by our total, and
-    // the median of the baseline's; the longest batch of all three (one slow batch is what an operator feels), and
-    // the median of the three bursts' longest. One burst of about 40 ms varies by a third between tries on a shared
-    // machine.
-    QPair<Timing, Timing> bursts(AlarmsModel& model, BaselineTable& base)
+    // Bursts of 10 000 transitions, each made afresh on the model as it is: the median of three (or count) by our
+    // total, and the median of the baseline's; the longest batch of all (one slow batch is what an operator feels),
+    // the median of the bursts' longest and the median of all batches. One burst of about 40 ms varies by a third
+    // between tries on a shared machine. worst: per batch of 1 000, that many of the worst alarms (the statistics'
+    // leaders) go obsolete among the other transitions.
+    QPair<Timing, Timing> bursts(AlarmsModel& model, BaselineTable& base, int count = 3, int worst = 0)
     {
         QVector<QPair<Timing, Timing>> tries;
-        for (int i = 0; i < 3; ++i) {
-            tries.append(both(model, split(makeBurst(model, 10000)), base));
+        for (int i = 0; i < count; ++i) {
+            if (worst == 0) {
+                tries.append(both(model, split(makeBurst(model, 10000)), base));
+                continue;
+            }
+            QPair<Timing, Timing> burst;
+            for (int b = 0; b < 10000 / batchSize; ++b) {
+                const QPair<Timing, Timing> one
+                    = both(model, { makeBurst(model, batchSize - worst, worstAlarms(model, worst)) }, base);
+                burst.first += one.first;
+                burst.second += one.second;
+            }
+            tries.append(burst);
         }
         const auto summary = [&tries](auto field) {
             QVector<Timing> values;
             QVector<double> longest;
+            QVector<double> batches;
             for (const auto& one : qAsConst(tries)) {
                 values.append(field(one));
                 longest.append(field(one).longestMs);
+                batches += field(one).batchesMs;
             }
             std::sort(
                 values.begin(), values.end(), [](const Timing& a, const Timing& b) { return a.totalMs < b.totalMs; });
-            std::sort(longest.begin(), longest.end());
-            Timing result = values.at(1);
-            result.longestMs = longest.last();
-            result.medianLongestMs = longest.at(1);
+            Timing result = values.at(values.size() / 2);
+            result.longestMs = *std::max_element(longest.begin(), longest.end());
+            result.medianLongestMs = median(longest);
+            result.medianBatchMs = median(batches);
             return result;
         };
         return qMakePair(summary([](const QPair<Timing, Timing>& one) { return one.first; }),
             summary([](const QPair<Timing, Timing>& one) { return one.second; }));
+    }
+
+    // The worst alarms that can go obsolete (active CAMEs without partner), each made obsolete: highest priority,
+    // CAME, unacknowledged, then the oldest, as the statistics rank them.
+    AlarmMap worstAlarms(const AlarmsModel& model, int count) const
+    {
+        struct Candidate
+        {
+            int priority;
+            bool notAck;
+            AlarmIdent ident;
+            const AlarmInstance* alarm;
+        };
+        std::vector<Candidate> candidates;
+        candidates.reserve(size_t(model.rowCount()));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QSharedPointer<AlarmInstance> alarm = model.getAlarmAtRow(row);
+            if (alarm && alarm->getDirection() && !alarm->getPartnerId().isValid()) {
+                candidates.push_back({ alarm->getProperty(PropertyId::Priority, Qt::DisplayRole, false).toInt(),
+                    alarm->getProperty(PropertyId::AckState, Qt::EditRole, false).toInt() == 0, alarm->getIdent(),
+                    alarm.data() });
+            }
+        }
+        const auto worse = [](const Candidate& a, const Candidate& b) {
+            if (a.priority != b.priority) {
+                return a.priority > b.priority;
+            }
+            if (a.notAck != b.notAck) {
+                return a.notAck;
+            }
+            return a.ident < b.ident;
+        };
+        const size_t taken = qMin(candidates.size(), size_t(count));
+        std::partial_sort(candidates.begin(), candidates.begin() + long(taken), candidates.end(), worse);
+        AlarmMap gone;
+        for (size_t i = 0; i < taken; ++i) {
+            const QSharedPointer<AlarmInstance> made = obsolete(*candidates.at(i).alarm);
+            gone.insert(made->getIdent(), made);
+        }
+        return gone;
     }
 
     // The mean of 200 single transitions, each delivered alone.
@@ -955,6 +1059,134 @@ private:
         finishCase(model, keeper);
     }
 
+    // The floods an operator meets, each on a model filled afresh with n alarms, under 3 views and 12 statistics:
+    // "flood" 11 bursts, which cross every point where the tables and row arrays grow; "worst" 3 bursts in which
+    // the worst 100 alarms go per batch; "grouped" 3 bursts under views grouped on two levels; "cells" 3 bursts
+    // under 12 statistics cells as the statistics page makes them. The baseline replays the same rows under 3
+    // QSortFilterProxyModels as the views, which have nothing like the statistics (12 filtering proxies more would
+    // cost minutes per burst at 300 000).
+    void runFlood(int n, const QString& kind)
+    {
+        const QString at = QStringLiteral(" at %1").arg(n);
+        QSharedPointer<AlarmsModel> model = makeModel();
+        SystemKeeper keeper(&m_log);
+        model->addConsumer(&keeper);
+        keeper.setAutoConnection(QStringLiteral("Sys1"), SystemConnectionsControl::Connect);
+        m_columns = model->getAlarmProperties();
+        BaselineTable base(m_columns.size());
+        record(model.data());
+        m_recording = false;
+        deliver(*model, split(freshAlarms(n)));
+        m_recording = true;
+        m_changes.clear();
+        if (m_withBaseline) {
+            QVector<BaselineTable::Row> rows;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                rows.append(cellsOf(*model->getAlarmAtRow(row)));
+            }
+            base.insert(0, rows);
+        }
+
+        const bool grouped = kind == QLatin1String("grouped");
+        std::vector<std::unique_ptr<AlarmsProxyModel>> views;
+        std::vector<std::unique_ptr<BaselineProxy>> baseViews;
+        for (int i = 0; i < 3; ++i) {
+            views.push_back(makeView(grouped));
+            if (m_withBaseline) {
+                baseViews.push_back(makeBaselineView(base, m_columns));
+            }
+        }
+        std::vector<std::unique_ptr<FilterStatistics>> counters;
+        std::unique_ptr<QWidget> grid;
+        if (kind == QLatin1String("cells")) {
+            grid = makeCells(model);
+        } else {
+            counters = makeCounters(model);
+        }
+        QCoreApplication::processEvents();
+
+        const int before = model->rowCount();
+        const bool flood = kind == QLatin1String("flood");
+        const int count = flood ? 11 : 3;
+        const QPair<Timing, Timing> times = bursts(*model, base, count, kind == QLatin1String("worst") ? 100 : 0);
+        QString id;
+        QString what;
+        if (flood) {
+            id = QStringLiteral("flood3view12stats");
+            what = QStringLiteral("11 bursts of 10000 transitions, model + 3 views + 12 statistics");
+        } else if (kind == QLatin1String("worst")) {
+            id = QStringLiteral("worst3view12stats");
+            what = QStringLiteral("3 bursts, the worst 100 alarms leave per batch, model + 3 views + 12 statistics");
+        } else if (grouped) {
+            id = QStringLiteral("grouped3view12stats");
+            what = QStringLiteral("3 bursts, model + 3 views grouped on 2 levels + 12 statistics");
+        } else {
+            id = QStringLiteral("cells3view12");
+            what = QStringLiteral("3 bursts, model + 3 views + 12 statistics cells");
+        }
+        id += QStringLiteral(".%1").arg(n);
+        report(id, what + QStringLiteral(" (per burst)") + at, times.first.totalMs, times.second.totalMs, "ms");
+        report(id + QStringLiteral(".longest"), QStringLiteral("  longest batch of all bursts (UI thread)") + at,
+            times.first.longestMs, times.second.longestMs, "ms");
+        report(id + QStringLiteral(".median"), QStringLiteral("  median batch of all bursts") + at,
+            times.first.medianBatchMs, times.second.medianBatchMs, "ms");
+        report(id + QStringLiteral(".longest.median"), QStringLiteral("  median of the bursts' longest") + at,
+            times.first.medianLongestMs, times.second.medianLongestMs, "ms");
+        std::fprintf(stderr, "%s: %d alarms before, %d after\n", qPrintable(id), before, model->rowCount());
+        checkCounters(counters, *model);
+        grid.reset();
+        counters.clear();
+        views.clear();
+        baseViews.clear();
+        finishCase(model, keeper);
+    }
+
+    // 12 statistics cells in a grid, as the statistics page's view makes them: colours of the unacknowledged
+    // alarms, the texts of the demo project's view set.
+    std::unique_ptr<QWidget> makeCells(const QSharedPointer<AlarmsModel>& model)
+    {
+        if (!m_colourDir) {
+            // The colours the alarms name, where the colour engine looks for them.
+            m_colourDir.reset(new QTemporaryDir);
+            QDir(m_colourDir->path()).mkpath(QStringLiteral("colorDB"));
+            QFile file(QDir(m_colourDir->path()).filePath(QStringLiteral("colorDB/colorDB_bench")));
+            if (!file.open(QIODevice::WriteOnly)) {
+                std::printf("cannot write %s\n", qPrintable(file.fileName()));
+            }
+            file.write("\"alarmCame\" N {255,0,0}\n\"alarmWent\" N {0,255,0}\n\"_3DText\" N {0,0,0}\n");
+            file.close();
+            const QString path = m_colourDir->path();
+            SimRuntime::instance().modifyProject([path](SimProject& p) { p.projectPaths = QStringList { path }; });
+        }
+        model->setColorEngine(ColorEngine::getInstance(&m_log));
+        std::unique_ptr<QWidget> grid(new QWidget);
+        auto* layout = new QGridLayout(grid.get());
+        const QVector<QPair<QString, QString>>& patterns = counterPatterns();
+        // A filter data point's pattern may not be a lone star.
+        const auto pattern
+            = [](const QString& text) { return text == QLatin1String("*") ? QStringLiteral("?*") : text; };
+        for (int i = 0; i < patterns.size(); ++i) {
+            auto* cell = new FilterStatisticsWidget(&m_log, grid.get());
+            cell->setBackColorSource(FilterViewItemConfiguration::NotAckedBg);
+            cell->setForeColorSource(FilterViewItemConfiguration::NotAckedFg);
+            cell->setTextTemplate(QStringLiteral("%{name}: %{total} (%{notAck})"));
+            cell->setTooTipTemplate(QStringLiteral("came %{came}, went %{went}, newest %{totalTime}"));
+            cell->setModel(model);
+            const QJsonObject document { { QStringLiteral("filterRulesSets"),
+                QJsonArray { QJsonObject { { QStringLiteral("filters"),
+                    QJsonArray { QJsonObject { { QStringLiteral("filter"),
+                        QJsonObject { { QStringLiteral("valueId"), patterns.at(i).first },
+                            { QStringLiteral("pattern"), pattern(patterns.at(i).second) } } } } } } } } } };
+            if (!cell->setDpData(QStringLiteral("cell %1").arg(i),
+                    QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)))) {
+                std::printf("cell %d refused its filter\n", i);
+            }
+            layout->addWidget(cell, i / 4, i % 4);
+        }
+        grid->show();
+        return grid;
+    }
+
     void finishCase(QSharedPointer<AlarmsModel>& model, SystemKeeper& keeper)
     {
         model->removeConsumer(&keeper);
@@ -967,6 +1199,7 @@ private:
     bool wants(const char* group) const { return m_groups.isEmpty() || m_groups.contains(QLatin1String(group)); }
 
     MsgLoggingOwner m_log;
+    std::unique_ptr<QTemporaryDir> m_colourDir; // the colours of the cells' case
     AlarmFactory m_factory;
     QRandomGenerator m_random { 7 };
     QVector<AlarmProp> m_columns;

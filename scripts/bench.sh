@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised, runs them all and prints one table of ratios (ours against Qt's own classes doing
-# the same work in the same run) and a scaling table over 1 000, 10 000 and 100 000 alarms.
+# the same work in the same run) and a scaling table over 1 000, 10 000 and 100 000 alarms. The floods an operator
+# meets (11 bursts, the worst alarms leaving, grouped views, statistics cells; at 100 000 and 300 000 alarms) take
+# about 5 minutes of each column's run on an idle machine.
 # Usage: scripts/bench.sh [--before REV] [--quick]
 #   --before REV  also builds REV's library with the current bench/ sources (in a temporary git worktree) and prints
 #                 its figures beside the current ones.
@@ -89,6 +91,13 @@ run() {
     if [ "$sizes" != "1000,10000" ]; then
         one "$bin/bench_alarms_model" -n 300000 || return 1
     fi
+    # The floods an operator meets, each on a model of its own.
+    if [ "$sizes" != "1000,10000" ]; then
+        one "$bin/bench_alarms_model" -n 100000,300000 -rows flood,worst || return 1
+        one "$bin/bench_alarms_model" -n 100000 -rows grouped,cells || return 1
+    else
+        one "$bin/bench_alarms_model" -n 10000 -rows flood,worst,grouped,cells || return 1
+    fi
     one "$bin/bench_alarms_proxy" || return 1
     one env -u TZ "$bin/bench_alert_answer" || return 1
     one env TZ=UTC "$bin/bench_alert_answer" || return 1
@@ -144,6 +153,24 @@ burst3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 10
 burst3view12stats.100000.longest.median|  median of the longest batch of each burst|
 burst3view12stats.300000|10,000 transitions, model + 3 views + 12 statistics, 300k|
 burst3view12stats.300000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
+flood3view12stats.100000|11 bursts of 10,000 transitions, 3 views + 12 statistics, 100k (base: 3 Qt views)|
+flood3view12stats.100000.longest|  longest batch of all 11 bursts (UI thread)|<= 100 ms
+flood3view12stats.100000.median|  median batch|
+flood3view12stats.300000|11 bursts of 10,000 transitions, 3 views + 12 statistics, 300k (base: 3 Qt views)|
+flood3view12stats.300000.longest|  longest batch of all 11 bursts (UI thread)|<= 100 ms
+flood3view12stats.300000.median|  median batch|
+worst3view12stats.100000|the worst 100 alarms leave per batch, 3 views + 12 statistics, 100k (base: 3 Qt views)|
+worst3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
+worst3view12stats.100000.median|  median batch|
+worst3view12stats.300000|the worst 100 alarms leave per batch, 3 views + 12 statistics, 300k (base: 3 Qt views)|
+worst3view12stats.300000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
+worst3view12stats.300000.median|  median batch|
+grouped3view12stats.100000|3 views grouped on 2 levels + 12 statistics, 100k (base: 3 Qt views, flat)|
+grouped3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
+grouped3view12stats.100000.median|  median batch|
+cells3view12.100000|3 views + 12 statistics cells, 100k (base: 3 Qt views)|
+cells3view12.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
+cells3view12.100000.median|  median batch|
 open1.100000|open 1 statistics over 100k (base: 1 QSortFilterProxyModel, wildcard)|<= 1x
 open12.100000|open 12 statistics over 100k (base: 12 QSortFilterProxyModels)|<= 1x
 open12.300000|open 12 statistics over 300k (base: 12 QSortFilterProxyModels)|<= 1x
