@@ -304,6 +304,40 @@ private:
     Record m_records[FilterStatistics::TypeCount];
 };
 
+// A statistics compared with a walk over every counted alarm at each model signal named with compareOn(); keeps the
+// first five differences, each with the signal's label and the moment the test names.
+class FullSearchComparison
+{
+public:
+    FullSearchComparison(const FilterStatistics& stats, const ModelPtr& model, const SourceAndFilter& filter)
+        : m_stats(stats)
+        , m_reference(model, filter)
+    {
+    }
+
+    // After the reference has taken the signal, which it connected to first.
+    template <class Signal> void compareOn(AlarmsModel* model, Signal signal, const QString& label)
+    {
+        QObject::connect(model, signal, &m_watching, [this, label]() { compare(label); });
+    }
+    QString moment;
+    QString mismatches() const { return m_mismatches.join(QLatin1Char('\n')); }
+
+private:
+    void compare(const QString& label)
+    {
+        if (m_mismatches.size() < 5 && numbersText(m_stats) != m_reference.text()) {
+            m_mismatches << label + moment + QStringLiteral(":\n  ") + numbersText(m_stats) + QStringLiteral("\n  ")
+                    + m_reference.text();
+        }
+    }
+
+    const FilterStatistics& m_stats; // not owned
+    FullSearchStatistics m_reference;
+    QStringList m_mismatches;
+    QObject m_watching; // last: its connections go before what they capture
+};
+
 // count random alarms in AlarmTokens' notation: of four letters, each with a number below `elements`, came or went,
 // alert count 0 or 1, by chance needing acknowledgement, "valve" and (with `comments`) commented, a priority below
 // `priorities` that names its colours.
@@ -800,20 +834,11 @@ void tst_FilterStatistics::randomBatchesAnswerAsAFullSearch()
     const ModelPtr shared = model();
     FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
     stats.setModel(shared);
-    FullSearchStatistics reference(shared, filter(pumpFilter));
-    QStringList mismatches;
-    QObject watching; // goes before what its connections capture
-    const auto compare = [&](const QString& when) {
-        if (mismatches.size() < 5 && numbersText(stats) != reference.text()) {
-            mismatches << when + QStringLiteral(":\n  ") + numbersText(stats) + QStringLiteral("\n  ")
-                    + reference.text();
-        }
-    };
-    QString batchText;
-    connect(shared.data(), &QAbstractItemModel::rowsInserted, &watching, [&]() { compare("insertion " + batchText); });
-    connect(shared.data(), &QAbstractItemModel::rowsRemoved, &watching, [&]() { compare("removal " + batchText); });
-    connect(shared.data(), &QAbstractItemModel::dataChanged, &watching, [&]() { compare("change " + batchText); });
-    connect(shared.data(), &AlarmsModel::updateBatchCompleted, &watching, [&]() { compare("batch " + batchText); });
+    FullSearchComparison comparison(stats, shared, filter(pumpFilter));
+    comparison.compareOn(shared.data(), &QAbstractItemModel::rowsInserted, QStringLiteral("insertion "));
+    comparison.compareOn(shared.data(), &QAbstractItemModel::rowsRemoved, QStringLiteral("removal "));
+    comparison.compareOn(shared.data(), &QAbstractItemModel::dataChanged, QStringLiteral("change "));
+    comparison.compareOn(shared.data(), &AlarmsModel::updateBatchCompleted, QStringLiteral("batch "));
 
     QRandomGenerator random(41);
     const QString letters = QStringLiteral("abcdef");
@@ -856,9 +881,9 @@ void tst_FilterStatistics::randomBatchesAnswerAsAFullSearch()
                               .arg(notAck ? 'n' : 'a');
             }
         }
-        batchText = QStringLiteral("round %1").arg(round);
+        comparison.moment = QStringLiteral("round %1").arg(round);
         deliver(tokens.join(QLatin1Char(' ')));
-        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+        QVERIFY2(comparison.mismatches().isEmpty(), qPrintable(comparison.mismatches()));
 
         FilterStatistics recount(&m_log, QStringLiteral("recount"), filter(pumpFilter), false);
         recount.setModel(shared);
@@ -885,19 +910,10 @@ void tst_FilterStatistics::worstAlarmsLeavingBatchAfterBatch()
     const ModelPtr shared = model();
     FilterStatistics stats(&m_log, QStringLiteral("pumps"), filter(pumpFilter), false);
     stats.setModel(shared);
-    FullSearchStatistics reference(shared, filter(pumpFilter));
-    QStringList mismatches;
-    QObject watching; // goes before what its connections capture
-    QString batchText;
-    const auto compare = [&]() {
-        if (mismatches.size() < 5 && numbersText(stats) != reference.text()) {
-            mismatches << batchText + QStringLiteral(":\n  ") + numbersText(stats) + QStringLiteral("\n  ")
-                    + reference.text();
-        }
-    };
-    connect(shared.data(), &QAbstractItemModel::rowsInserted, &watching, compare);
-    connect(shared.data(), &QAbstractItemModel::rowsRemoved, &watching, compare);
-    connect(shared.data(), &AlarmsModel::updateBatchCompleted, &watching, compare);
+    FullSearchComparison comparison(stats, shared, filter(pumpFilter));
+    comparison.compareOn(shared.data(), &QAbstractItemModel::rowsInserted, QStringLiteral("insertion "));
+    comparison.compareOn(shared.data(), &QAbstractItemModel::rowsRemoved, QStringLiteral("removal "));
+    comparison.compareOn(shared.data(), &AlarmsModel::updateBatchCompleted, QStringLiteral("batch "));
 
     QRandomGenerator random(54);
     QMap<int, QStringList> byPriority; // the alarms held, by priority
@@ -920,9 +936,9 @@ void tst_FilterStatistics::worstAlarmsLeavingBatchAfterBatch()
             byPriority[priority] << name;
             tokens << QStringLiteral("%1/n%2=p%3,%1:%3").arg(name, random.bounded(5) == 0 ? "k" : "").arg(priority);
         }
-        batchText = QStringLiteral("round %1").arg(round);
+        comparison.moment = QStringLiteral("round %1").arg(round);
         deliver(tokens.join(QLatin1Char(' ')));
-        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+        QVERIFY2(comparison.mismatches().isEmpty(), qPrintable(comparison.mismatches()));
     }
     QVERIFY(removed >= 50);
     QVERIFY(stats.getAlarmCount(FilterStatistics::Total) > 90);
