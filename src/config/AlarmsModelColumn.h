@@ -36,7 +36,7 @@ public:
     // Stores the result in the valid flag.
     bool parse(const QStringList& path, const QJsonValue& value);
 
-    QString getId() const { return m_id; }
+    const QString& getId() const { return m_id; }
     QString getTitle() const { return m_title; }
     Constants::ValueSource getSource() const { return m_source; }
     int getWidth() const { return m_width; }

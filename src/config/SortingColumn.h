@@ -36,7 +36,7 @@ public:
     // Returns the new direction.
     bool flipSortOrder();
 
-    QSharedPointer<AlarmsModelColumn> getModelColumn() const { return m_modelColumn; }
+    const QSharedPointer<AlarmsModelColumn>& getModelColumn() const { return m_modelColumn; }
     void setModelColumn(const QSharedPointer<AlarmsModelColumn>& column) { m_modelColumn = column; }
 
 private:

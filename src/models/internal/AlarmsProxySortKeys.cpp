@@ -140,7 +140,8 @@ bool AlarmsProxySortKeys::lessThan(const QModelIndex& left, const QModelIndex& r
     }
     const Qt::ItemDataRole role = static_cast<Qt::ItemDataRole>(q->sortRole());
     for (const QSharedPointer<SortingColumn>& key : qAsConst(d.sort)) {
-        const QSharedPointer<AlarmsModelColumn> column = key->getModelColumn();
+        // Borrowed: a sort compares each row many times, and a copy costs two atomic operations.
+        const QSharedPointer<AlarmsModelColumn>& column = key->getModelColumn();
         if (!column) {
             continue;
         }
