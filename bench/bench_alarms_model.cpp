@@ -15,6 +15,7 @@
 #include "PropertyId.h"
 #include "ProxyModelConfiguration.h"
 #include "SortingColumn.h"
+#include "SystemKeeper.h"
 #include "UserSettings.h"
 #include "WildcardConfig.h"
 
@@ -263,19 +264,6 @@ double median(QVector<double> values)
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
 }
-
-// Wishes the system for the whole of a case, so that a view leaving the model does not take the system's rows along.
-class SystemKeeper : public SystemConnectionsControl
-{
-public:
-    explicit SystemKeeper(const MsgLoggingProducer* producer)
-        : SystemConnectionsControl(producer)
-    {
-    }
-
-protected:
-    QString instanceTypeName() const override { return QStringLiteral("SystemKeeper"); }
-};
 
 int columnOf(const QVector<AlarmProp>& columns, const QString& id)
 {

@@ -14,6 +14,7 @@
 #include "PropertyId.h"
 #include "ProxyModelConfiguration.h"
 #include "SortingColumn.h"
+#include "SystemKeeper.h"
 #include "UserSettings.h"
 #include "WildcardConfig.h"
 
@@ -61,19 +62,6 @@ const qint64 baseMs = 1700000000000;
 const QStringList colours { QStringLiteral("red"), QStringLiteral("yellow"), QStringLiteral("orange"),
     QStringLiteral("blue") };
 const int priorities[] = { 60, 80, 99 };
-
-// Wishes the system for the whole run, so that a view leaving the model does not take the system's rows along.
-class SystemKeeper : public SystemConnectionsControl
-{
-public:
-    explicit SystemKeeper(const MsgLoggingProducer* producer)
-        : SystemConnectionsControl(producer)
-    {
-    }
-
-protected:
-    QString instanceTypeName() const override { return QStringLiteral("SystemKeeper"); }
-};
 
 // One alarm as the replay last delivered it.
 struct Alarm
