@@ -726,6 +726,10 @@ void AlarmsProxyModel::setSort(const QList<QSharedPointer<SortingColumn>>& sort)
 bool AlarmsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     if (d->groupingModel) {
+        bool less = false;
+        if (d->leafRanks.lessThan(*d, left, right, less)) { // alarm rows of one leaf
+            return less;
+        }
         const int groupOrder = d->groupingModel->compareGroupRows(left, right, sortOrder() == Qt::DescendingOrder);
         if (groupOrder != 0) {
             return groupOrder < 0;

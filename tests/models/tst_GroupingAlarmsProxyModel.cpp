@@ -150,6 +150,8 @@ private slots:
     void randomUpdatesMatchFreshTree();
     void timeSortFollowsTheTimeText_data();
     void timeSortFollowsTheTimeText();
+    void wholeLeavesSortByTheirKeys_data();
+    void wholeLeavesSortByTheirKeys();
 
     void groupingThroughUserSettings();
     void modifySortWithGroupColumn_data();
@@ -891,6 +893,139 @@ void tst_GroupingAlarmsProxyModel::timeSortFollowsTheTimeText()
         shown << view->getAlarmAtRow(view->index(row, 0, group))->getIdent().toString();
     }
     QCOMPARE(shown, expected);
+}
+
+void tst_GroupingAlarmsProxyModel::wholeLeavesSortByTheirKeys_data()
+{
+    QTest::addColumn<QString>("sort");
+    QTest::addColumn<int>("flipped"); // the column whose key modifySort flips or adds
+
+    QTest::newRow("time") << QStringLiteral("Time-") << 1;
+    QTest::newRow("priority, time") << QStringLiteral("Prio+ Time+") << 2;
+    QTest::newRow("priority, message") << QStringLiteral("Prio- Message+") << 3;
+}
+
+// Leaves of a hundred rows and more, sorted whole by the outer proxy when it maps them, when a key flips or is added
+// and after every row changed in place: the rows of each leaf in the order of their values, ties by the tree's row.
+void tst_GroupingAlarmsProxyModel::wholeLeavesSortByTheirKeys()
+{
+    QFETCH(QString, sort);
+    QFETCH(int, flipped);
+
+    const ProxyPtr view = std::make_shared<AlarmsProxyModel>(
+        configuration<ProxyModelConfiguration>(QStringLiteral(R"({"columns": [{"id": "Text", "title": "Message"},
+            {"id": "Priority", "title": "Prio"}, {"id": "AlarmTime", "title": "Time"}]})")),
+        nullptr);
+    m_views << view;
+    attachModelTesters(view.get());
+    view->connectToSystem(QStringLiteral("Sys1"));
+    QString error;
+    QVERIFY2(
+        view->applyUserSettings(settings(QStringLiteral("Message Prio Time"), sort, QStringLiteral("Text")), error),
+        qPrintable(error));
+    GroupingAlarmsProxyModel* model = groupingOf(*view);
+    QVERIFY(model);
+    attachModelTesters(model);
+
+    // Few times and priorities: many ties.
+    QRandomGenerator random(11);
+    const DpIdentifier element = m_alarms->alarm(QStringLiteral("ac"))->getIdent().getDpIdentifier();
+    const QDateTime start(QDate(2023, 11, 14), QTime(22, 13, 20));
+    AlarmMap alarms;
+    for (int i = 0; i < 300; ++i) {
+        QSharedPointer<AlarmInstance> made(new AlarmInstance(
+            &m_log, AlarmIdent(element, start.addMSecs(random.bounded(40)), i + 1), Constants::Online));
+        const QList<std::pair<QString, QVariant>> shown { { PropertyId::Ackable, false }, { PropertyId::AckType, 1 },
+            { PropertyId::Obsolete, false }, { PropertyId::Sum, false }, { PropertyId::Destination, 0 },
+            { PropertyId::Text, i % 3 == 0 ? QStringLiteral("valve") : QStringLiteral("pump") },
+            { PropertyId::CommentsCount, 0 }, { PropertyId::AlertColor, QStringLiteral("red") },
+            { PropertyId::AlertForeColor, QStringLiteral("black") }, { PropertyId::Priority, random.bounded(4) } };
+        for (const auto& property : shown) {
+            made->setProperty(property.first, property.second, Qt::DisplayRole, false);
+        }
+        made->setProperty(PropertyId::Direction, true, Qt::EditRole, false);
+        made->setProperty(PropertyId::AckState, 0, Qt::EditRole, false);
+        alarms.insert(made->getIdent(), made);
+    }
+    FakeAlarmSource::last()->updateAlarms(QStringLiteral("Sys1"), alarms);
+    QCOMPARE(model->rowCount(), 2);
+
+    const QMap<QString, QString> properties { { "Message", PropertyId::Text }, { "Prio", PropertyId::Priority },
+        { "Time", PropertyId::AlarmTime } };
+    // keys: title and direction.
+    const auto orderProblem = [&](const QList<std::pair<QString, bool>>& keys) -> QString {
+        for (int group = 0; group < view->rowCount(); ++group) {
+            const QModelIndex leaf = model->index(view->mapToSource(view->index(group, 0)).row(), 0);
+            QVector<int> rows;
+            for (int row = 0; row < model->rowCount(leaf); ++row) {
+                rows << row;
+            }
+            const auto valueAt = [&](int row, const QString& title) {
+                return model->getAlarmAtIndex(model->index(row, 0, leaf))
+                    ->getProperty(properties.value(title), Qt::DisplayRole, false);
+            };
+            std::stable_sort(rows.begin(), rows.end(), [&](int left, int right) {
+                for (const auto& key : keys) {
+                    const int order = VariantCompare::compare(valueAt(left, key.first), valueAt(right, key.first));
+                    if (order != 0) {
+                        return key.second ? order < 0 : order > 0;
+                    }
+                }
+                return false;
+            });
+            const QModelIndex shownLeaf = view->index(group, 0);
+            if (view->rowCount(shownLeaf) != rows.size() || rows.size() < 64) {
+                return QStringLiteral("group %1 has %2 rows").arg(group).arg(view->rowCount(shownLeaf));
+            }
+            for (int row = 0; row < rows.size(); ++row) {
+                const int shown = view->mapToSource(view->index(row, 0, shownLeaf)).row();
+                if (shown != rows.at(row)) {
+                    return QStringLiteral("group %1 row %2: tree row %3, expected %4")
+                        .arg(group)
+                        .arg(row)
+                        .arg(shown)
+                        .arg(rows.at(row));
+                }
+            }
+        }
+        return QString();
+    };
+    QList<std::pair<QString, bool>> keys;
+    for (const QString& key : sort.split(QLatin1Char(' '))) {
+        keys.append({ key.chopped(1), key.endsWith(QLatin1Char('+')) });
+    }
+    QString problem = orderProblem(keys);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // The tree does not change: only the key.
+    const QString title = view->headerData(flipped, Qt::Horizontal, Qt::DisplayRole).toString();
+    view->modifySort(flipped, true);
+    const auto key = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return title.endsWith(k.first); });
+    if (key != keys.end()) {
+        key->second = !key->second;
+    } else {
+        keys.append({ title, true });
+    }
+    problem = orderProblem(keys);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // Once more, with the ranks of the last sort at hand.
+    view->modifySort(flipped, true);
+    const auto again = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return title.endsWith(k.first); });
+    QVERIFY(again != keys.end());
+    again->second = !again->second;
+    problem = orderProblem(keys);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    // Every priority changes in place, then one announcement for all rows.
+    for (const QSharedPointer<AlarmInstance>& alarm : view->getAlarmMap()) {
+        alarm->setProperty(PropertyId::Priority, random.bounded(4), Qt::DisplayRole, false);
+    }
+    AlarmsProxyModel* inner = model->getSourceProxy();
+    QVERIFY(QMetaObject::invokeMethod(model, "srcDataChanged", Q_ARG(QModelIndex, inner->index(0, 0)),
+        Q_ARG(QModelIndex, inner->index(inner->rowCount() - 1, inner->columnCount() - 1)),
+        Q_ARG(QVector<int>, QVector<int>())));
+    problem = orderProblem(keys);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 // ---- the outer proxy of a grouping chain ----

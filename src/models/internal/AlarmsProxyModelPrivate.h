@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlarmsModelColumn.h"
+#include "AlarmsProxyLeafRanks.h"
 #include "AlarmsProxyRows.h"
 #include "ProxyModelConfiguration.h"
 #include "QuickCellFilter.h"
@@ -104,6 +105,7 @@ public:
     QVector<ColumnPtr> columns; // display order
     QMap<int, ColumnPtr> coloredColumns; // proxy column to column, for columns with a colour source
     QList<QSharedPointer<SortingColumn>> sort; // priority order
+    quint64 sortRevision = 0; // steps on with every change of the keys: their list, columns or directions
     QVector<int> proxyToSource; // per proxy column: the shared model's column or -1
     QVector<int> sourceToProxy; // per shared-model column: the first proxy column showing it or -1
     // The properties of the visible columns that the quick filter reads during one pass, each id looked up once.
@@ -127,4 +129,6 @@ public:
     bool oldDataVisible = false;
     bool connectedToDps = false;
     bool quickColumnsValid = false;
+    // The outer proxy of a grouping chain: the order of the leaves it sorts whole.
+    AlarmsProxyLeafRanks leafRanks;
 };

@@ -69,6 +69,7 @@ void AlarmsProxySortKeys::set(const QList<QSharedPointer<SortingColumn>>& keys)
 // A change of the sort column is what makes the row handler sort again.
 void AlarmsProxySortKeys::resort()
 {
+    ++d.sortRevision;
     AlarmsProxyModel* q = d.q;
     const int columns = q->columnCount();
     if (columns > 0) {
@@ -135,10 +136,33 @@ bool AlarmsProxySortKeys::lessThan(const QModelIndex& left, const QModelIndex& r
         MSG_WARNING(q) << "not found alarm for right source index (" << right.row() << ", " << right.column() << ")";
         return false;
     }
-    if (q->sortRole() < 0 || q->sortRole() > Qt::UserRole) {
+    if (!sortsByRole()) {
         return false; // alarms have no data in that role: all equal
     }
-    const Qt::ItemDataRole role = static_cast<Qt::ItemDataRole>(q->sortRole());
+    // The tree keeps each row's time key: a sort reads one array instead of every alarm.
+    qint64 leftKey = 0;
+    qint64 rightKey = 0;
+    const bool keys = d.groupingModel && d.groupingModel->getTimeKeyAtIndex(left, leftKey)
+        && d.groupingModel->getTimeKeyAtIndex(right, rightKey);
+    const int order
+        = compare(prepare(), *leftAlarm, keys ? &leftKey : nullptr, *rightAlarm, keys ? &rightKey : nullptr);
+    if (order != 0) {
+        return order < 0;
+    }
+    MSG_DEBUG(q) << "Rows content is equal, comparing row numbers";
+    return left.row() < right.row();
+}
+
+bool AlarmsProxySortKeys::sortsByRole() const
+{
+    const int role = d.q->sortRole();
+    return role >= 0 && role <= Qt::UserRole;
+}
+
+AlarmsProxySortKeys::Prepared AlarmsProxySortKeys::prepare() const
+{
+    const Qt::ItemDataRole role = static_cast<Qt::ItemDataRole>(d.q->sortRole());
+    Prepared prepared;
     for (const QSharedPointer<SortingColumn>& key : qAsConst(d.sort)) {
         // Borrowed: a sort compares each row many times, and a copy costs two atomic operations.
         const QSharedPointer<AlarmsModelColumn>& column = key->getModelColumn();
@@ -147,37 +171,43 @@ bool AlarmsProxySortKeys::lessThan(const QModelIndex& left, const QModelIndex& r
         }
         // The alarm time's display text is written on every read: its order comes from the time itself.
         const bool time = role == Qt::DisplayRole && column->getId() == PropertyId::AlarmTime;
-        const Qt::ItemDataRole read = time ? Qt::EditRole : role;
-        const auto valueOf = [&column, read](const AlarmInstance* alarm) {
-            return alarm->getProperty(column->getSource(), column->getId(), read, column->isOld());
+        prepared.append(PreparedKey { column.data(), time ? Qt::EditRole : role, time,
+            time && column->getSource() == Constants::This, key->isAscending() });
+    }
+    return prepared;
+}
+
+int AlarmsProxySortKeys::compare(const Prepared& keys, const AlarmInstance& leftAlarm, const qint64* leftTime,
+    const AlarmInstance& rightAlarm, const qint64* rightTime) const
+{
+    const AlarmsProxyModel* q = d.q;
+    for (const PreparedKey& key : keys) {
+        const AlarmsModelColumn& column = *key.column;
+        const auto valueOf = [&column, &key](const AlarmInstance& alarm) {
+            return alarm.getProperty(column.getSource(), column.getId(), key.read, column.isOld());
         };
-        const auto text = [time](const QVariant& value) {
-            return time ? DateTimeText::format(value.toDateTime()) : value.toString();
+        const auto text = [&key](const QVariant& value) {
+            return key.time ? DateTimeText::format(value.toDateTime()) : value.toString();
         };
         int order = 0;
-        qint64 leftKey = 0;
-        qint64 rightKey = 0;
-        if (time && column->getSource() == Constants::This && d.groupingModel
-            && d.groupingModel->getTimeKeyAtIndex(left, leftKey) && d.groupingModel->getTimeKeyAtIndex(right, rightKey)
-            && leftKey != AlarmTimeTextOrder::ByText && rightKey != AlarmTimeTextOrder::ByText) {
-            // The tree keeps each row's time key: a sort reads one array instead of every alarm.
-            MSG_DEBUG(q) << "comapring for " << column->getId() << " (" << static_cast<int>(column->getSource())
+        if (key.ownTime && leftTime && rightTime && *leftTime != AlarmTimeTextOrder::ByText
+            && *rightTime != AlarmTimeTextOrder::ByText) {
+            MSG_DEBUG(q) << "comapring for " << column.getId() << " (" << static_cast<int>(column.getSource())
                          << "): " << text(valueOf(leftAlarm)) << " and " << text(valueOf(rightAlarm));
-            order = AlarmTimeTextOrder::compareKeys(leftKey, rightKey);
+            order = AlarmTimeTextOrder::compareKeys(*leftTime, *rightTime);
         } else {
             const QVariant leftValue = valueOf(leftAlarm);
             const QVariant rightValue = valueOf(rightAlarm);
-            MSG_DEBUG(q) << "comapring for " << column->getId() << " (" << static_cast<int>(column->getSource())
+            MSG_DEBUG(q) << "comapring for " << column.getId() << " (" << static_cast<int>(column.getSource())
                          << "): " << text(leftValue) << " and " << text(rightValue);
-            order = time ? AlarmTimeTextOrder::compare(leftValue.toDateTime(), rightValue.toDateTime())
-                         : VariantCompare::compare(leftValue, rightValue);
+            order = key.time ? AlarmTimeTextOrder::compare(leftValue.toDateTime(), rightValue.toDateTime())
+                             : VariantCompare::compare(leftValue, rightValue);
         }
         if (order != 0) {
-            const bool result = key->isAscending() ? order < 0 : order > 0;
+            const bool result = key.ascending ? order < 0 : order > 0;
             MSG_DEBUG(q) << "     not equal, result is " << result;
-            return result;
+            return result ? -1 : 1;
         }
     }
-    MSG_DEBUG(q) << "Rows content is equal, comparing row numbers";
-    return left.row() < right.row();
+    return 0;
 }

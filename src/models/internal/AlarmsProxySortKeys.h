@@ -4,7 +4,9 @@
 #include <QModelIndex>
 #include <QSharedPointer>
 #include <QString>
+#include <QVarLengthArray>
 
+class AlarmInstance;
 class AlarmsModelColumn;
 class AlarmsProxyModelPrivate;
 class SortingColumn;
@@ -31,6 +33,25 @@ public:
     QString headerText(const AlarmsModelColumn& column) const;
     // By the keys in order, then by source row.
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const;
+    // Whether the proxy's sort role is one alarms have data in; in any other role all rows are equal.
+    bool sortsByRole() const;
+
+    // A key as the comparison of two alarms reads it.
+    struct PreparedKey
+    {
+        const AlarmsModelColumn* column; // borrowed from the key
+        Qt::ItemDataRole read; // the role read from the alarms
+        bool time; // the alarm time in the display role: ordered as its text
+        bool ownTime; // and of the alarm itself: the rows' time keys order it
+        bool ascending;
+    };
+    using Prepared = QVarLengthArray<PreparedKey, 4>;
+    // The keys in order, for one or many comparisons while they and the sort role stay. Only when sortsByRole().
+    Prepared prepare() const;
+    // Two alarms by the keys in order, each in its direction: negative when left comes first, 0 when no key tells
+    // them apart. The times are the rows' AlarmTimeTextOrder keys where known (else null).
+    int compare(const Prepared& keys, const AlarmInstance& leftAlarm, const qint64* leftTime,
+        const AlarmInstance& rightAlarm, const qint64* rightTime) const;
 
 private:
     // Marks the headers and makes the row handler sort again with the changed keys.

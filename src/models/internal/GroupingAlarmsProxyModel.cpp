@@ -26,6 +26,23 @@ QString groupingAlarmText(const QSharedPointer<AlarmInstance>& alarm)
     return alarm ? alarm->toString() : QStringLiteral("NULL");
 }
 
+// A source signal handled: what was computed from the tree before it, or inside it, holds no longer.
+class RevisionStep
+{
+public:
+    explicit RevisionStep(quint64& revision)
+        : m_revision(revision)
+    {
+        ++m_revision;
+    }
+    ~RevisionStep() { ++m_revision; }
+    RevisionStep(const RevisionStep&) = delete;
+    RevisionStep& operator=(const RevisionStep&) = delete;
+
+private:
+    quint64& m_revision;
+};
+
 } // namespace
 
 GroupingAlarmsProxyModel::GroupingAlarmsProxyModel(
@@ -36,6 +53,17 @@ GroupingAlarmsProxyModel::GroupingAlarmsProxyModel(
     , m_config(config)
     , m_root(new AlarmsProxyModelGroup(this))
 {
+    // Connected before any receiver: each of them sees the revision of the tree it is told about.
+    const auto step = [this] { ++m_revision; };
+    connect(this, &QAbstractItemModel::dataChanged, this, step);
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, step);
+    connect(this, &QAbstractItemModel::modelReset, this, step);
+    connect(this, &QAbstractItemModel::rowsAboutToBeInserted, this, step);
+    connect(this, &QAbstractItemModel::rowsInserted, this, step);
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, step);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, step);
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, step);
+    connect(this, &QAbstractItemModel::layoutChanged, this, step);
     if (!source) {
         return;
     }
@@ -69,6 +97,7 @@ GroupingAlarmsProxyModel::~GroupingAlarmsProxyModel()
 
 void GroupingAlarmsProxyModel::setGroupingConfiguration(const GroupingConfiguration& config)
 {
+    const RevisionStep step(m_revision);
     m_config = config;
     rebuildGroups();
 }
@@ -154,6 +183,15 @@ QSharedPointer<AlarmInstance> GroupingAlarmsProxyModel::getAlarmAtIndex(const QM
     return group->holdsAlarms() ? group->getAlarm(index.row()) : AlarmPtr();
 }
 
+const AlarmsProxyModelGroup* GroupingAlarmsProxyModel::leafOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this) {
+        return nullptr;
+    }
+    const AlarmsProxyModelGroup* group = groupOf(index);
+    return group->holdsAlarms() ? group : nullptr;
+}
+
 const AlarmInstance* GroupingAlarmsProxyModel::borrowAlarmAtIndex(const QModelIndex& index) const
 {
     if (!index.isValid() || index.model() != this) {
@@ -215,7 +253,7 @@ QModelIndex GroupingAlarmsProxyModel::index(int row, int column, const QModelInd
                            << group->toString();
         return QModelIndex();
     }
-    if (column < 0 || column >= columnCount()) {
+    if (column < 0 || column > m_sourceColumns) { // the group column and the source's
         return QModelIndex();
     }
     return createIndex(row, column, group);
@@ -320,6 +358,7 @@ void GroupingAlarmsProxyModel::revert() { }
 
 void GroupingAlarmsProxyModel::srcModelAboutToBeReset()
 {
+    const RevisionStep step(m_revision);
     if (!m_sourceResetting) {
         m_sourceResetting = true;
         beginResetModel();
@@ -328,6 +367,7 @@ void GroupingAlarmsProxyModel::srcModelAboutToBeReset()
 
 void GroupingAlarmsProxyModel::srcModelReset()
 {
+    const RevisionStep step(m_revision);
     if (!m_sourceResetting) {
         rebuildGroups();
         return;
@@ -345,6 +385,7 @@ void GroupingAlarmsProxyModel::clearPreparedRemoval()
 
 void GroupingAlarmsProxyModel::srcRowsInserted(const QModelIndex&, int first, int last)
 {
+    const RevisionStep step(m_revision);
     if (m_sourceResetting) {
         return;
     }
@@ -428,6 +469,7 @@ bool GroupingAlarmsProxyModel::applyInsertRows()
 
 void GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(const QModelIndex&, int first, int last)
 {
+    const RevisionStep step(m_revision);
     if (m_sourceResetting) {
         return;
     }
@@ -534,6 +576,7 @@ bool GroupingAlarmsProxyModel::liftFullBatches()
 
 void GroupingAlarmsProxyModel::srcRowsRemoved(const QModelIndex&, int first, int last)
 {
+    const RevisionStep step(m_revision);
     if (m_sourceResetting) {
         return;
     }
@@ -652,6 +695,7 @@ void GroupingAlarmsProxyModel::compactRows()
 void GroupingAlarmsProxyModel::srcDataChanged(
     const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
 {
+    const RevisionStep step(m_revision);
     if (m_sourceResetting) {
         return;
     }

@@ -55,6 +55,11 @@ public:
     QSharedPointer<AlarmsModelColumn> getGroupColumnDefinition() const;
     AlarmsProxyModel* getSourceProxy() const { return m_source; }
 
+    // Steps on with every change of the tree and every signal it gives (before any receiver sees the signal): what
+    // was worked out from the rows holds while it stays the same.
+    quint64 getRevision() const { return m_revision; }
+    // The leaf holding an alarm row; null for other indexes.
+    const AlarmsProxyModelGroup* leafOf(const QModelIndex& index) const;
     // The alarm of an alarm row; null for an invalid index, a group row or a row out of range.
     QSharedPointer<AlarmInstance> getAlarmAtIndex(const QModelIndex& index) const;
     // The same without a reference of its own, for comparisons: valid until the tree next changes.
@@ -145,5 +150,6 @@ private:
     int m_sourceColumns = 0;
     int m_preparedFirst = -1;
     int m_preparedLast = -1;
+    quint64 m_revision = 0;
     bool m_sourceResetting = false; // between the source's announcement of a reset or layout change and its end
 };
