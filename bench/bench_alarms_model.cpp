@@ -10,6 +10,7 @@
 #include "FilterRuleContainer.h"
 #include "FilterStatistics.h"
 #include "FilterStatisticsWidget.h"
+#include "GroupingAlarmsProxyModel.h"
 #include "GroupingConfiguration.h"
 #include "MsgLoggingOwner.h"
 #include "PropertyId.h"
@@ -332,6 +333,20 @@ private:
         return AlarmsModel::getInstance(config, {}, Constants::Online);
     }
 
+    // By priority, then direction.
+    GroupingConfiguration groupingRules()
+    {
+        const QJsonArray rules { QJsonObject { { QStringLiteral("alarmPropId"), PropertyId::Priority } },
+            QJsonObject { { QStringLiteral("alarmPropId"), PropertyId::Direction } } };
+        GroupingConfiguration grouping(&m_log, QString());
+        if (!grouping.parse({ QStringLiteral("<root>") },
+                QJsonObject { { QStringLiteral("groupHeader"), QStringLiteral("Group") },
+                    { QStringLiteral("groupingRules"), rules } })) {
+            std::printf("grouping refused\n");
+        }
+        return grouping;
+    }
+
     // A view over the shared model: its system, newest first, the three filters, every column of the catalogue;
     // grouped: in a tree by priority, then direction.
     std::unique_ptr<AlarmsProxyModel> makeView(bool grouped = false)
@@ -347,15 +362,7 @@ private:
         }
         settings.addSort(QSharedPointer<SortingColumn>::create(&m_log, PropertyId::AlarmTime, false));
         if (grouped) {
-            const QJsonArray rules { QJsonObject { { QStringLiteral("alarmPropId"), PropertyId::Priority } },
-                QJsonObject { { QStringLiteral("alarmPropId"), PropertyId::Direction } } };
-            GroupingConfiguration grouping(&m_log, QString());
-            if (!grouping.parse({ QStringLiteral("<root>") },
-                    QJsonObject { { QStringLiteral("groupHeader"), QStringLiteral("Group") },
-                        { QStringLiteral("groupingRules"), rules } })) {
-                std::printf("grouping refused\n");
-            }
-            settings.setGroupingConfiguration(grouping);
+            settings.setGroupingConfiguration(groupingRules());
         }
         config.parse({ QStringLiteral("<root>") },
             QJsonObject { { QStringLiteral("AlarmModelConfiguration"),
@@ -1049,7 +1056,8 @@ private:
 
     // The floods an operator meets, each on a model filled afresh with n alarms, under 3 views and 12 statistics:
     // "flood" 11 bursts, which cross every point where the tables and row arrays grow; "worst" 3 bursts in which
-    // the worst 100 alarms go per batch; "grouped" 3 bursts under views grouped on two levels; "cells" 3 bursts
+    // the worst 100 alarms go per batch; "grouped" 11 bursts under views grouped on two levels, after measuring how
+    // long such views take to build; "cells" 3 bursts
     // under 12 statistics cells as the statistics page makes them. The baseline replays the same rows under 3
     // QSortFilterProxyModels as the views, which have nothing like the statistics (12 filtering proxies more would
     // cost minutes per burst at 300 000).
@@ -1067,6 +1075,9 @@ private:
         deliver(*model, split(freshAlarms(n)));
         m_recording = true;
         m_changes.clear();
+        if (kind == QLatin1String("grouped")) {
+            buildGrouped(*model, n); // before the baseline copies the rows
+        }
         if (m_withBaseline) {
             QVector<BaselineTable::Row> rows;
             for (int row = 0; row < model->rowCount(); ++row) {
@@ -1095,7 +1106,7 @@ private:
 
         const int before = model->rowCount();
         const bool flood = kind == QLatin1String("flood");
-        const int count = flood ? 11 : 3;
+        const int count = (flood || grouped) ? 11 : 3;
         const QPair<Timing, Timing> times = bursts(*model, base, count, kind == QLatin1String("worst") ? 100 : 0);
         QString id;
         QString what;
@@ -1107,7 +1118,7 @@ private:
             what = QStringLiteral("3 bursts, the worst 100 alarms leave per batch, model + 3 views + 12 statistics");
         } else if (grouped) {
             id = QStringLiteral("grouped3view12stats");
-            what = QStringLiteral("3 bursts, model + 3 views grouped on 2 levels + 12 statistics");
+            what = QStringLiteral("11 bursts, model + 3 views grouped on 2 levels + 12 statistics");
         } else {
             id = QStringLiteral("cells3view12");
             what = QStringLiteral("3 bursts, model + 3 views + 12 statistics cells");
@@ -1127,6 +1138,48 @@ private:
         views.clear();
         baseViews.clear();
         finishCase(model, keeper);
+    }
+
+    // Building 3 grouped views and their first batch (in which the outer proxies sort the leaves they map) against
+    // building 3 flat views and their first batch plus the tree of each (its rebuild over a flat view), on the same
+    // model; each batch is one of a burst's.
+    void buildGrouped(AlarmsModel& model, int n)
+    {
+        QElapsedTimer timer;
+        const auto batch = [this, &model, &timer] {
+            const AlarmMap alarms = makeBurst(model, batchSize);
+            timer.start();
+            BenchAlarmSource::current()->updateAlarms(QStringLiteral("Sys1"), alarms);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            m_changes.clear();
+            return ms;
+        };
+        double flat = 0;
+        {
+            std::vector<std::unique_ptr<AlarmsProxyModel>> views;
+            timer.start();
+            for (int i = 0; i < 3; ++i) {
+                views.push_back(makeView(false));
+            }
+            flat += timer.nsecsElapsed() / 1e6;
+            flat += batch();
+            for (int i = 0; i < 3; ++i) {
+                AlarmsProxyModel* source = makeView(false).release(); // the tree owns it
+                timer.start();
+                GroupingAlarmsProxyModel tree(groupingRules(), source, nullptr);
+                tree.rebuildGroups();
+                flat += timer.nsecsElapsed() / 1e6;
+            }
+        }
+        timer.start();
+        std::vector<std::unique_ptr<AlarmsProxyModel>> views;
+        for (int i = 0; i < 3; ++i) {
+            views.push_back(makeView(true));
+        }
+        const double grouped = timer.nsecsElapsed() / 1e6 + batch();
+        report(QStringLiteral("groupedbuild.%1").arg(n),
+            QStringLiteral("build 3 grouped views + first batch, against 3 flat + batch + trees at %1").arg(n), grouped,
+            flat, "ms");
     }
 
     // 12 statistics cells in a grid, as the statistics page's view makes them: colours of the unacknowledged

@@ -165,8 +165,9 @@ worst3view12stats.100000.median|  median batch|
 worst3view12stats.300000|the worst 100 alarms leave per batch, 3 views + 12 statistics, 300k (base: 3 Qt views)|
 worst3view12stats.300000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
 worst3view12stats.300000.median|  median batch|
-grouped3view12stats.100000|3 views grouped on 2 levels + 12 statistics, 100k (base: 3 Qt views, flat)|
-grouped3view12stats.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
+groupedbuild.100000|build 3 grouped views + their first batch, 100k (base: 3 flat views + batch + the trees)|<= 1x
+grouped3view12stats.100000|11 bursts, 3 views grouped on 2 levels + 12 statistics, 100k (base: 3 Qt views, flat)|
+grouped3view12stats.100000.longest|  longest batch of all 11 bursts (UI thread)|<= 100 ms
 grouped3view12stats.100000.median|  median batch|
 cells3view12.100000|3 views + 12 statistics cells, 100k (base: 3 Qt views)|
 cells3view12.100000.longest|  longest batch of all bursts (UI thread)|<= 100 ms
