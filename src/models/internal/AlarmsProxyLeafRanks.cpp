@@ -1,5 +1,6 @@
 #include "AlarmsProxyLeafRanks.h"
 
+#include "AlarmTimeTextOrder.h"
 #include "AlarmsProxyModel.h"
 #include "AlarmsProxyModelGroup.h"
 #include "AlarmsProxyModelPrivate.h"
@@ -76,24 +77,39 @@ void AlarmsProxyLeafRanks::enter(
 bool AlarmsProxyLeafRanks::rank(AlarmsProxyModelPrivate& proxy, const AlarmsProxyModelGroup& leaf, QVector<int>& ranks)
 {
     const int rows = leaf.getRowCount();
-    std::vector<const AlarmInstance*> alarms(rows);
-    std::vector<qint64> times(rows);
-    for (int row = 0; row < rows; ++row) {
-        alarms[row] = leaf.borrowAlarm(row);
-        if (!alarms[row] || !leaf.getTimeKey(row, times[row])) {
-            return false;
-        }
-    }
     const AlarmsProxySortKeys keys(proxy);
     const AlarmsProxySortKeys::Prepared prepared = keys.prepare();
+    std::vector<qint64> times(rows);
+    bool byTimeKeys = !prepared.isEmpty();
+    for (const AlarmsProxySortKeys::PreparedKey& key : prepared) {
+        byTimeKeys = byTimeKeys && key.ownTime;
+    }
+    for (int row = 0; row < rows; ++row) {
+        if (!leaf.borrowAlarm(row) || !leaf.getTimeKey(row, times[row])) {
+            return false;
+        }
+        byTimeKeys = byTimeKeys && times[row] != AlarmTimeTextOrder::ByText;
+    }
     std::vector<int> order(rows);
     std::iota(order.begin(), order.end(), 0);
-    // Ties by row as in lessThan: one total order, so the ranks give the base class's own result. Stable sorting
-    // never reads outside the range, even where a key's order is not strict.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int compared = keys.compare(prepared, *alarms[a], &times[a], *alarms[b], &times[b]);
-        return compared != 0 ? compared < 0 : a < b;
-    });
+    if (byTimeKeys) {
+        // Only the alarms' own times, which every key reads alike: the first key's direction decides.
+        const bool ascending = prepared.first().ascending;
+        std::sort(order.begin(), order.end(), [&times, ascending](int a, int b) {
+            if (times[a] != times[b]) {
+                return ascending ? times[a] < times[b] : times[a] > times[b];
+            }
+            return a < b;
+        });
+    } else {
+        // Ties by row as in lessThan: one total order, so the ranks give the base class's own result. Stable
+        // sorting never reads outside the range, even where a key's order is not strict.
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int compared
+                = keys.compare(prepared, *leaf.borrowAlarm(a), &times[a], *leaf.borrowAlarm(b), &times[b]);
+            return compared != 0 ? compared < 0 : a < b;
+        });
+    }
     ranks.resize(rows);
     for (int position = 0; position < rows; ++position) {
         ranks[order[position]] = position;

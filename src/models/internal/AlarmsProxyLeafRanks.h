@@ -14,7 +14,8 @@ class GroupingAlarmsProxyModel;
 // times, each comparison reading both alarms through the tree; once a leaf has taken half its row count of
 // comparisons, its rows are ranked in one sort of their own by the same keys (ties by row, as the comparison has
 // them), and each further comparison reads two ranks. Rows placed one at a time after a change take a few
-// comparisons each and rarely add up to that.
+// comparisons each and rarely add up to that. Where every key is the alarms' own time (the usual sort), the ranks come
+// from the tree's time keys alone.
 //
 // The ranks hold while the tree's revision, the keys' revision (their list, columns and directions) and the sort role
 // stay as they were; with the debug log on the comparisons go the long way, so that each is logged as before.
