@@ -118,8 +118,8 @@ qint64 timeKeyOf(const AlarmInstance* alarm)
 
 void AlarmsProxyModelGroup::appendAlarm(const AlarmPtr& alarm)
 {
-    m_alarms.push_back(alarm);
-    m_timeKeys.push_back(timeKeyOf(alarm.data()));
+    m_alarms.append(alarm);
+    m_timeKeys.append(timeKeyOf(alarm.data()));
     addToAlarmCount(1);
 }
 
@@ -137,7 +137,7 @@ AlarmsProxyModelGroup* AlarmsProxyModelGroup::getChildGroup(int row) const
 
 AlarmsProxyModelGroup::AlarmPtr AlarmsProxyModelGroup::getAlarm(int row) const
 {
-    return row >= 0 && row < alarmRows() ? m_alarms[row] : AlarmPtr();
+    return row >= 0 && row < m_alarms.size() ? m_alarms.at(row) : AlarmPtr();
 }
 
 int AlarmsProxyModelGroup::getChildRow(const AlarmsProxyModelGroup* child) const
@@ -179,13 +179,13 @@ bool AlarmsProxyModelGroup::isAlarmOfGroup(const AlarmPtr& alarm) const
 
 int AlarmsProxyModelGroup::findAlarmRow(const AlarmInstance* alarm) const
 {
-    const int count = alarmRows();
+    const int count = m_alarms.size();
     const int start = std::min(std::max(m_lookupHint, 0), count - 1);
     for (int distance = 0; start - distance >= 0 || start + distance < count; ++distance) {
-        if (start - distance >= 0 && m_alarms[start - distance].data() == alarm) {
+        if (start - distance >= 0 && m_alarms.at(start - distance).data() == alarm) {
             return m_lookupHint = start - distance;
         }
-        if (distance > 0 && start + distance < count && m_alarms[start + distance].data() == alarm) {
+        if (distance > 0 && start + distance < count && m_alarms.at(start + distance).data() == alarm) {
             return m_lookupHint = start + distance;
         }
     }
@@ -214,7 +214,7 @@ int AlarmsProxyModelGroup::replaceAlarm(const AlarmPtr& oldAlarm, const AlarmPtr
             return -1;
         }
     }
-    if (row >= alarmRows()) {
+    if (row >= m_alarms.size()) {
         MSG_CRITICAL(this) << "AlarmsProxyModelGroup::replaceAlarm(): row " << row << " outside group " << toString();
         return -1;
     }
@@ -225,8 +225,8 @@ int AlarmsProxyModelGroup::replaceAlarm(const AlarmPtr& oldAlarm, const AlarmPtr
 
 void AlarmsProxyModelGroup::removeChildrenRows(int first, int last)
 {
-    const bool leaf = !m_alarms.empty();
-    const int size = leaf ? alarmRows() : m_children.size();
+    const bool leaf = !m_alarms.isEmpty();
+    const int size = leaf ? m_alarms.size() : m_children.size();
     // Rows outside the list are reported one by one, highest first; the rest goes in one piece.
     for (int row = last; row >= first; --row) {
         if (row < 0 || row >= size) {
@@ -269,6 +269,6 @@ QString AlarmsProxyModelGroup::toString() const
 {
     return QStringLiteral("[property %1 value %2, %3 children of type %4]")
         .arg(m_rule.getAlarmPropId(), m_value.toString())
-        .arg(alarmRows() + m_children.size())
-        .arg(m_alarms.empty() ? QStringLiteral("group") : QStringLiteral("row"));
+        .arg(m_alarms.size() + m_children.size())
+        .arg(m_alarms.isEmpty() ? QStringLiteral("group") : QStringLiteral("row"));
 }

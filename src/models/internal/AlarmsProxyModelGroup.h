@@ -11,7 +11,6 @@
 #include <QVariant>
 #include <QVector>
 
-#include <deque>
 #include <map>
 
 class AlarmInstance;
@@ -59,7 +58,7 @@ public:
     AlarmsProxyModelGroup* getParent() const { return m_parent; }
     const AlarmsGroupRule& getRule() const { return m_rule; }
     const QVariant& getValue() const { return m_value; }
-    bool holdsAlarms() const { return !m_alarms.empty(); }
+    bool holdsAlarms() const { return !m_alarms.isEmpty(); }
 
     // Null when the row is outside the child list.
     AlarmsProxyModelGroup* getChildGroup(int row) const;
@@ -68,18 +67,18 @@ public:
     // The same without a reference of its own; null outside the list.
     const AlarmInstance* borrowAlarm(int row) const
     {
-        return row >= 0 && row < alarmRows() ? m_alarms[row].data() : nullptr;
+        return row >= 0 && row < m_alarms.size() ? m_alarms.at(row).data() : nullptr;
     }
     // The AlarmTimeTextOrder key of the alarm's own time; false outside the alarm list.
     bool getTimeKey(int row, qint64& key) const
     {
-        if (row < 0 || row >= static_cast<int>(m_timeKeys.size())) {
+        if (row < 0 || row >= m_timeKeys.size()) {
             return false;
         }
-        key = m_timeKeys[row];
+        key = m_timeKeys.at(row);
         return true;
     }
-    int getRowCount() const { return m_children.size() + alarmRows(); }
+    int getRowCount() const { return m_children.size() + m_alarms.size(); }
     // -1 when absent.
     int getChildRow(const AlarmsProxyModelGroup* child) const;
     // 0 for the root.
@@ -106,8 +105,6 @@ public:
     QString toString() const;
 
 private:
-    int alarmRows() const { return static_cast<int>(m_alarms.size()); }
-
     struct VariantLess
     {
         bool operator()(const QVariant& left, const QVariant& right) const;
@@ -126,10 +123,9 @@ private:
     AlarmsGroupRule m_rule;
     QVariant m_value;
     QList<AlarmsProxyModelGroup*> m_children; // owned
-    // A flood's oldest alarms leave first, near the front: a deque moves the shorter side of what a removal leaves.
-    std::deque<AlarmPtr> m_alarms;
+    QVector<AlarmPtr> m_alarms; // contiguous: walked by findAlarmRow
     // The time key of each alarm, kept with it: a sort by time would otherwise visit every alarm per comparison.
-    std::deque<qint64> m_timeKeys;
+    QVector<qint64> m_timeKeys;
     QHash<QString, AlarmsProxyModelGroup*> m_childByText; // the children of QString values, by value
     std::map<QVariant, AlarmsProxyModelGroup*, VariantLess> m_childByValue; // the others, by value
     int m_rowInParent = 0;
